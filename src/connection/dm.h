@@ -1,0 +1,63 @@
+// The data module: the one connection of the program, its two transactions,
+// the values read at login and the shared lookups.
+#pragma once
+
+#include "fb/fb.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class LoginUi;
+
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM(QObject* parent = nullptr);
+    ~TDM() override; // closes every dataset (connectionClosing) and the connection
+
+    // The program's data module (the last one created and not yet destroyed).
+    static TDM* instance();
+
+    // --- connection
+    // The connect-and-login loop; the dialogs and message boxes go through ui.
+    bool Connect(LoginUi& ui);
+    // Connects without the loop (tools, tests): opens params, reads DbNumber
+    // and IsMain. Throws fb::Error.
+    void connectDirect(const fb::ConnectParams& params);
+    // Tells datasets to close (connectionClosing), then closes the connection.
+    void disconnect();
+    bool isConnected() const;
+
+    fb::Attachment& DBConn();
+    fb::Transaction& IBViewTrans();
+    fb::Transaction& IBEditTrans();
+
+    QString CurrentRole() const;
+    int DbNumber() const;
+    bool IsMain() const;
+
+    int ReadDbNumber();
+    bool ReadIsMain();
+
+    // --- lookups (bound parameters; null and no row give the empty text)
+    QString ValueById(const QString& table, const QString& column, int id);
+    QString SubjectDocumentsText(int subjectId);
+    QString PlotEncumbrancesText(int plotId);
+    QString PlotPreviousNumbersText(int plotId);
+    QString LandCategoryText(const QString& klkod);
+    QString CertifyingDocumentText(int docId);
+    QString TitleDocumentText(int docId);
+    QString SubjectFullName(int subjectId);
+    QString RightSubtypeName(const QString& klkod);
+
+signals:
+    void connectionClosing(); // datasets of the connection close themselves
+    void connectionOpened();
+    void statusText(int panel, const QString& text); // status-bar panels 1..4
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,43 @@
+// Creating cadastre databases from the schema scripts in database/.
+#pragma once
+
+#include "fb/fb.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace dbinit {
+
+struct Options {
+    QString path;                  // plain path (embedded) or host:path (server)
+    QString user = QStringLiteral("SYSDBA");
+    QString password;              // ignored in embedded mode
+    bool main = false;             // the regional (main) database, number 1
+    int number = 2;                // district number (main: always 1)
+    QString regionCode = QStringLiteral("02"); // two digits: first group of every cadastral number
+    bool demo = false;             // a small believable data set
+    int syntheticPlots = 0;        // > 0: a large generated data set for benchmarks
+    QList<QPair<QString, QString>> grants; // user, role
+    QString scriptsDir;            // empty: defaultScriptsDir()
+};
+
+// Throws fb::Error (server) or std::runtime_error (bad options, existing file,
+// missing scripts). A database that failed half-way is removed again.
+void createDatabase(const Options& options, const std::function<void(const QString&)>& progress = {});
+
+// <folder of the executable>/database when it exists, else the source tree's database/.
+QString defaultScriptsDir();
+
+// Splits an isql-style script into statements: ';' ends a statement unless a
+// "SET TERM" changed the terminator; comments and quotes are respected. SET
+// TERM lines and COMMIT lines are consumed (the caller commits after DDL).
+QStringList splitScript(const QString& text);
+
+// Applies every "NN_*.sql" of the folder in name order on an open attachment.
+void applyScripts(fb::Attachment& att, const QString& scriptsDir);
+
+} // namespace dbinit
