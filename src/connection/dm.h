@@ -41,6 +41,18 @@ public:
     int ReadDbNumber();
     bool ReadIsMain();
 
+    // --- per-user settings (QSettings "ORVEN"/"Data")
+    static QString ReadDbPath();
+    static bool WriteDbPath(const QString& path); // false: settings not writable
+    struct LastLogin {
+        QString role;
+        QString user;
+    };
+    static LastLogin ReadLastLogin();
+    static void WriteLastLogin(const QString& role, const QString& user);
+    // Status-bar panels 1..3: database number, main/district, role.
+    void ShowLoginInfo();
+
     // --- lookups (bound parameters; null and no row give the empty text)
     QString ValueById(const QString& table, const QString& column, int id);
     QString SubjectDocumentsText(int subjectId);
