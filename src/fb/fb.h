@@ -24,6 +24,8 @@ namespace codes {
 constexpr intptr_t LoginRefused = 335544472;   // isc_login
 constexpr intptr_t FileNotFound = 335544344;   // isc_io_error (cannot open file)
 constexpr intptr_t LockConflict = 335544345;   // isc_lock_conflict
+constexpr intptr_t Deadlock = 335544336;       // isc_deadlock (first code of an update conflict)
+constexpr intptr_t UpdateConflict = 335544451; // isc_update_conflict
 constexpr intptr_t UniqueViolation = 335544665; // isc_unique_key_violation
 constexpr intptr_t ForeignKey = 335544466;     // isc_foreign_key
 constexpr intptr_t NoPermission = 335544352;   // isc_no_priv
@@ -82,7 +84,7 @@ public:
     void connect(const ConnectParams& params);
     // Creates a new database with WIN1251 as its default character set,
     // dialect 3; the attachment stays open on it.
-    void create(const ConnectParams& params, int pageSize = 8192);
+    void create(const ConnectParams& params, int pageSize = 8192, bool forcedWrites = true);
     // Detaches; rolls back transactions still active. Never throws.
     void close() noexcept;
     // Detaches and removes the database file (tests). Throws Error.
