@@ -322,14 +322,3 @@ insert into ADR_OBJTYPE (KLKOD, ADR_TYPE_KLKOD, TEXTNAME, SHORTNAME, SHORT_POS) 
 insert into ADR_OBJTYPE (KLKOD, ADR_TYPE_KLKOD, TEXTNAME, SHORTNAME, SHORT_POS) values ('0801', '08', 'квартира', 'кв.', 0);
 insert into ADR_OBJTYPE (KLKOD, ADR_TYPE_KLKOD, TEXTNAME, SHORTNAME, SHORT_POS) values ('0802', '08', 'офис', 'оф.', 0);
 insert into ADR_OBJTYPE (KLKOD, ADR_TYPE_KLKOD, TEXTNAME, SHORTNAME, SHORT_POS) values ('0803', '08', 'комната', 'ком.', 0);
-
--- The root of the address tree, id 1 in every database.
-set term ^ ;
-execute block as
-begin
-  if (not exists(select 1 from ADR_OBJECT where ID = 1)) then
-    insert into ADR_OBJECT (ID, PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD, DB_ID)
-    values (1, null, 'Республика Казахстан', 'ROOT', 1);
-end^
-set term ; ^
-
