@@ -1,0 +1,170 @@
+// geolira-repl: uploads and loads transport files without the windows, for
+// scheduled exchanges between offices.
+#include "fb/fb.h"
+#include "replication/repldm.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+class ConsoleLog : public ReplObserver {
+public:
+    void AddStatus(const QString& text, const QString& status) override
+    {
+        flush();
+        text_ = text;
+        status_ = status;
+        if (text == lastText_) {
+            ++repeats_;
+        } else {
+            printRepeats();
+            lastText_ = text;
+            repeats_ = 1;
+            pending_ = true;
+        }
+    }
+    void SetStatus(const QString& status) override { status_ = status; }
+    void SetSummary(const QString& text) override
+    {
+        if (!text.isEmpty())
+            summary_ = text;
+    }
+    void finish()
+    {
+        flush();
+        printRepeats();
+        if (!summary_.isEmpty())
+            out_ << summary_ << Qt::endl;
+    }
+
+private:
+    // One line per step; a run of the same step (one per loaded row) is
+    // printed once with its count.
+    void flush()
+    {
+        if (pending_) {
+            out_ << text_ << ": " << status_ << Qt::endl;
+            pending_ = false;
+        }
+    }
+    void printRepeats()
+    {
+        if (repeats_ > 1)
+            out_ << lastText_ << ": " << status_ << " (" << repeats_ << ")" << Qt::endl;
+        repeats_ = 0;
+    }
+
+    QTextStream out_{stdout};
+    QString text_, status_, lastText_, summary_;
+    int repeats_ = 0;
+    bool pending_ = false;
+};
+
+QDate parseDate(const QString& s, bool* ok)
+{
+    QDate d = repl::dateFromText(s);
+    if (!d.isValid())
+        d = QDate::fromString(s, Qt::ISODate);
+    *ok = d.isValid();
+    return d;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("geolira-repl"));
+    QTextStream err(stderr);
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Выгрузка и загрузка транспортных файлов.\n"
+        "  geolira-repl upload --database PATH --folder DIR [--from DATE] [--to DATE] [--name NAME]\n"
+        "  geolira-repl load --database PATH FILE"));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("upload или load"));
+    p.addPositionalArgument(QStringLiteral("file"), QStringLiteral("транспортный файл (load)"));
+    const QCommandLineOption dbOpt(QStringLiteral("database"), QStringLiteral("База данных"), QStringLiteral("path"));
+    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Пользователь"), QStringLiteral("user"),
+                                     QStringLiteral("SYSDBA"));
+    const QCommandLineOption passOpt(QStringLiteral("password"), QStringLiteral("Пароль"), QStringLiteral("password"));
+    const QCommandLineOption roleOpt(QStringLiteral("role"), QStringLiteral("Роль"), QStringLiteral("role"));
+    const QCommandLineOption folderOpt(QStringLiteral("folder"), QStringLiteral("Каталог для сохранения"), QStringLiteral("dir"));
+    const QCommandLineOption fromOpt(QStringLiteral("from"), QStringLiteral("Начало периода (дд.мм.гггг); по умолчанию REPL_DATE"),
+                                     QStringLiteral("date"));
+    const QCommandLineOption toOpt(QStringLiteral("to"), QStringLiteral("Конец периода (дд.мм.гггг); по умолчанию сегодня"),
+                                   QStringLiteral("date"));
+    const QCommandLineOption nameOpt(QStringLiteral("name"), QStringLiteral("Имя файла без расширения; по умолчанию UPL_ггггммдд"),
+                                     QStringLiteral("name"));
+    p.addOptions({dbOpt, userOpt, passOpt, roleOpt, folderOpt, fromOpt, toOpt, nameOpt});
+    p.process(app);
+
+    const QStringList args = p.positionalArguments();
+    const QString command = args.value(0);
+    if ((command != QLatin1String("upload") && command != QLatin1String("load")) || !p.isSet(dbOpt)
+        || (command == QLatin1String("load") && args.size() != 2)
+        || (command == QLatin1String("upload") && (args.size() != 1 || !p.isSet(folderOpt)))) {
+        err << p.helpText() << Qt::endl;
+        return 2;
+    }
+
+    ConsoleLog log;
+    try {
+        fb::Attachment att;
+        fb::ConnectParams cp;
+        cp.database = p.value(dbOpt);
+        cp.user = p.value(userOpt);
+        cp.password = p.value(passOpt);
+        cp.role = p.value(roleOpt);
+        att.connect(cp);
+        const repl::DbRole role = repl::readDbRole(att);
+        TReplDM dm(att, role.number, role.main, &log);
+        if (command == QLatin1String("upload")) {
+            bool ok = true;
+            QDate to = QDate::currentDate();
+            if (p.isSet(toOpt) && !(to = parseDate(p.value(toOpt), &ok), ok)) {
+                err << "Неверная дата: " << p.value(toOpt) << Qt::endl;
+                return 2;
+            }
+            QDate from;
+            if (p.isSet(fromOpt)) {
+                from = parseDate(p.value(fromOpt), &ok);
+                if (!ok) {
+                    err << "Неверная дата: " << p.value(fromOpt) << Qt::endl;
+                    return 2;
+                }
+            } else {
+                from = dm.ReadReplicationParams().start;
+                if (!from.isValid()) {
+                    err << "В PARAMS нет даты последней выгрузки (REPL_DATE): укажите --from" << Qt::endl;
+                    return 2;
+                }
+            }
+            const QString name = p.isSet(nameOpt) ? p.value(nameOpt) : TReplDM::proposedFileName(to);
+            const QString path = dm.Upload(p.value(folderOpt), name, from, to);
+            log.finish();
+            QTextStream(stdout) << path << Qt::endl;
+        } else {
+            dm.Load(args.value(1));
+            log.finish();
+        }
+    } catch (const repl::ReplError& e) {
+        log.finish();
+        err << "Ошибка: " << e.message() << Qt::endl;
+        return 1;
+    } catch (const fb::Error& e) {
+        log.finish();
+        err << "Ошибка: " << e.message() << Qt::endl;
+        return 1;
+    } catch (const std::exception& e) {
+        log.finish();
+        err << "Ошибка: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,553 @@
+#include "replication/transport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace repl {
+
+namespace {
+
+struct TypeName {
+    fb::Type type;
+    const char* name;
+};
+
+constexpr TypeName kTypeNames[] = {
+    {fb::Type::SmallInt, "smallint"}, {fb::Type::Integer, "integer"}, {fb::Type::BigInt, "bigint"},
+    {fb::Type::Float, "float"},       {fb::Type::Double, "double"},   {fb::Type::Decimal, "decimal"},
+    {fb::Type::Char, "char"},         {fb::Type::Varchar, "varchar"}, {fb::Type::TextBlob, "text"},
+    {fb::Type::Blob, "blob"},         {fb::Type::Date, "date"},       {fb::Type::Time, "time"},
+    {fb::Type::Timestamp, "timestamp"}, {fb::Type::Boolean, "boolean"},
+};
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kTimeFormat = QStringLiteral("HH:mm:ss.zzz");
+const QString kStampFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+
+// Characters that XML 1.0 text cannot carry as they are (or that a reader
+// would normalise, as CR is): such texts travel in base64.
+bool needsBase64(const QString& s)
+{
+    for (const QChar c : s) {
+        const ushort u = c.unicode();
+        if (u == '\r' || (u < 0x20 && u != '\n' && u != '\t') || u == 0xFFFE || u == 0xFFFF
+            || c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+QString encodeValue(const QVariant& v, fb::Type type, bool* base64)
+{
+    *base64 = false;
+    switch (type) {
+    case fb::Type::SmallInt:
+    case fb::Type::Integer:
+    case fb::Type::BigInt:
+        return QString::number(v.toLongLong());
+    case fb::Type::Float:
+    case fb::Type::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    case fb::Type::Date:
+        return v.toDate().toString(kDateFormat);
+    case fb::Type::Time:
+        return v.toTime().toString(kTimeFormat);
+    case fb::Type::Timestamp:
+        return v.toDateTime().toString(kStampFormat);
+    case fb::Type::Boolean:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case fb::Type::Blob:
+        *base64 = true;
+        return QString::fromLatin1(v.toByteArray().toBase64());
+    default: {
+        const QString s = v.toString();
+        if (needsBase64(s)) {
+            *base64 = true;
+            return QString::fromLatin1(s.toUtf8().toBase64());
+        }
+        return s;
+    }
+    }
+}
+
+QVariant decodeValue(const QString& text, fb::Type type, bool base64, bool* ok)
+{
+    *ok = true;
+    switch (type) {
+    case fb::Type::SmallInt:
+    case fb::Type::Integer: {
+        const int v = text.toInt(ok);
+        return v;
+    }
+    case fb::Type::BigInt: {
+        const qlonglong v = text.toLongLong(ok);
+        return v;
+    }
+    case fb::Type::Float:
+    case fb::Type::Double: {
+        const double v = text.toDouble(ok);
+        return v;
+    }
+    case fb::Type::Date: {
+        const QDate d = QDate::fromString(text, kDateFormat);
+        *ok = d.isValid();
+        return d;
+    }
+    case fb::Type::Time: {
+        const QTime t = QTime::fromString(text, kTimeFormat);
+        *ok = t.isValid();
+        return t;
+    }
+    case fb::Type::Timestamp: {
+        const QDateTime t = QDateTime::fromString(text, kStampFormat);
+        *ok = t.isValid();
+        return t;
+    }
+    case fb::Type::Boolean:
+        if (text == QLatin1String("true"))
+            return true;
+        if (text == QLatin1String("false"))
+            return false;
+        *ok = false;
+        return {};
+    case fb::Type::Blob:
+        return QByteArray::fromBase64(text.toLatin1());
+    default:
+        if (base64)
+            return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1()));
+        return text;
+    }
+}
+
+[[noreturn]] void bad(const QString& fileName, const QString& what)
+{
+    throw ReplError(QStringLiteral("Файл %1 транспортного файла повреждён: %2").arg(fileName, what));
+}
+
+} // namespace
+
+QString typeName(fb::Type type)
+{
+    for (const auto& t : kTypeNames)
+        if (t.type == type)
+            return QString::fromLatin1(t.name);
+    return QStringLiteral("varchar");
+}
+
+fb::Type typeFromName(const QString& name, bool* ok)
+{
+    for (const auto& t : kTypeNames)
+        if (name == QLatin1String(t.name)) {
+            *ok = true;
+            return t.type;
+        }
+    *ok = false;
+    return fb::Type::Unknown;
+}
+
+bool isIntegerType(fb::Type type)
+{
+    return type == fb::Type::SmallInt || type == fb::Type::Integer || type == fb::Type::BigInt;
+}
+
+int Extract::columnIndex(const QString& name) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+// --- writer
+
+ExtractWriter::ExtractWriter(QIODevice& device, const QString& table, std::vector<ExtractColumn> columns)
+    : device_(device), xml_(std::make_unique<QXmlStreamWriter>(&device)), columns_(std::move(columns))
+{
+    xml_->writeStartDocument();
+    xml_->writeCharacters(QStringLiteral("\n"));
+    xml_->writeStartElement(QStringLiteral("extract"));
+    xml_->writeAttribute(QStringLiteral("format"), QString::number(kFormatVersion));
+    xml_->writeAttribute(QStringLiteral("table"), table);
+    xml_->writeCharacters(QStringLiteral("\n"));
+    xml_->writeStartElement(QStringLiteral("columns"));
+    for (const auto& c : columns_) {
+        xml_->writeCharacters(QStringLiteral("\n"));
+        xml_->writeEmptyElement(QStringLiteral("c"));
+        xml_->writeAttribute(QStringLiteral("name"), c.name);
+        xml_->writeAttribute(QStringLiteral("type"), typeName(c.type));
+        if (c.length > 0 && (c.type == fb::Type::Char || c.type == fb::Type::Varchar))
+            xml_->writeAttribute(QStringLiteral("length"), QString::number(c.length));
+        if (c.type == fb::Type::Decimal)
+            xml_->writeAttribute(QStringLiteral("scale"), QString::number(c.scale));
+    }
+    xml_->writeCharacters(QStringLiteral("\n"));
+    xml_->writeEndElement();
+    xml_->writeCharacters(QStringLiteral("\n"));
+    xml_->writeStartElement(QStringLiteral("rows"));
+}
+
+ExtractWriter::~ExtractWriter() = default;
+
+void ExtractWriter::addRow(const std::vector<QVariant>& values)
+{
+    xml_->writeCharacters(QStringLiteral("\n"));
+    xml_->writeStartElement(QStringLiteral("r"));
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const QVariant& v = i < values.size() ? values[i] : QVariant();
+        if (!v.isValid() || v.isNull()) {
+            xml_->writeEmptyElement(QStringLiteral("n"));
+            continue;
+        }
+        bool base64 = false;
+        const QString text = encodeValue(v, columns_[i].type, &base64);
+        xml_->writeStartElement(base64 ? QStringLiteral("b") : QStringLiteral("v"));
+        xml_->writeCharacters(text);
+        xml_->writeEndElement();
+    }
+    xml_->writeEndElement();
+    ++rows_;
+}
+
+void ExtractWriter::finish()
+{
+    xml_->writeCharacters(QStringLiteral("\n"));
+    xml_->writeEndElement(); // rows
+    xml_->writeCharacters(QStringLiteral("\n"));
+    xml_->writeEndElement(); // extract
+    xml_->writeEndDocument();
+    if (xml_->hasError())
+        throw ReplError(QStringLiteral("Ошибка записи файла выгрузки: %1").arg(device_.errorString()));
+}
+
+// --- reader
+
+Extract readExtract(QIODevice& device, const QString& fileName)
+{
+    QXmlStreamReader xml(&device);
+    Extract ex;
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("extract"))
+        bad(fileName, QStringLiteral("нет элемента extract"));
+    if (xml.attributes().value(QLatin1String("format")).toInt() != kFormatVersion)
+        bad(fileName, QStringLiteral("неизвестная версия формата"));
+    ex.table = xml.attributes().value(QLatin1String("table")).toString();
+    bool haveColumns = false;
+    bool haveRows = false;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("columns") && !haveColumns) {
+            haveColumns = true;
+            while (xml.readNextStartElement()) {
+                if (xml.name() != QLatin1String("c"))
+                    bad(fileName, QStringLiteral("неизвестный элемент в описании столбцов"));
+                ExtractColumn c;
+                const auto attrs = xml.attributes();
+                c.name = attrs.value(QLatin1String("name")).toString();
+                bool ok = false;
+                c.type = typeFromName(attrs.value(QLatin1String("type")).toString(), &ok);
+                if (c.name.isEmpty() || !ok)
+                    bad(fileName, QStringLiteral("столбец без имени или с неизвестным типом"));
+                if (ex.columnIndex(c.name) >= 0)
+                    bad(fileName, QStringLiteral("столбец %1 описан дважды").arg(c.name));
+                c.length = attrs.value(QLatin1String("length")).toInt();
+                c.scale = attrs.value(QLatin1String("scale")).toInt();
+                ex.columns.push_back(c);
+                xml.skipCurrentElement();
+            }
+        } else if (xml.name() == QLatin1String("rows") && haveColumns && !haveRows) {
+            haveRows = true;
+            while (xml.readNextStartElement()) {
+                if (xml.name() != QLatin1String("r"))
+                    bad(fileName, QStringLiteral("неизвестный элемент среди строк"));
+                std::vector<QVariant> row;
+                row.reserve(ex.columns.size());
+                while (xml.readNextStartElement()) {
+                    if (row.size() >= ex.columns.size())
+                        bad(fileName, QStringLiteral("в строке %1 лишние значения").arg(ex.rows.size() + 1));
+                    const auto& col = ex.columns[row.size()];
+                    if (xml.name() == QLatin1String("n")) {
+                        row.emplace_back();
+                        xml.skipCurrentElement();
+                        continue;
+                    }
+                    const bool base64 = xml.name() == QLatin1String("b");
+                    if (!base64 && xml.name() != QLatin1String("v"))
+                        bad(fileName, QStringLiteral("неизвестный элемент значения"));
+                    const QString text = xml.readElementText();
+                    bool ok = true;
+                    row.push_back(decodeValue(text, col.type, base64, &ok));
+                    if (!ok)
+                        bad(fileName, QStringLiteral("значение \"%1\" столбца %2 не соответствует типу")
+                                          .arg(text.left(40), col.name));
+                }
+                if (row.size() != ex.columns.size())
+                    bad(fileName, QStringLiteral("в строке %1 не хватает значений").arg(ex.rows.size() + 1));
+                ex.rows.push_back(std::move(row));
+            }
+        } else {
+            bad(fileName, QStringLiteral("неожиданный элемент %1").arg(xml.name().toString()));
+        }
+    }
+    if (xml.hasError())
+        bad(fileName, xml.errorString());
+    if (!haveColumns || !haveRows)
+        bad(fileName, QStringLiteral("нет описания столбцов или строк"));
+    return ex;
+}
+
+Extract readExtractFile(const QString& path)
+{
+    QFile f(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReplError(QStringLiteral("В транспортном файле нет файла %1").arg(name));
+    return readExtract(f, name);
+}
+
+void writeExtractFile(const QString& path, const Extract& extract)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(path, f.errorString()));
+    ExtractWriter w(f, extract.table, extract.columns);
+    for (const auto& r : extract.rows)
+        w.addRow(r);
+    w.finish();
+    if (!f.flush())
+        throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(path, f.errorString()));
+}
+
+// --- manifest
+
+const ManifestEntry* Manifest::find(const QString& name) const
+{
+    for (const auto& e : entries)
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+QByteArray manifestXml(const Manifest& m)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("manifest"));
+    xml.writeAttribute(QStringLiteral("format"), QString::number(m.format));
+    xml.writeAttribute(QStringLiteral("kind"), m.kind);
+    xml.writeAttribute(QStringLiteral("db"), QString::number(m.dbNumber));
+    xml.writeAttribute(QStringLiteral("role"), m.main ? QStringLiteral("main") : QStringLiteral("district"));
+    xml.writeAttribute(QStringLiteral("from"), m.from.toString(kDateFormat));
+    xml.writeAttribute(QStringLiteral("to"), m.to.toString(kDateFormat));
+    for (const auto& e : m.entries) {
+        xml.writeEmptyElement(QStringLiteral("file"));
+        xml.writeAttribute(QStringLiteral("name"), e.name);
+        xml.writeAttribute(QStringLiteral("rows"), QString::number(e.rows));
+        xml.writeAttribute(QStringLiteral("size"), QString::number(e.size));
+        xml.writeAttribute(QStringLiteral("sha256"), QString::fromLatin1(e.sha256));
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+Manifest parseManifest(const QByteArray& data)
+{
+    const QString fileName = kManifestName;
+    QXmlStreamReader xml(data);
+    Manifest m;
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("manifest"))
+        bad(fileName, QStringLiteral("нет элемента manifest"));
+    const auto a = xml.attributes();
+    bool ok = false;
+    m.format = a.value(QLatin1String("format")).toInt(&ok);
+    if (!ok)
+        bad(fileName, QStringLiteral("не указана версия формата"));
+    if (m.format != kFormatVersion)
+        throw ReplError(QStringLiteral("Транспортный файл записан в неизвестной версии формата %1 "
+                                       "(поддерживается версия %2)")
+                            .arg(m.format)
+                            .arg(kFormatVersion));
+    m.kind = a.value(QLatin1String("kind")).toString();
+    m.dbNumber = a.value(QLatin1String("db")).toInt(&ok);
+    if (!ok || (m.kind != QLatin1String("GTF") && m.kind != QLatin1String("LTF")))
+        bad(fileName, QStringLiteral("не указан вид файла или номер базы"));
+    m.main = a.value(QLatin1String("role")) == QLatin1String("main");
+    m.from = QDate::fromString(a.value(QLatin1String("from")).toString(), kDateFormat);
+    m.to = QDate::fromString(a.value(QLatin1String("to")).toString(), kDateFormat);
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("file"))
+            bad(fileName, QStringLiteral("неизвестный элемент %1").arg(xml.name().toString()));
+        const auto fa = xml.attributes();
+        ManifestEntry e;
+        e.name = fa.value(QLatin1String("name")).toString();
+        bool okRows = false, okSize = false;
+        e.rows = fa.value(QLatin1String("rows")).toLongLong(&okRows);
+        e.size = fa.value(QLatin1String("size")).toLongLong(&okSize);
+        e.sha256 = fa.value(QLatin1String("sha256")).toLatin1();
+        if (e.name.isEmpty() || !okRows || !okSize || e.sha256.size() != 64 || m.find(e.name))
+            bad(fileName, QStringLiteral("неверное описание файла %1").arg(e.name));
+        m.entries.push_back(e);
+        xml.skipCurrentElement();
+    }
+    if (xml.hasError())
+        bad(fileName, xml.errorString());
+    return m;
+}
+
+ManifestEntry describeFile(const QString& path, const QString& name, qint64 rows)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReplError(QStringLiteral("Невозможно прочитать файл %1: %2").arg(path, f.errorString()));
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f))
+        throw ReplError(QStringLiteral("Невозможно прочитать файл %1: %2").arg(path, f.errorString()));
+    ManifestEntry e;
+    e.name = name;
+    e.rows = rows;
+    e.size = f.size();
+    e.sha256 = h.result().toHex();
+    return e;
+}
+
+// --- archive
+
+namespace {
+
+struct ArchiveWrite {
+    archive* a = archive_write_new();
+    ~ArchiveWrite() { archive_write_free(a); }
+};
+struct ArchiveRead {
+    archive* a = archive_read_new();
+    ~ArchiveRead() { archive_read_free(a); }
+};
+struct Entry {
+    archive_entry* e = archive_entry_new();
+    ~Entry() { archive_entry_free(e); }
+};
+
+QString archiveError(archive* a)
+{
+    const char* s = archive_error_string(a);
+    return s ? QString::fromLocal8Bit(s) : QStringLiteral("ошибка архива");
+}
+
+bool plainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char(':'))
+        && !name.contains(QChar(0));
+}
+
+} // namespace
+
+void writeZip(const QString& archivePath, const QStringList& files)
+{
+    auto fail = [&](const QString& what) {
+        QFile::remove(archivePath);
+        throw ReplError(QStringLiteral("Ошибка упаковки транспортного файла: %1").arg(what));
+    };
+    {
+        ArchiveWrite w;
+        if (archive_write_set_format_zip(w.a) != ARCHIVE_OK
+            || archive_write_open_filename(w.a, QFile::encodeName(archivePath).constData()) != ARCHIVE_OK)
+            fail(archiveError(w.a));
+        for (const QString& path : files) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                fail(QStringLiteral("%1: %2").arg(path, f.errorString()));
+            Entry e;
+            const QByteArray name = QFileInfo(path).fileName().toUtf8();
+            archive_entry_set_pathname_utf8(e.e, name.constData());
+            archive_entry_set_filetype(e.e, AE_IFREG);
+            archive_entry_set_perm(e.e, 0644);
+            archive_entry_set_size(e.e, f.size());
+            archive_entry_set_mtime(e.e, QFileInfo(path).lastModified().toSecsSinceEpoch(), 0);
+            if (archive_write_header(w.a, e.e) != ARCHIVE_OK)
+                fail(archiveError(w.a));
+            QByteArray buf;
+            while (!(buf = f.read(1 << 16)).isEmpty()) {
+                if (archive_write_data(w.a, buf.constData(), size_t(buf.size())) != buf.size())
+                    fail(archiveError(w.a));
+            }
+            if (f.error() != QFile::NoError)
+                fail(QStringLiteral("%1: %2").arg(path, f.errorString()));
+        }
+        if (archive_write_close(w.a) != ARCHIVE_OK)
+            fail(archiveError(w.a));
+    }
+}
+
+QStringList unpackZip(const QString& archivePath, const QString& folder)
+{
+    ArchiveRead r;
+    archive_read_support_format_zip(r.a);
+    if (archive_read_open_filename(r.a, QFile::encodeName(archivePath).constData(), 1 << 16) != ARCHIVE_OK)
+        throw ReplError(QStringLiteral("Ошибка распаковки транспортного файла: %1").arg(archiveError(r.a)));
+    QStringList names;
+    QSet<QString> seen;
+    for (;;) {
+        archive_entry* e = nullptr;
+        const int rc = archive_read_next_header(r.a, &e);
+        if (rc == ARCHIVE_EOF)
+            break;
+        if (rc != ARCHIVE_OK)
+            throw ReplError(QStringLiteral("Ошибка распаковки транспортного файла: %1").arg(archiveError(r.a)));
+        const char* utf8 = archive_entry_pathname_utf8(e);
+        const QString name = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(e));
+        if (!plainName(name) || archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e)
+            || archive_entry_symlink(e))
+            throw ReplError(QStringLiteral("Транспортный файл содержит недопустимый элемент \"%1\": "
+                                           "допускаются только файлы без каталогов")
+                                .arg(name));
+        if (seen.contains(name.toUpper()))
+            throw ReplError(QStringLiteral("Транспортный файл содержит файл %1 дважды").arg(name));
+        seen.insert(name.toUpper());
+        QFile out(QDir(folder).filePath(name));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(out.fileName(), out.errorString()));
+        char buf[1 << 16];
+        for (;;) {
+            const la_ssize_t n = archive_read_data(r.a, buf, sizeof buf);
+            if (n < 0)
+                throw ReplError(
+                    QStringLiteral("Ошибка распаковки транспортного файла: %1").arg(archiveError(r.a)));
+            if (n == 0)
+                break;
+            if (out.write(buf, n) != n)
+                throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(out.fileName(), out.errorString()));
+        }
+        names << name;
+    }
+    return names;
+}
+
+void verifyAgainstManifest(const Manifest& manifest, const QString& folder, const QStringList& names)
+{
+    for (const QString& n : names) {
+        if (n == kManifestName)
+            continue;
+        if (!manifest.find(n))
+            throw ReplError(QStringLiteral("Файл %1 не описан в оглавлении транспортного файла").arg(n));
+    }
+    for (const auto& e : manifest.entries) {
+        if (!names.contains(e.name))
+            throw ReplError(QStringLiteral("Транспортный файл неполон: нет файла %1").arg(e.name));
+        const ManifestEntry actual = describeFile(QDir(folder).filePath(e.name), e.name, e.rows);
+        if (actual.size != e.size || actual.sha256 != e.sha256)
+            throw ReplError(QStringLiteral("Транспортный файл повреждён или изменён: "
+                                           "не совпадает контрольная сумма файла %1")
+                                .arg(e.name));
+    }
+}
+
+} // namespace repl

@@ -1,0 +1,129 @@
+// The transport file between offices: table extracts in a self-describing
+// XML form, the manifest, and the ZIP archive that carries them.
+// The format is described in docs/transport-format.md.
+#pragma once
+
+#include "fb/fb.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QIODevice;
+class QXmlStreamWriter;
+
+namespace repl {
+
+// A failure of replication that the user must see (bad transport file, a
+// folder that cannot be made, a row missing from its extract...).
+class ReplError : public std::runtime_error {
+public:
+    explicit ReplError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+constexpr int kFormatVersion = 1;
+inline const QString kManifestName = QStringLiteral("MANIFEST.XML");
+inline const QString kDelRowsName = QStringLiteral("DEL_ROWS");
+inline const QString kKeysName = QStringLiteral("REPL_KEYS_TRANSL");
+inline const QString kExtractSuffix = QStringLiteral(".XML");
+
+// Column types of an extract. Names as written in the file.
+QString typeName(fb::Type type);
+fb::Type typeFromName(const QString& name, bool* ok);
+bool isIntegerType(fb::Type type); // smallint, integer, bigint
+
+struct ExtractColumn {
+    QString name;
+    fb::Type type = fb::Type::Varchar;
+    int length = 0;
+    int scale = 0;
+};
+
+// One extract held in memory: columns in their stored order, rows in their
+// stored order, values typed (int/qlonglong, double, QString, QDate, QTime,
+// QDateTime, bool, QByteArray), null as an invalid QVariant.
+struct Extract {
+    QString table;
+    std::vector<ExtractColumn> columns;
+    std::vector<std::vector<QVariant>> rows;
+
+    int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
+};
+
+// Streams one extract into a device.
+class ExtractWriter {
+public:
+    ExtractWriter(QIODevice& device, const QString& table, std::vector<ExtractColumn> columns);
+    ~ExtractWriter();
+    void addRow(const std::vector<QVariant>& values);
+    // Closes the document; throws ReplError when the device failed.
+    void finish();
+    qint64 rowCount() const { return rows_; }
+
+private:
+    QIODevice& device_;
+    std::unique_ptr<QXmlStreamWriter> xml_;
+    std::vector<ExtractColumn> columns_;
+    qint64 rows_ = 0;
+};
+
+// Reads a whole extract. Throws ReplError naming the file on any fault.
+Extract readExtract(QIODevice& device, const QString& fileName);
+Extract readExtractFile(const QString& path);
+
+// Writes a whole extract to a file. Throws ReplError.
+void writeExtractFile(const QString& path, const Extract& extract);
+
+// The manifest: what the archive holds and who sent it.
+struct ManifestEntry {
+    QString name;
+    qint64 rows = 0;
+    qint64 size = 0;
+    QByteArray sha256; // hex
+};
+
+struct Manifest {
+    int format = kFormatVersion;
+    QString kind;        // "GTF" or "LTF"
+    int dbNumber = 0;    // sending database
+    bool main = false;   // sender is the main database
+    QDate from;
+    QDate to;
+    std::vector<ManifestEntry> entries;
+
+    const ManifestEntry* find(const QString& name) const;
+};
+
+QByteArray manifestXml(const Manifest& manifest);
+Manifest parseManifest(const QByteArray& xml); // throws ReplError
+
+// Size and SHA-256 (hex) of a file. Throws ReplError.
+ManifestEntry describeFile(const QString& path, const QString& name, qint64 rows);
+
+// Packs files (full paths) into a ZIP archive under their plain names.
+// Throws ReplError; a partly written archive is removed.
+void writeZip(const QString& archivePath, const QStringList& files);
+
+// Unpacks a ZIP archive into folder. Accepts regular files with plain names
+// only (no folders, no "..", no links, no absolute paths); refuses anything
+// else before writing it. Returns the names written. Throws ReplError.
+QStringList unpackZip(const QString& archivePath, const QString& folder);
+
+// Checks the unpacked files of folder against the manifest: every entry
+// present with its size and checksum, no file that the manifest does not name.
+// Throws ReplError.
+void verifyAgainstManifest(const Manifest& manifest, const QString& folder, const QStringList& names);
+
+} // namespace repl
