@@ -1,0 +1,233 @@
+#include "framework/child.h"
+
+#include "framework/host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction* makeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
+                    const QList<QKeySequence>& keys = {})
+{
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    if (!keys.isEmpty()) {
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    owner->addAction(a);
+    return a;
+}
+
+QToolButton* flatButton(QAction* a)
+{
+    auto* b = new QToolButton;
+    b->setDefaultAction(a);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setMinimumWidth(90);
+    b->setObjectName(QStringLiteral("bt_") + a->objectName());
+    return b;
+}
+
+} // namespace
+
+TfChild::TfChild(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* band = new QFrame;
+    band->setObjectName(QStringLiteral("pnTitle"));
+    band->setFixedHeight(41);
+    band->setAutoFillBackground(true);
+    band->setStyleSheet(QStringLiteral("#pnTitle { background: white; }"));
+    auto* bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(8, 0, 8, 0);
+    auto* icon = new QLabel;
+    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("lbTitle"));
+    title_->setStyleSheet(QStringLiteral("color: navy; font-weight: bold; font-size: 13px;"));
+    bandLayout->addWidget(icon);
+    bandLayout->addWidget(title_, 1);
+    outer->addWidget(band);
+
+    client_ = new QWidget;
+    client_->setObjectName(QStringLiteral("pnClient"));
+    auto* clientLayout = new QVBoxLayout(client_);
+    clientLayout->setContentsMargins(5, 5, 5, 5);
+    outer->addWidget(client_, 1);
+
+    auto* bottom = new QFrame;
+    bottom->setObjectName(QStringLiteral("pnBottom"));
+    bottom->setFixedHeight(41);
+    bottom->setFrameShape(QFrame::Panel);
+    bottom->setFrameShadow(QFrame::Sunken);
+    bottomLayout_ = new QHBoxLayout(bottom);
+    bottomLayout_->setContentsMargins(6, 2, 6, 2);
+    bottomLayout_->addStretch(1);
+    outer->addWidget(bottom);
+
+    chaAdd = makeAction(this, "chaAdd", QStringLiteral("Создать..."), QStringLiteral("Добавить новую запись"));
+    chaEdit = makeAction(this, "chaEdit", QStringLiteral("Изменить..."), QStringLiteral("Изменить текущую запись"));
+    chaDelete = makeAction(this, "chaDelete", QStringLiteral("Удалить"), QStringLiteral("Удалить текущую запись"));
+    chaSelect = makeAction(this, "chaSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать выделенный элемент"),
+                           {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    chaCancel = makeAction(this, "chaCancel", QStringLiteral("Отмена"), QStringLiteral("Отмена"),
+                           {QKeySequence(Qt::Key_Escape)});
+    chaHelp = makeAction(this, "chaHelp", QStringLiteral("Справка"), QString(), {QKeySequence(Qt::Key_F1)});
+    chaSelect->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    chaCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+
+    bottomLayout_->addWidget(flatButton(chaSelect));
+    bottomLayout_->addWidget(flatButton(chaCancel));
+
+    connect(chaSelect, &QAction::triggered, this, [this] { closeModal(true); });
+    connect(chaCancel, &QAction::triggered, this, [this] { closeModal(false); });
+    connect(chaHelp, &QAction::triggered, this, [this] { showHelp(); });
+
+    childMenu_ = new QMenu(this);
+    childMenu_->setObjectName(QStringLiteral("childMenu"));
+    childMenu_->addAction(chaAdd);
+    childMenu_->addAction(chaEdit);
+    childMenu_->addAction(chaDelete);
+    childMenu_->addSeparator();
+    childMenu_->menuAction()->setVisible(false);
+
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName(QStringLiteral("contextMenu"));
+    contextMenu_->addAction(chaSelect);
+    contextMenu_->setDefaultAction(chaSelect);
+    contextMenu_->addSeparator();
+    contextMenu_->addAction(chaAdd);
+    contextMenu_->addAction(chaEdit);
+    contextMenu_->addAction(chaDelete);
+
+    chaSelect->setEnabled(false);
+    chaCancel->setEnabled(false);
+}
+
+TfChild::~TfChild()
+{
+    if (loop_)
+        loop_->quit();
+}
+
+QString TfChild::title() const
+{
+    return title_->text();
+}
+
+void TfChild::setTitle(const QString& text)
+{
+    title_->setText(text);
+}
+
+void TfChild::setSelectEnabled(bool on)
+{
+    selectEnabled_ = on;
+    updateActions();
+}
+
+void TfChild::updateActions()
+{
+    chaSelect->setEnabled(selectEnabled_);
+    chaCancel->setEnabled(selectMode_);
+}
+
+void TfChild::SetSelectMode(bool on)
+{
+    selectMode_ = on;
+    if (on) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        QWidget* owner = QApplication::activeModalWidget();
+        if (!owner)
+            owner = QApplication::activeWindow();
+        if (owner == this)
+            owner = nullptr;
+        setParent(owner, Qt::Dialog);
+        hide();
+    }
+    updateActions();
+}
+
+void TfChild::showInHost()
+{
+    ChildHost* host = childHost();
+    if (host && host->mdiArea()) {
+        QMdiSubWindow* sub = host->mdiArea()->addSubWindow(this);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowIcon(windowIcon());
+        connect(host->mdiArea(), &QMdiArea::subWindowActivated, this,
+                [this, sub](QMdiSubWindow* w) { activationChanged(w == sub); });
+        sub->show();
+        host->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        show();
+    }
+    updateActions();
+}
+
+bool TfChild::execModal()
+{
+    modalOk_ = false;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    loop_ = nullptr;
+    hide();
+    return modalOk_;
+}
+
+void TfChild::closeModal(bool ok)
+{
+    if (!selectMode_)
+        return;
+    modalOk_ = ok;
+    if (loop_)
+        loop_->quit();
+    emit modalFinished(ok);
+}
+
+void TfChild::closeEvent(QCloseEvent* event)
+{
+    if (selectMode_ && loop_) {
+        modalOk_ = false; // the close box of a picker is a cancel
+        loop_->quit();
+    }
+    QWidget::closeEvent(event);
+}
+
+void TfChild::contextMenuEvent(QContextMenuEvent* event)
+{
+    contextMenu_->popup(event->globalPos());
+}
+
+void TfChild::showHelp()
+{
+    if (ChildHost* host = childHost())
+        host->showHelpTopic(this, helpTopic_);
+}

@@ -1,0 +1,399 @@
+#include "framework/childgrid.h"
+
+#include "connection/dm.h"
+#include "framework/catalogue.h"
+#include "framework/dialog.h"
+#include "framework/errors.h"
+#include "framework/exporter.h"
+#include "framework/find.h"
+#include "framework/host.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isMainDatabase()
+{
+    TDM* dm = TDM::instance();
+    return dm && dm->isConnected() && dm->IsMain();
+}
+
+} // namespace
+
+TfChildGrid::TfChildGrid(QWidget* parent) : TfChild(parent)
+{
+    setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
+
+    DATASET = new data::Dataset(this);
+    DATASET->setObjectName(QStringLiteral("DATASET"));
+    if (TDM* dm = TDM::instance()) {
+        DATASET->setDatabase(&dm->DBConn(), &dm->IBEditTrans());
+        connect(dm, &TDM::connectionClosing, DATASET, &data::Dataset::release);
+    }
+    model = new data::DatasetModel(DATASET, this);
+
+    dxDBGrid1 = new QTableView;
+    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
+    dxDBGrid1->setModel(model);
+    dxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    dxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dxDBGrid1->setAlternatingRowColors(false);
+    dxDBGrid1->setFrameShape(QFrame::NoFrame);
+    dxDBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    dxDBGrid1->verticalHeader()->setFixedWidth(14);
+    dxDBGrid1->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { color: navy; font-weight: bold; }"));
+    dxDBGrid1->horizontalHeader()->setSortIndicatorShown(false);
+    dxDBGrid1->horizontalHeader()->setSectionsClickable(true);
+    dxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    dxDBGrid1->installEventFilter(this);
+    clientArea()->layout()->addWidget(dxDBGrid1);
+
+    lbCount = new QLabel(QStringLiteral("Выбрано 0 записей"));
+    lbCount->setObjectName(QStringLiteral("lbCount"));
+    lbCount->setStyleSheet(QStringLiteral("color: navy;"));
+    bottomLayout()->insertWidget(0, lbCount);
+
+    chaHelp->setToolTip(QStringLiteral("Справка"));
+    chaAdd->setShortcut(QKeySequence(Qt::Key_Insert));
+    chaEdit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    chaDelete->setShortcut(QKeySequence(Qt::Key_Delete));
+    for (QAction* a : {chaAdd, chaEdit, chaDelete})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+    chaFilter = new QAction(QStringLiteral("Поиск"), this);
+    chaFilter->setObjectName(QStringLiteral("chaFilter"));
+    chaFilter->setToolTip(QStringLiteral("Поиск в данном справочнике"));
+    chaFilter->setStatusTip(chaFilter->toolTip());
+    chaFilter->setShortcuts({QKeySequence(Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_F)});
+    chaFilter->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(chaFilter);
+    chaExport = new QAction(QStringLiteral("Экспорт..."), this);
+    chaExport->setObjectName(QStringLiteral("chaExport"));
+    chaExport->setToolTip(QStringLiteral("Экспорт текущего списка"));
+    chaExport->setStatusTip(chaExport->toolTip());
+    chaExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    chaExport->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(chaExport);
+
+    contextMenu()->addSeparator();
+    contextMenu()->addAction(chaFilter);
+    contextMenu()->addSeparator();
+    contextMenu()->addAction(chaExport);
+
+    connect(chaAdd, &QAction::triggered, this, [this] { framework::guarded(this, [&] { doAdd(); }); });
+    connect(chaEdit, &QAction::triggered, this, [this] { framework::guarded(this, [&] { doEdit(); }); });
+    connect(chaDelete, &QAction::triggered, this, [this] { framework::guarded(this, [&] { doDelete(); }); });
+    connect(chaFilter, &QAction::triggered, this, [this] { framework::guarded(this, [&] { doFilter(); }); });
+    connect(chaExport, &QAction::triggered, this, &TfChildGrid::exportList);
+
+    connect(dxDBGrid1, &QTableView::doubleClicked, this, [this] { selectOrEdit(); });
+    connect(dxDBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { contextMenu()->popup(dxDBGrid1->viewport()->mapToGlobal(p)); });
+    connect(dxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        QHeaderView* h = dxDBGrid1->horizontalHeader();
+        const Qt::SortOrder order = h->isSortIndicatorShown() && h->sortIndicatorSection() == section
+                                            && h->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        h->setSortIndicatorShown(true);
+        h->setSortIndicator(section, order);
+        model->sort(section, order);
+        syncGridToCursor();
+    });
+    connect(dxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (syncing_ || !current.isValid())
+                    return;
+                const int row = model->datasetRow(current.row());
+                if (row >= 0 && row != DATASET->recNo() && DATASET->state() == data::Dataset::State::Browse)
+                    framework::guarded(this, [&] { DATASET->moveTo(row); });
+            });
+    connect(DATASET, &data::Dataset::scrolled, this, [this] {
+        syncGridToCursor();
+        afterScroll();
+    });
+    connect(DATASET, &data::Dataset::reset, this, [this] { updateActions(); });
+    connect(DATASET, &data::Dataset::rowRemoved, this, [this] { updateActions(); });
+    connect(DATASET, &data::Dataset::rowInserted, this, [this] { updateActions(); });
+    updateActions();
+}
+
+TfChildGrid::~TfChildGrid()
+{
+    setExport(false);
+    DATASET->close();
+}
+
+void TfChildGrid::declareStatements(const data::DatasetSql& sql, const QString& generator, data::KeyDraw draw)
+{
+    DATASET->setSql(sql);
+    DATASET->setKey(QStringLiteral("ID"), generator, generator.isEmpty() ? data::KeyDraw::None : draw);
+    BaseSelectSQL = sql.select.split(QLatin1Char('\n'));
+}
+
+void TfChildGrid::declareColumns(const std::vector<data::GridColumn>& columns)
+{
+    model->setColumns(columns);
+    for (size_t i = 0; i < columns.size(); ++i)
+        dxDBGrid1->setColumnWidth(int(i), columns[i].width);
+}
+
+void TfChildGrid::BindEditDialog()
+{
+    if (EditDialog)
+        EditDialog->setDataSource(DATASET);
+}
+
+data::SelectFragments TfChildGrid::fragments() const
+{
+    return {BaseSelectSQL, DetailSelectSQL, RecentCondition, IdCondition, OrderClause};
+}
+
+bool TfChildGrid::selectHasWhere() const
+{
+    static const QRegularExpression where(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
+    return where.match(BaseSelectSQL.join(QLatin1Char('\n'))).hasMatch();
+}
+
+// --- opening ----------------------------------------------------------------------
+
+void TfChildGrid::OpenDefault()
+{
+    if (BaseSelectSQL.join(QString()).trimmed().isEmpty())
+        return; // a bare register has nothing to open
+    DATASET->close();
+    prepareOpen();
+    DATASET->setSelectSql(fragments().openDefault());
+    DATASET->open();
+}
+
+void TfChildGrid::OpenById(int id)
+{
+    if (BaseSelectSQL.join(QString()).trimmed().isEmpty())
+        return;
+    DATASET->close();
+    prepareOpen();
+    DATASET->setSelectSql(fragments().openById(id));
+    DATASET->open();
+    DATASET->locate(QStringLiteral("ID"), id);
+}
+
+void TfChildGrid::OpenByMode(int mode, int id)
+{
+    if (id == 0)
+        id = LocateId;
+    if (mode == 0)
+        OpenDefault();
+    else if (mode == 2)
+        OpenById(id);
+    OpenDetails();
+}
+
+void TfChildGrid::ApplyCondition(const QString& condition)
+{
+    DATASET->close();
+    prepareOpen();
+    DATASET->setSelectSql(fragments().applyCondition(condition));
+    DATASET->open();
+    OpenDetails();
+    if (DATASET->isEmpty())
+        framework::showWarning(this, QStringLiteral("По заданным условиям поиска ничего не найдено"));
+}
+
+void TfChildGrid::OpenFiltered(int number, const QString& condition)
+{
+    auto* w = qobject_cast<TfChildGrid*>(registers::CreateRegister(number));
+    if (!w)
+        return;
+    bool ok = framework::guarded(w, [&] {
+        w->DATASET->close();
+        w->prepareOpen();
+        w->DATASET->setSelectSql(w->fragments().openFiltered(condition));
+        w->DATASET->open();
+        w->OpenDetails();
+    });
+    if (ok && w->DATASET->isEmpty()) {
+        framework::showWarning(this, QStringLiteral("Записи удовлетворяющие данному условию отсутствуют!"));
+        w->close();
+        if (auto* sub = qobject_cast<QWidget*>(w->parentWidget()); sub && sub->inherits("QMdiSubWindow"))
+            sub->close();
+    }
+}
+
+QString TfChildGrid::ShowForMaster(int masterId)
+{
+    SetSelectMode(true);
+    MasterId = masterId;
+    DATASET->close();
+    prepareOpen();
+    DATASET->setParam(QStringLiteral("MasterId"), masterId);
+    DATASET->open();
+    OpenDetails();
+    if (!execModal())
+        return QStringLiteral("0");
+    return QString::number(currentId());
+}
+
+void TfChildGrid::reopenDataset()
+{
+    DATASET->close();
+    prepareOpen();
+    DATASET->open();
+}
+
+int TfChildGrid::currentId() const
+{
+    if (!DATASET->isActive() || DATASET->isEmpty())
+        return 0;
+    return DATASET->fieldValue(QStringLiteral("ID")).toInt();
+}
+
+// --- actions ------------------------------------------------------------------------
+
+void TfChildGrid::doAdd()
+{
+    if (!EditDialog || !DATASET->isActive())
+        return;
+    if (EditDialog->ShowNew())
+        reopenDataset();
+    DATASET->last();
+}
+
+void TfChildGrid::doEdit()
+{
+    if (!EditDialog || DATASET->isEmpty())
+        return;
+    if (!EditDialog->ShowEdit())
+        return;
+    const int id = currentId();
+    reopenDataset();
+    DATASET->locate(QStringLiteral("ID"), id);
+}
+
+void TfChildGrid::doDelete()
+{
+    if (DATASET->isEmpty())
+        return;
+    const auto answer = QMessageBox::warning(this, QStringLiteral("Внимание!"), QStringLiteral("Удалить текущую запись?"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    TDM* dm = TDM::instance();
+    fb::Transaction* tr = dm && dm->isConnected() ? &dm->IBEditTrans() : nullptr;
+    try {
+        DATASET->remove();
+        if (tr && tr->isActive())
+            tr->commitRetaining();
+    } catch (...) {
+        if (tr && tr->isActive())
+            tr->rollbackRetaining();
+        throw;
+    }
+}
+
+void TfChildGrid::afterScroll()
+{
+    updateCount();
+    updateActions();
+}
+
+void TfChildGrid::selectOrEdit()
+{
+    QAction* a = selectMode() ? chaSelect : chaEdit;
+    if (a->isEnabled())
+        a->trigger();
+}
+
+// --- enabling, count, grid cursor ---------------------------------------------
+
+void TfChildGrid::updateActions()
+{
+    TfChild::updateActions();
+    const bool main = isMainDatabase();
+    const bool rows = DATASET->isActive() && !DATASET->isEmpty();
+    chaAdd->setEnabled(!main);
+    chaEdit->setEnabled(rows);
+    chaDelete->setEnabled(rows && !main);
+    updateCount();
+}
+
+void TfChildGrid::updateCount()
+{
+    if (DATASET->isActive())
+        lbCount->setText(QStringLiteral("Показано записей: ") + QString::number(DATASET->rowCount()));
+}
+
+void TfChildGrid::syncGridToCursor()
+{
+    const int view = model->viewRow(DATASET->recNo());
+    syncing_ = true;
+    if (view >= 0) {
+        const QModelIndex idx = model->index(view, 0);
+        dxDBGrid1->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        dxDBGrid1->scrollTo(idx);
+    } else {
+        dxDBGrid1->selectionModel()->clearSelection();
+    }
+    syncing_ = false;
+}
+
+bool TfChildGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dxDBGrid1 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        selectOrEdit();
+        return true;
+    }
+    return TfChild::eventFilter(watched, event);
+}
+
+void TfChildGrid::setExport(bool on)
+{
+    if (on == exportOwned_)
+        return;
+    exportOwned_ = on;
+    if (ChildHost* host = childHost())
+        host->setExportEnabled(on);
+}
+
+void TfChildGrid::activationChanged(bool active)
+{
+    setExport(active);
+}
+
+// --- export -----------------------------------------------------------------------------
+
+void TfChildGrid::exportList()
+{
+    QString filter;
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт"), title(),
+                                                      ListExporter::fileFilter(), &filter);
+    if (path.isEmpty())
+        return;
+    const ListExporter::Format format = ListExporter::formatOfFilter(filter);
+    QString separator = QStringLiteral(";");
+    if (format == ListExporter::Format::Text) {
+        bool ok = false;
+        separator = QInputDialog::getText(this, QStringLiteral("Разделитель"), QStringLiteral("Укажите разделитель полей:"),
+                                          QLineEdit::Normal, QStringLiteral(";"), &ok);
+        if (!ok)
+            return;
+    }
+    try {
+        ListExporter(*model, title()).write(ListExporter::withExtension(path, format), format, separator);
+    } catch (const ExportError& e) {
+        framework::showError(this, e.message());
+    }
+}

@@ -1,0 +1,103 @@
+// TfChildGrid: the grid browser every register specialises. A register
+// declares its statements, fields, columns, dialogs and select fragments in
+// its constructor; the browsing, opening, editing, searching, picking and
+// exporting live here.
+#pragma once
+
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/selectsql.h"
+#include "framework/child.h"
+
+#include <QStringList>
+
+class QLabel;
+class QTableView;
+class TfDialog;
+class TfFind;
+class ListExporter;
+
+class TfChildGrid : public TfChild {
+    Q_OBJECT
+public:
+    explicit TfChildGrid(QWidget* parent = nullptr);
+    ~TfChildGrid() override;
+
+    data::Dataset* DATASET;
+    data::DatasetModel* model;
+    QTableView* dxDBGrid1;
+    QLabel* lbCount;
+    QAction* chaFilter;
+    QAction* chaExport;
+
+    int MasterId = -1;
+    int LocateId = 0;
+    int OpenMode = 0;
+    TfDialog* EditDialog = nullptr;
+    TfFind* FindDialog = nullptr;
+    QStringList BaseSelectSQL;
+    QString DetailSelectSQL;
+    QString RecentCondition;
+    QString IdCondition;
+    QString OrderClause;
+
+    // --- declaration helpers for registers
+    // The dataset's statements; BaseSelectSQL becomes a copy of the select.
+    void declareStatements(const data::DatasetSql& sql, const QString& generator = {},
+                           data::KeyDraw draw = data::KeyDraw::OnPost);
+    void declareColumns(const std::vector<data::GridColumn>& columns);
+    // Points the edit dialog at DATASET.
+    void BindEditDialog();
+    data::SelectFragments fragments() const;
+    // True when the register's select already has a where clause (search
+    // conditions then begin with " and ").
+    bool selectHasWhere() const;
+
+    // --- opening
+    virtual void OpenDefault();
+    virtual void OpenById(int id);
+    void OpenByMode(int mode, int id);
+    virtual void OpenDetails() {}
+    // Reopens with the select, the condition and the order clause; warns
+    // when nothing was found.
+    void ApplyCondition(const QString& condition);
+    // Opens register `number` as a new child window filtered by its detail
+    // select and the condition; closes it again when nothing is found.
+    void OpenFiltered(int number, const QString& condition);
+    // Runs this window modally as the detail list of one master row; the
+    // current row's ID as text when closed with "Выбрать", otherwise "0".
+    QString ShowForMaster(int masterId);
+    // Closes and reopens the dataset with its current select text.
+    void reopenDataset();
+    // ID of the current row; 0 when there is none.
+    int currentId() const;
+
+    // The main window's "Экспорт..." while this window is active.
+    void exportList();
+
+    void updateActions() override;
+
+protected:
+    // Opens what the register's select depends on (master lists); called
+    // before every opening.
+    virtual void prepareOpen() {}
+    // Action handlers a register may replace (calling these at some point).
+    virtual void doAdd();
+    virtual void doEdit();
+    virtual void doDelete();
+    virtual void doFilter() {}
+    // After every move of the dataset's cursor.
+    virtual void afterScroll();
+
+    void activationChanged(bool active) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void syncGridToCursor();
+    void updateCount();
+    void selectOrEdit();
+    void setExport(bool on);
+
+    bool syncing_ = false;
+    bool exportOwned_ = false;
+};

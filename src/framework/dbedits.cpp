@@ -1,0 +1,215 @@
+#include "framework/dbedits.h"
+
+#include "data/dataset.h"
+
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QToolButton>
+
+// --- DbEdit
+
+void DbEdit::readField()
+{
+    setText(ds_ ? ds_->fieldValue(field_).toString() : QString());
+}
+
+bool DbEdit::writeField(QString*)
+{
+    const QString t = text();
+    ds_->setFieldValue(field_, t.isEmpty() ? QVariant() : QVariant(t));
+    return true;
+}
+
+// --- DbMaskEdit
+
+DbMaskEdit::DbMaskEdit(const QString& mask, QWidget* parent) : QLineEdit(parent), mask_(mask)
+{
+    setInputMask(toInputMask(mask));
+}
+
+QString DbMaskEdit::toInputMask(const QString& cadastreMask)
+{
+    QString m;
+    for (QChar c : cadastreMask) {
+        if (c == QLatin1Char('!'))
+            continue;
+        if (c == QLatin1Char('0'))
+            m += QLatin1Char('9');
+        else if (c == QLatin1Char('9'))
+            m += QLatin1Char('0');
+        else if (QStringLiteral("AaNnXx#HhBb<>!^{}[]\\").contains(c))
+            m += QLatin1Char('\\') + c;
+        else
+            m += c;
+    }
+    return m;
+}
+
+bool DbMaskEdit::isComplete() const
+{
+    QString typed = text();
+    for (QChar c : mask_)
+        if (!QStringLiteral("!09").contains(c))
+            typed.remove(c);
+    return typed.trimmed().isEmpty() || hasAcceptableInput();
+}
+
+void DbMaskEdit::readField()
+{
+    setText(ds_ ? ds_->fieldValue(field_).toString() : QString());
+}
+
+bool DbMaskEdit::writeField(QString* error)
+{
+    if (!isComplete()) {
+        if (error)
+            *error = QStringLiteral("Значение «%1» не заполняет маску поля").arg(text());
+        return false;
+    }
+    QString typed = text();
+    QString digits = typed;
+    for (QChar c : mask_)
+        if (!QStringLiteral("!09").contains(c))
+            digits.remove(c);
+    ds_->setFieldValue(field_, digits.trimmed().isEmpty() ? QVariant() : QVariant(typed.trimmed()));
+    return true;
+}
+
+// --- DbDateEdit
+
+DbDateEdit::DbDateEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setInputMask(QStringLiteral("99.99.9999"));
+}
+
+void DbDateEdit::readField()
+{
+    const QVariant v = ds_ ? ds_->fieldValue(field_) : QVariant();
+    setText(v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+bool DbDateEdit::writeField(QString* error)
+{
+    QString t = text();
+    t.remove(QLatin1Char('.'));
+    if (t.trimmed().isEmpty()) {
+        ds_->setFieldValue(field_, QVariant());
+        return true;
+    }
+    const QDate d = QDate::fromString(text(), QStringLiteral("dd.MM.yyyy"));
+    if (!d.isValid()) {
+        if (error)
+            *error = QStringLiteral("«%1» — неверная дата").arg(text());
+        return false;
+    }
+    ds_->setFieldValue(field_, d);
+    return true;
+}
+
+// --- DbIntEdit
+
+DbIntEdit::DbIntEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setValidator(new QIntValidator(this));
+}
+
+void DbIntEdit::readField()
+{
+    const QVariant v = ds_ ? ds_->fieldValue(field_) : QVariant();
+    setText(v.isNull() ? QString() : QString::number(v.toLongLong()));
+}
+
+bool DbIntEdit::writeField(QString* error)
+{
+    if (text().trimmed().isEmpty()) {
+        ds_->setFieldValue(field_, QVariant());
+        return true;
+    }
+    bool ok = false;
+    const int v = text().trimmed().toInt(&ok);
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("«%1» — не целое число").arg(text());
+        return false;
+    }
+    ds_->setFieldValue(field_, v);
+    return true;
+}
+
+// --- DbCheckBox
+
+void DbCheckBox::readField()
+{
+    setChecked(ds_ && ds_->fieldValue(field_).toInt() != 0);
+}
+
+bool DbCheckBox::writeField(QString*)
+{
+    ds_->setFieldValue(field_, isChecked() ? 1 : 0);
+    return true;
+}
+
+// --- DbLookupCombo
+
+DbLookupCombo::DbLookupCombo(data::Dataset* list, const QString& keyField, const QString& textField,
+                             QWidget* parent)
+    : QComboBox(parent), list_(list), keyField_(keyField), textField_(textField)
+{
+}
+
+void DbLookupCombo::reload()
+{
+    clear();
+    if (!list_ || !list_->isActive())
+        return;
+    const int k = list_->requireField(keyField_), t = list_->requireField(textField_);
+    for (int r = 0; r < list_->rowCount(); ++r)
+        addItem(list_->displayText(r, t), list_->value(r, k));
+}
+
+void DbLookupCombo::readField()
+{
+    reload();
+    const QVariant v = ds_ ? ds_->fieldValue(field_) : QVariant();
+    setCurrentIndex(v.isNull() ? -1 : findData(v));
+}
+
+bool DbLookupCombo::writeField(QString*)
+{
+    ds_->setFieldValue(field_, currentIndex() < 0 ? QVariant() : currentData());
+    return true;
+}
+
+// --- ButtonEdit
+
+ButtonEdit::ButtonEdit(QWidget* parent) : QWidget(parent)
+{
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    edit_ = new QLineEdit;
+    edit_->setReadOnly(true);
+    button_ = new QToolButton;
+    button_->setText(QStringLiteral("..."));
+    button_->setFocusPolicy(Qt::NoFocus);
+    l->addWidget(edit_, 1);
+    l->addWidget(button_);
+    setFocusProxy(edit_);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(button_, &QToolButton::clicked, this, &ButtonEdit::buttonClicked);
+}
+
+QString ButtonEdit::text() const
+{
+    return edit_->text();
+}
+
+void ButtonEdit::setText(const QString& text)
+{
+    edit_->setText(text);
+}
+
+void ButtonEdit::click()
+{
+    emit buttonClicked();
+}

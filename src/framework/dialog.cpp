@@ -1,0 +1,341 @@
+#include "framework/dialog.h"
+
+#include "connection/dm.h"
+#include "data/dataset.h"
+#include "fb/fb.h"
+#include "framework/catalogue.h"
+#include "framework/dbedits.h"
+#include "framework/errors.h"
+#include "framework/host.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+bool contains(const std::vector<QWidget*>& v, QObject* o)
+{
+    return std::find(v.begin(), v.end(), o) != v.end();
+}
+
+fb::Transaction* editTransaction()
+{
+    TDM* dm = TDM::instance();
+    return dm && dm->isConnected() ? &dm->IBEditTrans() : nullptr;
+}
+
+} // namespace
+
+TfDialog::TfDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    header_ = new QLabel;
+    header_->setObjectName(QStringLiteral("lbHeader"));
+    header_->setFixedHeight(33);
+    header_->setContentsMargins(8, 0, 8, 0);
+    header_->setAutoFillBackground(true);
+    header_->setStyleSheet(QStringLiteral(
+        "#lbHeader { background: palette(highlight); color: aqua; font-weight: bold; font-size: 13px; }"));
+    outer->addWidget(header_);
+
+    body_ = new QWidget;
+    form_ = new QFormLayout(body_);
+    form_->setContentsMargins(10, 10, 10, 10);
+    form_->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    outer->addWidget(body_, 1);
+
+    auto* bottom = new QFrame;
+    bottom->setFixedHeight(41);
+    bottom->setFrameShape(QFrame::Panel);
+    bottom->setFrameShadow(QFrame::Sunken);
+    auto* bl = new QHBoxLayout(bottom);
+    bl->setContentsMargins(6, 2, 6, 2);
+    bl->addStretch(1);
+    outer->addWidget(bottom);
+
+    daOk = new QAction(QStringLiteral("OK"), this);
+    daOk->setObjectName(QStringLiteral("daOk"));
+    daOk->setToolTip(QStringLiteral("Принять изменения"));
+    daOk->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    daCancel = new QAction(QStringLiteral("Отмена"), this);
+    daCancel->setObjectName(QStringLiteral("daCancel"));
+    daCancel->setToolTip(QStringLiteral("Отменить изменения"));
+    daCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    daCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    daHelp = new QAction(QStringLiteral("Справка"), this);
+    daHelp->setObjectName(QStringLiteral("daHelp"));
+    daHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(daOk);
+    addAction(daCancel);
+    addAction(daHelp);
+    for (QAction* a : {daOk, daCancel}) {
+        auto* b = new QToolButton;
+        b->setObjectName(QStringLiteral("bt_") + a->objectName());
+        b->setDefaultAction(a);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setMinimumWidth(80);
+        b->setFocusPolicy(Qt::NoFocus);
+        bl->addWidget(b);
+    }
+    connect(daOk, &QAction::triggered, this, &TfDialog::accept);
+    connect(daCancel, &QAction::triggered, this, &TfDialog::reject);
+    connect(daHelp, &QAction::triggered, this, [this] {
+        if (ChildHost* host = childHost())
+            host->showHelpTopic(this, helpTopic_);
+    });
+}
+
+void TfDialog::setHeader(const QString& text)
+{
+    header_->setText(text);
+}
+
+QString TfDialog::header() const
+{
+    return header_->text();
+}
+
+bool TfDialog::isNewRecord() const
+{
+    return windowTitle() == QStringLiteral("Новая запись");
+}
+
+bool TfDialog::isMainDatabase() const
+{
+    TDM* dm = TDM::instance();
+    return dm && dm->isConnected() && dm->IsMain();
+}
+
+void TfDialog::addRow(const QString& label, QWidget* control, const QString& objectName, const QString& hint)
+{
+    control->setObjectName(objectName);
+    control->setToolTip(hint);
+    control->setStatusTip(hint);
+    auto* l = new QLabel(label);
+    l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    l->setBuddy(control);
+    form_->addRow(l, control);
+}
+
+ButtonEdit* TfDialog::addLookup(const QString& label, const QString& objectName, const QString& hint,
+                                int registerNumber, const QString& table, const QString& textColumn,
+                                const QString& idField)
+{
+    auto* e = new ButtonEdit;
+    addRow(label, e, objectName, hint);
+    e->lineEdit()->setToolTip(hint);
+    lookups_.push_back({e, registerNumber, table, textColumn, idField});
+    connect(e, &ButtonEdit::buttonClicked, this, [this, e] {
+        for (const Lookup& l : lookups_) {
+            if (l.edit != e)
+                continue;
+            QString text;
+            framework::guarded(this, [&] { GetValueFromSP(l.registerNumber, l.table, l.textColumn, l.idField, text); });
+            e->setText(text);
+        }
+    });
+    return e;
+}
+
+void TfDialog::FocusNextOnEnter(QWidget* control)
+{
+    focusNext_.push_back(control);
+    control->installEventFilter(this);
+    if (auto* be = qobject_cast<ButtonEdit*>(control))
+        be->lineEdit()->installEventFilter(this);
+}
+
+void TfDialog::AcceptOnEnter(QWidget* control)
+{
+    acceptOn_.push_back(control);
+    control->installEventFilter(this);
+    if (auto* be = qobject_cast<ButtonEdit*>(control))
+        be->lineEdit()->installEventFilter(this);
+}
+
+void TfDialog::LookupOnF3(ButtonEdit* control)
+{
+    lookupOnF3_.push_back(control);
+    control->installEventFilter(this);
+    control->lineEdit()->installEventFilter(this);
+}
+
+bool TfDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* ke = static_cast<QKeyEvent*>(event);
+    QObject* control = watched;
+    if (auto* w = qobject_cast<QWidget*>(watched); w && qobject_cast<ButtonEdit*>(w->parentWidget()))
+        control = w->parentWidget();
+    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    if (enter && contains(focusNext_, control)) {
+        if (auto* m = qobject_cast<DbMaskEdit*>(control); m && !m->isComplete()) {
+            framework::showError(this, QStringLiteral("Значение «%1» не заполняет маску поля").arg(m->text()));
+            return true;
+        }
+        focusNextChild();
+        return true;
+    }
+    if (enter && contains(acceptOn_, control)) {
+        accept();
+        return true;
+    }
+    if (ke->key() == Qt::Key_F3) {
+        for (ButtonEdit* b : lookupOnF3_)
+            if (b == control) {
+                b->click();
+                return true;
+            }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfDialog::GetValueFromSP(int registerNumber, const QString& table, const QString& textColumn,
+                              const QString& idField, QString& text)
+{
+    const int current = dsEditDlg ? dsEditDlg->fieldValue(idField).toInt() : 0;
+    const int chosen = registers::SelectFromRegister(registerNumber, current);
+    TDM* dm = TDM::instance();
+    if (chosen == -1) {
+        text = dm ? dm->ValueById(table, textColumn, current) : QString();
+        return;
+    }
+    dsEditDlg->setFieldValue(idField, chosen == 0 ? QVariant() : QVariant(chosen));
+    text = dm ? dm->ValueById(table, textColumn, chosen) : QString();
+}
+
+void TfDialog::GetValueByMaster(int registerNumber, int masterId, QString& text)
+{
+    text = registers::ShowDetailRegister(registerNumber, masterId);
+}
+
+void TfDialog::fillLookups()
+{
+    TDM* dm = TDM::instance();
+    for (const Lookup& l : lookups_) {
+        const int id = dsEditDlg ? dsEditDlg->fieldValue(l.idField).toInt() : 0;
+        l.edit->setText(dm && id != 0 ? dm->ValueById(l.table, l.textColumn, id) : QString());
+    }
+}
+
+bool TfDialog::ShowNew()
+{
+    if (fb::Transaction* tr = editTransaction(); tr && !tr->isActive())
+        tr->start();
+    setWindowTitle(QStringLiteral("Новая запись"));
+    if (dsEditDlg->state() != data::Dataset::State::Insert)
+        dsEditDlg->insert();
+    return run();
+}
+
+bool TfDialog::ShowEdit()
+{
+    if (fb::Transaction* tr = editTransaction(); tr && !tr->isActive())
+        tr->start();
+    setWindowTitle(QStringLiteral("Редактирование"));
+    dsEditDlg->edit();
+    return run();
+}
+
+bool TfDialog::run()
+{
+    PrepareShow();
+    daOk->setEnabled(!isMainDatabase());
+    running_ = true;
+    const int result = exec();
+    running_ = false;
+    return result == QDialog::Accepted;
+}
+
+void TfDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    for (DataAware* e : editors_)
+        e->readField();
+    // The first control in tab order takes the focus.
+    QWidget* first = nullptr;
+    for (QWidget* w = body_->nextInFocusChain(); w && w != body_; w = w->nextInFocusChain()) {
+        if (body_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden()) {
+            first = w;
+            break;
+        }
+    }
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+    framework::guarded(this, [&] { fillLookups(); });
+    afterShow();
+}
+
+void TfDialog::accept()
+{
+    if (!running_ || !daOk->isEnabled())
+        return;
+    for (DataAware* e : editors_) {
+        QString error;
+        bool ok = false;
+        try {
+            ok = e->writeField(&error);
+        } catch (const std::exception& ex) {
+            error = framework::errorText(ex);
+        }
+        if (!ok) {
+            framework::showError(this, error);
+            e->editor()->setFocus();
+            return;
+        }
+    }
+    fb::Transaction* tr = editTransaction();
+    try {
+        dsEditDlg->post();
+    } catch (const fb::Error& e) {
+        framework::showError(this, e.message());
+        if (tr && tr->isActive())
+            tr->rollbackRetaining();
+        return; // the row stays in insert or edit state
+    } catch (const std::exception& e) {
+        framework::showError(this, e); // a dataset refusal: nothing was written
+        return;
+    }
+    try {
+        if (tr && tr->isActive())
+            tr->commitRetaining();
+    } catch (const fb::Error& e) {
+        framework::showError(this, e.message());
+        if (tr->isActive())
+            tr->rollbackRetaining();
+        // The row is no longer in the database: the register re-reads its list.
+        done(QDialog::Rejected);
+        return;
+    }
+    done(QDialog::Accepted);
+}
+
+void TfDialog::reject()
+{
+    if (dsEditDlg)
+        dsEditDlg->cancel();
+    fb::Transaction* tr = editTransaction();
+    try {
+        if (tr && tr->isActive())
+            tr->rollbackRetaining();
+    } catch (const std::exception& e) {
+        framework::showError(this, e);
+    }
+    QDialog::reject();
+}

@@ -1,0 +1,103 @@
+// TfDialog: the modal edit dialog of a register. It edits the register's
+// current row in place (dsEditDlg is the register's DATASET) inside the edit
+// transaction: OK posts and commits retaining, Cancel (also Esc and the close
+// box) discards the row and rolls back retaining.
+#pragma once
+
+#include <QDialog>
+
+#include <vector>
+
+class QAction;
+class QFormLayout;
+class QLabel;
+class DataAware;
+class ButtonEdit;
+
+namespace data {
+class Dataset;
+}
+
+class TfDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfDialog(QWidget* parent = nullptr);
+
+    void setHeader(const QString& text);
+    QString header() const;
+    QString helpTopic() const { return helpTopic_; }
+    void setHelpTopic(const QString& topic) { helpTopic_ = topic; }
+
+    void setDataSource(data::Dataset* ds) { dsEditDlg = ds; }
+    data::Dataset* dsEditDlg = nullptr;
+
+    virtual bool ShowNew();
+    bool ShowEdit();
+    bool isNewRecord() const;
+
+    QAction* daOk;
+    QAction* daCancel;
+    QAction* daHelp;
+
+    // Key rules of the controls.
+    void FocusNextOnEnter(QWidget* control);
+    void AcceptOnEnter(QWidget* control);
+    void LookupOnF3(ButtonEdit* control);
+
+    // A referenced record chosen in a register opened as a picker: writes
+    // the chosen id into idField of the edited row and gives the text.
+    void GetValueFromSP(int registerNumber, const QString& table, const QString& textColumn,
+                        const QString& idField, QString& text);
+    // The detail list of a register for one master row; its summary text.
+    void GetValueByMaster(int registerNumber, int masterId, QString& text);
+
+    // Declaring the controls: a bold label and an editor bound to a field.
+    template <class Editor>
+    Editor* addEditor(const QString& label, Editor* editor, const QString& field,
+                      const QString& objectName, const QString& hint)
+    {
+        editor->bind(dsEditDlg, field);
+        addRow(label, editor, objectName, hint);
+        editors_.push_back(editor);
+        return editor;
+    }
+    // A lookup field (pattern of the edit dialogs): a read-only button edit
+    // showing ValueById(table, textColumn, idField), its button (or F3)
+    // opening register `registerNumber` as a picker.
+    ButtonEdit* addLookup(const QString& label, const QString& objectName, const QString& hint,
+                          int registerNumber, const QString& table, const QString& textColumn,
+                          const QString& idField);
+
+public slots:
+    void accept() override; // daOk
+    void reject() override; // daCancel, Esc, close box
+
+protected:
+    virtual void PrepareShow() {}
+    // After the controls are filled and the first control has the focus.
+    virtual void afterShow() {}
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QWidget* body() const { return body_; }
+    void addRow(const QString& label, QWidget* control, const QString& objectName, const QString& hint);
+
+private:
+    struct Lookup {
+        ButtonEdit* edit;
+        int registerNumber;
+        QString table, textColumn, idField;
+    };
+    bool run();
+    void fillLookups();
+    bool isMainDatabase() const;
+
+    QLabel* header_;
+    QWidget* body_;
+    QFormLayout* form_;
+    QString helpTopic_ = QStringLiteral("Vvod_Zu.htm");
+    std::vector<DataAware*> editors_;
+    std::vector<Lookup> lookups_;
+    std::vector<QWidget*> focusNext_, acceptOn_;
+    std::vector<ButtonEdit*> lookupOnF3_;
+    bool running_ = false;
+};

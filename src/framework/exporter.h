@@ -1,0 +1,49 @@
+// Writing a grid's list to a file: every row, in the grid's column layout,
+// as a spreadsheet workbook (.xlsx), a web page (.html, UTF-8) or delimited
+// text (.txt, UTF-8). The file is written beside the target under another
+// name and renamed at the end, so a failed export never leaves half a file.
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace data {
+class DatasetModel;
+}
+
+class ExportError : public std::runtime_error {
+public:
+    explicit ExportError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+class ListExporter {
+public:
+    enum class Format { Xlsx, Html, Text };
+
+    explicit ListExporter(const data::DatasetModel& model, QString title = {})
+        : model_(model), title_(std::move(title)) {}
+
+    // Throws ExportError; the target is untouched then.
+    void write(const QString& path, Format format, const QString& separator = QStringLiteral(";")) const;
+
+    // The path with the format's extension appended when it has none.
+    static QString withExtension(const QString& path, Format format);
+    static QString extension(Format format);
+    // The save dialog's filter and the format of each of its entries.
+    static QString fileFilter();
+    static Format formatOfFilter(const QString& selectedFilter);
+
+private:
+    void writeXlsx(const QString& path) const;
+    QByteArray html() const;
+    QByteArray text(const QString& separator) const;
+
+    const data::DatasetModel& model_;
+    QString title_;
+};
