@@ -5,9 +5,21 @@
 #include <QAbstractButton>
 #include <QInputDialog>
 
+namespace {
+
+// The splash window stays on top during the login; the loop's own windows
+// must show above it.
+void onTop(QWidget& w)
+{
+    w.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+} // namespace
+
 bool DialogLoginUi::login(const QString& storedRole, const QString& storedUser, LoginInput& input)
 {
     TfLogin dialog(parent_);
+    onTop(dialog);
     dialog.SetRoleName(storedRole);
     dialog.setUserName(storedUser);
     if (dialog.exec() != QDialog::Accepted)
@@ -22,6 +34,7 @@ bool DialogLoginUi::inputText(const QString& caption, const QString& prompt, QSt
 {
     QInputDialog box(parent_);
     box.setObjectName(QStringLiteral("PathInput"));
+    onTop(box);
     box.setWindowTitle(caption);
     box.setLabelText(prompt);
     box.setTextValue(text);
@@ -39,6 +52,7 @@ QMessageBox::StandardButton DialogLoginUi::message(QMessageBox::Icon icon, const
 {
     QMessageBox box(icon, caption, text, buttons, parent_);
     box.setObjectName(QStringLiteral("ConnectMessage"));
+    onTop(box);
     if (auto* b = box.button(QMessageBox::Yes))
         b->setText(QStringLiteral("Да"));
     if (auto* b = box.button(QMessageBox::No))

@@ -40,11 +40,18 @@ QString SqlLiteral(const QVariant& value, fb::Type type)
     case fb::Type::Float:
     case fb::Type::Double:
         return QString::number(roundHalfEven(value.toDouble()));
+    // An invalid date or time carries no value: it is written as null.
     case fb::Type::Date:
+        if (!value.toDate().isValid())
+            return QStringLiteral("null");
         return quoteSqlText(value.toDate().toString(QStringLiteral("dd.MM.yyyy")));
     case fb::Type::Time:
+        if (!value.toTime().isValid())
+            return QStringLiteral("null");
         return quoteSqlText(value.toTime().toString(QStringLiteral("hh:mm:ss")));
     case fb::Type::Timestamp:
+        if (!value.toDateTime().isValid())
+            return QStringLiteral("null");
         return quoteSqlText(value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")));
     case fb::Type::Boolean:
         return quoteSqlText(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));

@@ -1,0 +1,388 @@
+#include "connection/dm.h"
+#include "connection/loginui.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace {
+
+QSettings userSettings()
+{
+    return QSettings(QStringLiteral("ORVEN"), QStringLiteral("Data"));
+}
+
+// Answers the loop from scripted queues and records what it was shown.
+struct ScriptedUi : LoginUi {
+    struct Call {
+        QString kind; // login, input, message
+        QString caption;
+        QString text;
+        QString storedRole;
+        QString storedUser;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+    std::vector<Call> calls;
+    std::deque<std::optional<LoginInput>> logins;
+    std::deque<std::optional<QString>> paths;
+    std::deque<QMessageBox::StandardButton> answers;
+    std::function<void()> onLogin; // runs when the login dialog would show
+
+    bool login(const QString& storedRole, const QString& storedUser, LoginInput& input) override
+    {
+        calls.push_back({QStringLiteral("login"), {}, {}, storedRole, storedUser, {}});
+        if (onLogin)
+            onLogin();
+        if (logins.empty()) {
+            ADD_FAILURE() << "unexpected login dialog";
+            return false;
+        }
+        auto answer = logins.front();
+        logins.pop_front();
+        if (!answer)
+            return false;
+        input = *answer;
+        return true;
+    }
+    bool inputText(const QString& caption, const QString& prompt, QString& text) override
+    {
+        calls.push_back({QStringLiteral("input"), caption, prompt + QLatin1Char('|') + text, {}, {}, {}});
+        if (paths.empty()) {
+            ADD_FAILURE() << "unexpected path box";
+            return false;
+        }
+        auto answer = paths.front();
+        paths.pop_front();
+        if (!answer)
+            return false;
+        text = *answer;
+        return true;
+    }
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons buttons) override
+    {
+        calls.push_back({QStringLiteral("message"), caption, text, {}, {}, buttons, icon});
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected message: " << text.toStdString();
+            return QMessageBox::No;
+        }
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    QStringList kinds() const
+    {
+        QStringList k;
+        for (const auto& c : calls)
+            k << c.kind;
+        return k;
+    }
+};
+
+LoginInput sysdba(const QString& role = QStringLiteral("DB_MANAGER"))
+{
+    return {QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), role};
+}
+
+class ConnectLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        userSettings().clear();
+        QObject::connect(&dm, &TDM::statusText, [this](int panel, const QString& text) {
+            status.push_back({panel, text});
+        });
+    }
+    void TearDown() override { userSettings().clear(); }
+
+    const TestDatabase& makeDb(TestDatabase::Kind kind = TestDatabase::District, int number = 2)
+    {
+        db = std::make_unique<TestDatabase>(kind, number);
+        return *db;
+    }
+
+    // Declared before the data module, which closes its connection first.
+    std::vector<std::pair<int, QString>> status;
+    ScriptedUi ui;
+    std::unique_ptr<TestDatabase> db;
+    TDM dm;
+};
+
+TEST_F(ConnectLoop, FirstRunAsksForPathWithEmptyTextThenStoresLogin)
+{
+    const auto& db = makeDb(TestDatabase::District, 2);
+    ui.paths = {db.path()};
+    ui.logins = {sysdba(QStringLiteral("DB_EDITOR"))};
+
+    ASSERT_TRUE(dm.Connect(ui));
+    ASSERT_EQ(ui.kinds(), (QStringList{"input", "login"}));
+    EXPECT_EQ(ui.calls[0].caption, QStringLiteral("Подключение к базе данных"));
+    EXPECT_EQ(ui.calls[0].text, QStringLiteral("Путь к файлу БД:|"));
+    EXPECT_EQ(ui.calls[1].storedRole, QString());
+    EXPECT_EQ(ui.calls[1].storedUser, QString());
+
+    EXPECT_TRUE(dm.isConnected());
+    EXPECT_EQ(dm.CurrentRole(), QStringLiteral("DB_EDITOR"));
+    EXPECT_EQ(dm.DbNumber(), 2);
+    EXPECT_FALSE(dm.IsMain());
+    QSettings s = userSettings();
+    EXPECT_EQ(s.value("Path").toString(), db.path());
+    EXPECT_EQ(s.value("LastUser").toString(), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(s.value("LastRole").toString(), QStringLiteral("DB_EDITOR"));
+    const std::vector<std::pair<int, QString>> expected{{4, QStringLiteral("SYSDBA")},
+                                                        {1, QStringLiteral("БД 2")},
+                                                        {2, QStringLiteral("Район")},
+                                                        {3, QStringLiteral("DB_EDITOR")}};
+    EXPECT_EQ(status, expected);
+}
+
+TEST_F(ConnectLoop, MainDatabaseShowsRegion)
+{
+    const auto& db = makeDb(TestDatabase::Main);
+    TDM::WriteDbPath(db.path());
+    ui.logins = {sysdba()};
+    ASSERT_TRUE(dm.Connect(ui));
+    EXPECT_EQ(ui.kinds(), (QStringList{"login"})); // a stored path asks nothing
+    EXPECT_TRUE(dm.IsMain());
+    EXPECT_EQ(dm.DbNumber(), 1);
+    ASSERT_GE(status.size(), 3u);
+    EXPECT_EQ(status[1], std::make_pair(1, QStringLiteral("БД 1")));
+    EXPECT_EQ(status[2], std::make_pair(2, QStringLiteral("Область")));
+}
+
+TEST_F(ConnectLoop, StoredLoginIsOfferedInTheDialog)
+{
+    const auto& db = makeDb();
+    TDM::WriteDbPath(db.path());
+    TDM::WriteLastLogin(QStringLiteral("DB_REPLICATOR"), QStringLiteral("CLERK"));
+    ui.logins = {std::nullopt};
+    EXPECT_FALSE(dm.Connect(ui));
+    ASSERT_EQ(ui.kinds(), (QStringList{"login"})); // cancelled: no message
+    EXPECT_EQ(ui.calls[0].storedRole, QStringLiteral("DB_REPLICATOR"));
+    EXPECT_EQ(ui.calls[0].storedUser, QStringLiteral("CLERK"));
+    EXPECT_FALSE(dm.isConnected());
+}
+
+TEST_F(ConnectLoop, CancelledPathBoxFails)
+{
+    ui.paths = {std::nullopt};
+    EXPECT_FALSE(dm.Connect(ui));
+    EXPECT_EQ(ui.kinds(), (QStringList{"input"}));
+}
+
+TEST_F(ConnectLoop, WrongPathYesShowsItAndStoresTheCorrectedOne)
+{
+    const auto& db = makeDb();
+    QTemporaryDir dir;
+    const QString wrong = dir.filePath(QStringLiteral("нет_такой.fdb"));
+    TDM::WriteDbPath(wrong);
+    ui.logins = {sysdba(), sysdba()};
+    ui.answers = {QMessageBox::Yes};
+    ui.paths = {db.path()};
+    QString pathAtSecondLogin;
+    int logins = 0;
+    ui.onLogin = [&] {
+        if (++logins == 2)
+            pathAtSecondLogin = TDM::ReadDbPath();
+    };
+
+    ASSERT_TRUE(dm.Connect(ui));
+    ASSERT_EQ(ui.kinds(), (QStringList{"login", "message", "input", "login"}));
+    const auto& msg = ui.calls[1];
+    EXPECT_EQ(msg.caption, QStringLiteral("Ошибка подключения к БД"));
+    EXPECT_EQ(msg.text, QStringLiteral("Не удается найти файл БД ") + wrong + QStringLiteral("\nВвести другой путь?"));
+    EXPECT_EQ(msg.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(msg.icon, QMessageBox::Critical);
+    EXPECT_EQ(ui.calls[2].text, QStringLiteral("Путь к файлу БД:|") + wrong);
+    EXPECT_EQ(pathAtSecondLogin, db.path());
+    EXPECT_EQ(TDM::ReadDbPath(), db.path());
+}
+
+TEST_F(ConnectLoop, WrongPathNoFailsClosed)
+{
+    QTemporaryDir dir;
+    TDM::WriteDbPath(dir.filePath(QStringLiteral("missing.fdb")));
+    ui.logins = {sysdba()};
+    ui.answers = {QMessageBox::No};
+    EXPECT_FALSE(dm.Connect(ui));
+    EXPECT_EQ(ui.kinds(), (QStringList{"login", "message"}));
+    EXPECT_FALSE(dm.isConnected());
+    EXPECT_TRUE(userSettings().value("LastUser").toString().isEmpty()); // only a success stores the login
+}
+
+TEST_F(ConnectLoop, OtherServerErrorOffersRetryWithTheServerText)
+{
+    QTemporaryDir dir;
+    const QString notDb = dir.filePath(QStringLiteral("notes.fdb"));
+    QFile f(notDb);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    TDM::WriteDbPath(notDb);
+    TDM::WriteLastLogin(QStringLiteral("DB_VIEWER"), QStringLiteral("STORED"));
+    ui.logins = {sysdba(), sysdba()};
+    ui.answers = {QMessageBox::Retry, QMessageBox::Cancel};
+
+    EXPECT_FALSE(dm.Connect(ui));
+    ASSERT_EQ(ui.kinds(), (QStringList{"login", "message", "login", "message"}));
+    EXPECT_EQ(ui.calls[1].caption, QStringLiteral("Ошибка подключения к БД"));
+    EXPECT_EQ(ui.calls[1].buttons, QMessageBox::Retry | QMessageBox::Cancel);
+    EXPECT_FALSE(ui.calls[1].text.isEmpty());
+    EXPECT_FALSE(ui.calls[1].text.contains(QStringLiteral("Не удается найти файл БД")));
+    EXPECT_EQ(ui.calls[2].storedUser, QStringLiteral("STORED"));
+    EXPECT_FALSE(dm.isConnected());
+}
+
+TEST_F(ConnectLoop, DisconnectAnnouncesItselfAndClosesDatasets)
+{
+    const auto& db = makeDb();
+    TDM::WriteDbPath(db.path());
+    ui.logins = {sysdba(), sysdba(QStringLiteral("DB_VIEWER"))};
+    ASSERT_TRUE(dm.Connect(ui));
+    int closing = 0;
+    QObject::connect(&dm, &TDM::connectionClosing, [&] {
+        ++closing;
+        EXPECT_TRUE(dm.isConnected()); // datasets close while the connection is still open
+    });
+    status.clear();
+
+    // A change of user: the loop closes the old connection first.
+    ASSERT_TRUE(dm.Connect(ui));
+    EXPECT_EQ(closing, 1);
+    ASSERT_GE(status.size(), 3u);
+    EXPECT_EQ(status[0], std::make_pair(3, QString()));
+    EXPECT_EQ(status[1], std::make_pair(4, QStringLiteral("Отключение от базы данных...")));
+    EXPECT_EQ(status[2], std::make_pair(4, QString()));
+    EXPECT_EQ(dm.CurrentRole(), QStringLiteral("DB_VIEWER"));
+
+    dm.disconnect();
+    EXPECT_EQ(closing, 2);
+    EXPECT_FALSE(dm.isConnected());
+}
+
+// The refused login needs a real server: the embedded engine ignores passwords.
+TEST_F(ConnectLoop, RejectedPasswordThenYesOffersStoredLoginAgain)
+{
+    const QString server = qEnvironmentVariable("GEOLIRA_TEST_SERVER");
+    if (server.isEmpty())
+        GTEST_SKIP() << "GEOLIRA_TEST_SERVER is not set";
+    const QString password = qEnvironmentVariable("GEOLIRA_TEST_PASSWORD");
+    const QString serverDir = qEnvironmentVariable("GEOLIRA_TEST_SERVER_DIR");
+    ASSERT_FALSE(serverDir.isEmpty());
+
+    const auto& db = makeDb();
+    const QString file = QDir(serverDir).filePath(QStringLiteral("login_loop_%1.fdb").arg(QCoreApplication::applicationPid()));
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(db.path(), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                    QFile::ReadOther | QFile::WriteOther);
+    struct Remove {
+        QString f;
+        ~Remove() { QFile::remove(f); }
+    } remove{file};
+
+    TDM::WriteDbPath(server + QLatin1Char(':') + file);
+    TDM::WriteLastLogin(QStringLiteral("DB_EDITOR"), QStringLiteral("SYSDBA"));
+    ui.logins = {LoginInput{QStringLiteral("SYSDBA"), password + QStringLiteral("-wrong"), QStringLiteral("DB_MANAGER")},
+                 LoginInput{QStringLiteral("SYSDBA"), password, QStringLiteral("DB_MANAGER")}};
+    ui.answers = {QMessageBox::Yes};
+
+    ASSERT_TRUE(dm.Connect(ui));
+    ASSERT_EQ(ui.kinds(), (QStringList{"login", "message", "login"}));
+    EXPECT_EQ(ui.calls[1].text,
+              QStringLiteral("Неверное имя пользователя или пароль. Повторить ввод или выйти из программы?"));
+    EXPECT_EQ(ui.calls[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(ui.calls[2].storedRole, QStringLiteral("DB_EDITOR")); // not what was typed
+    EXPECT_EQ(ui.calls[2].storedUser, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(userSettings().value("LastRole").toString(), QStringLiteral("DB_MANAGER"));
+    dm.disconnect();
+
+    // No: the loop gives up.
+    ScriptedUi no;
+    no.logins = {LoginInput{QStringLiteral("SYSDBA"), password + QStringLiteral("-wrong"), QStringLiteral("DB_MANAGER")}};
+    no.answers = {QMessageBox::No};
+    EXPECT_FALSE(dm.Connect(no));
+    EXPECT_FALSE(dm.isConnected());
+}
+
+// --- lookups
+
+class Lookups : public ::testing::Test {
+protected:
+    void SetUp() override { dm.connectDirect(db.params()); }
+
+    int insertDistrict(const QString& name)
+    {
+        fb::Statement st(dm.DBConn(), dm.IBEditTrans(),
+                         QStringLiteral("insert into CAD_RAION (CADNUM, TEXTNAME) values ('001', :name) returning ID"));
+        st.setText(QStringLiteral("name"), name);
+        st.execute();
+        return st.toInt(QStringLiteral("ID"));
+    }
+
+    TestDatabase db;
+    TDM dm;
+};
+
+TEST_F(Lookups, ValueByIdReadsTheNamedColumnInAnyCase)
+{
+    const int id = insertDistrict(QStringLiteral("Заречный"));
+    EXPECT_EQ(dm.ValueById(QStringLiteral("cad_raion"), QStringLiteral("textname"), id), QStringLiteral("Заречный"));
+    EXPECT_EQ(dm.ValueById(QStringLiteral("CAD_RAION"), QStringLiteral("TEXTNAME"), id), QStringLiteral("Заречный"));
+}
+
+TEST_F(Lookups, EmptyTextForNoReferenceOrNoRow)
+{
+    EXPECT_EQ(dm.ValueById(QStringLiteral("cad_raion"), QStringLiteral("textname"), 0), QString());
+    EXPECT_EQ(dm.ValueById(QStringLiteral("cad_raion"), QStringLiteral("textname"), 987654), QString());
+    EXPECT_EQ(dm.SubjectDocumentsText(0), QString());
+    EXPECT_EQ(dm.PlotEncumbrancesText(0), QString());
+    EXPECT_EQ(dm.PlotPreviousNumbersText(0), QString());
+    EXPECT_EQ(dm.CertifyingDocumentText(0), QString());
+    EXPECT_EQ(dm.TitleDocumentText(0), QString());
+    EXPECT_EQ(dm.SubjectFullName(0), QString());
+    EXPECT_EQ(dm.LandCategoryText(QStringLiteral("99999")), QString());
+    EXPECT_EQ(dm.RightSubtypeName(QStringLiteral("99999999999999")), QString());
+}
+
+TEST_F(Lookups, CodesAreBoundNotSpliced)
+{
+    EXPECT_EQ(dm.RightSubtypeName(QStringLiteral("01001001001001")), QStringLiteral("государственная собственность"));
+    EXPECT_EQ(dm.RightSubtypeName(QStringLiteral("x' or '1'='1")), QString());
+    EXPECT_EQ(dm.LandCategoryText(QStringLiteral("01001")),
+              QStringLiteral("Земли сельскохозяйственного назначения / земли крестьянских хозяйств"));
+}
+
+TEST_F(Lookups, ValueByIdRefusesNamesThatAreNotPlainIdentifiers)
+{
+    const int id = insertDistrict(QStringLiteral("Северный"));
+    const std::pair<const char*, const char*> bad[] = {
+        {"cad_raion x", "textname"},
+        {"cad_raion", "textname from cad_raion --"},
+        {"cad'raion", "textname"},
+        {"cad_raion", "\"TEXTNAME\""},
+        {"", "textname"},
+        {"cad_raion", "1textname"},
+        {"cad_raion;delete from cad_raion", "textname"},
+    };
+    for (const auto& [table, column] : bad)
+        EXPECT_THROW(dm.ValueById(QLatin1String(table), QLatin1String(column), id), fb::Error) << table << " / " << column;
+    EXPECT_EQ(dm.ValueById(QStringLiteral("cad_raion"), QStringLiteral("textname"), id), QStringLiteral("Северный"));
+}
+
+TEST_F(Lookups, MisspeltTableReachesTheCaller)
+{
+    EXPECT_THROW(dm.ValueById(QStringLiteral("no_such_table"), QStringLiteral("textname"), 1), fb::Error);
+}
+
+} // namespace
