@@ -318,7 +318,7 @@ Books insertBooks(Writer& w)
     for (const QString& n : obrem)
         b.obrem << w.named(w.obrem, n);
     b.idIssuerPerson = w.named(w.uddocOrg, QStringLiteral("МВД Республики Казахстан"));
-    b.idIssuerOrg = w.named(w.uddocOrg, QStringLiteral("Департамент юстиции Алматинской области"));
+    b.idIssuerOrg = w.named(w.uddocOrg, QStringLiteral("Департамент юстиции Актюбинской области"));
     b.ustDecree = w.docType(w.ustType, QStringLiteral("Постановление акимата"),
                             QStringLiteral("Постановление акимата о предоставлении права на земельный участок"));
     b.ustContract = w.docType(w.ustType, QStringLiteral("Договор аренды"),
@@ -348,11 +348,11 @@ struct DemoDistrict {
 };
 
 const DemoDistrict kDemo[] = {
-    {"Карасайский", "Карасайского", "Каскелен", "Шамалган", "Иргели"},
-    {"Талгарский", "Талгарского", "Талгар", "Бесагаш", "Туздыбастау"},
-    {"Енбекшиказахский", "Енбекшиказахского", "Есик", "Тургень", "Шелек"},
-    {"Илийский", "Илийского", "Отеген батыр", "Покровка", "Байсерке"},
-    {"Жамбылский", "Жамбылского", "Узынагаш", "Каргалы", "Самсы"},
+    {"Мугалжарский", "Мугалжарского", "Кандыагаш", "Жагабулак", "Енбек"},
+    {"Хромтауский", "Хромтауского", "Хромтау", "Донское", "Аккудык"},
+    {"Алгинский", "Алгинского", "Алга", "Бестамак", "Тамды"},
+    {"Мартукский", "Мартукского", "Мартук", "Родниковка", "Байторысай"},
+    {"Каргалинский", "Каргалинского", "Бадамша", "Степное", "Петропавловка"},
 };
 
 struct Person { const char* fam; const char* im; const char* otch; };
@@ -432,7 +432,8 @@ void insertDemoDistrict(Writer& w, const Books& b, int rootArea, int setNo, cons
         persons << id;
     }
     for (const Org& o : kOrgs) {
-        const QString name = QString::fromUtf8(o.name).arg(town, raionGen);
+        QString name = QString::fromUtf8(o.name);
+        name.replace(QLatin1String("%1"), town).replace(QLatin1String("%2"), raionGen);
         const QDate reg(1997 + (o.opf % 9), 3 + o.opf % 9, 10 + o.opf % 15);
         const int id = w.person(name, QString(), QString(), reg,
                                 QStringLiteral("0906") + digits(setNo, 2) + digits(o.opf * 10 + setNo, 6),
@@ -500,7 +501,7 @@ void insertDemoDistrict(Writer& w, const Books& b, int rootArea, int setNo, cons
         }
         const int kvId = quarters[q];
         const int plotAdr = w.address(streetIds[(i * 3) % streetIds.size()], QString::number(i + 1), QString::fromLatin1(rural ? "0704" : "0701"));
-        const int plotId = w.landPlot(kvId, digits(10 + i, i % 4 == 3 ? 4 : 3), plotAdr, square, sqPostr,
+        const int plotId = w.landPlot(kvId, digits(i % 4 == 3 ? 1000 + i : 10 + i, i % 4 == 3 ? 4 : 3), plotAdr, square, sqPostr,
                                       kz, b.cn[cnIdx], square * (rural ? 15 : 900));
         const int whole = w.whole(plotId, square);
 
@@ -591,7 +592,7 @@ void insertDemoData(fb::Attachment& att, const Options& options)
     fb::Transaction tr(att);
     Writer w(att, tr);
     const Books b = insertBooks(w);
-    const int area = w.address(1, QStringLiteral("Алматинская"), QStringLiteral("0101"));
+    const int area = w.address(1, QStringLiteral("Актюбинская"), QStringLiteral("0101"));
     if (options.main) {
         insertDemoDistrict(w, b, area, 2, options.regionCode);
         insertDemoDistrict(w, b, area, 3, options.regionCode);
@@ -679,7 +680,7 @@ void insertSyntheticData(fb::Attachment& att, const Options& options,
         const int square = farm ? rng.between(5000, 2000000) : rng.between(300, 5000);
         const int sqPostr = farm ? 0 : square * rng.between(0, 40) / 100;
         const int plotAdr = rng.chance(70) ? w.address(street, QString::number(i % 500 + 1), QStringLiteral("0701")) : street;
-        const int plotId = w.landPlot(quarters[q], digits(i % perQuarter + 1, rng.chance(10) ? 4 : 3), plotAdr,
+        const int plotId = w.landPlot(quarters[q], digits(i % perQuarter + 1 + (rng.chance(10) ? 1000 : 0), 3), plotAdr,
                                       square, sqPostr, kz, b.cn[cnIdx], rng.chance(80) ? square * rng.between(10, 900) / 10 : 0);
         const int whole = w.whole(plotId, square);
         if (farm) {
@@ -708,7 +709,7 @@ void insertSyntheticData(fb::Attachment& att, const Options& options,
             udType = b.udLandUse;
         } else if (org || rng.chance(10)) {
             const bool longTerm = rng.chance(70);
-            right = QStringLiteral("02002001%1001").arg(longTerm ? QStringLiteral("002") : QStringLiteral("001"));
+            right = QStringLiteral("02002001") + (longTerm ? QStringLiteral("002") : QStringLiteral("001")) + QStringLiteral("001");
             srok = longTerm ? rng.between(10, 49) : rng.between(1, 5);
             arStav = rng.between(500, 50000);
             ustType = b.ustContract;
