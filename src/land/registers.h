@@ -1,0 +1,4 @@
+// Adds the land registers to the register catalogue.
+#pragma once
+
+void registerLandRegisters();
