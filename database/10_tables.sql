@@ -430,9 +430,9 @@ create sequence GEN_PO_ID;
 
 -- Cadastral numbers are unique: a district within its region, a quarter
 -- within its district, a plot within its quarter.
-create unique index UNQ_CAD_RAION_NUM on CAD_RAION (CAD_OBL_ID, CADNUM);
-create unique index UNQ_CAD_KV_NUM on CAD_KV (CAD_RAION_ID, CADNUM);
-create unique index UNQ_CAD_ZU_NUM on CAD_ZU (CAD_KV_ID, CADNUM);
+alter table CAD_RAION add constraint UNQ_CAD_RAION_NUM unique (CAD_OBL_ID, CADNUM);
+alter table CAD_KV add constraint UNQ_CAD_KV_NUM unique (CAD_RAION_ID, CADNUM);
+alter table CAD_ZU add constraint UNQ_CAD_ZU_NUM unique (CAD_KV_ID, CADNUM);
 create index IDX_CAD_RAION_CADNUM on CAD_RAION (CADNUM);
 create index IDX_CAD_KV_CADNUM on CAD_KV (CADNUM);
 create index IDX_CAD_ZU_FULL_CADNUM on CAD_ZU (FULL_CADNUM);

@@ -581,8 +581,9 @@ end^
 -- TEXTNAME_U and FULL_NAME of an address object. FULL_NAME joins the names
 -- of the chain of parents from the top down with ", "; each name carries its
 -- kind's abbreviation: directly before it when SHORT_POS is 0, else after a
--- blank. The root (ID 1) and a parent 0 or null end the chain. A top-level
--- object is stored with PARENT_ID 0.
+-- blank. The root (ID 1) and a parent 0 or null end the chain. PARENT_ID
+-- null is stored as 0 (the root's too), so that a loaded top-level object,
+-- the root included, is recognised by its PARENT_ID 0.
 create trigger ADR_OBJECT_BIU_NAME for ADR_OBJECT active before insert or update position 10 as
 declare full_name varchar(8000);
 declare lvl varchar(200);
@@ -590,12 +591,12 @@ declare pid integer;
 declare depth integer = 0;
 begin
   new.TEXTNAME_U = upper(new.TEXTNAME);
+  if (new.PARENT_ID is null) then new.PARENT_ID = 0;
   if (new.ID = 1) then
   begin
     new.FULL_NAME = '';
     exit;
   end
-  if (new.PARENT_ID is null) then new.PARENT_ID = 0;
 
   select case when coalesce(t.SHORT_POS, 0) = 0
               then coalesce(t.SHORTNAME, '') || new.TEXTNAME

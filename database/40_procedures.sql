@@ -22,7 +22,7 @@ declare txt varchar(4000) = '';
 begin
   for select coalesce(t.TEXTNAME, '') || ' № ' || d.NOMER || ' от ' || DATE_TEXT(d.DATAV)
              || coalesce(', ' || o.TEXTNAME, '')
-             || case when d.IS_ANN = 1 then ' (утратил силу)' else '' end
+             || coalesce(cast(case when d.IS_ANN = 1 then ' (утратил силу)' end as varchar(20)), '')
         from UDDOC d
         left join UDDOC_TYPE t on t.ID = d.UDDOC_TYPE_ID
         left join UDDOC_ORG o on o.ID = d.UDDOC_ORG_ID
@@ -31,7 +31,10 @@ begin
         into :line do
   begin
     if (char_length(txt) < 1000) then
-      txt = txt || case when txt = '' then '' else '; ' end || left(line, 1000);
+    begin
+      if (txt <> '') then txt = txt || '; ';
+      txt = txt || left(line, 1000);
+    end
   end
   ODOCS_TEXT = left(txt, 1000);
   suspend;
@@ -50,7 +53,10 @@ begin
         into :line do
   begin
     if (char_length(txt) < 1000) then
-      txt = txt || case when txt = '' then '' else '; ' end || line;
+    begin
+      if (txt <> '') then txt = txt || '; ';
+      txt = txt || line;
+    end
   end
   OBREM_TEXT = left(txt, 1000);
   suspend;
@@ -68,7 +74,10 @@ begin
         into :line do
   begin
     if (char_length(txt) < 1000) then
-      txt = txt || case when txt = '' then '' else '; ' end || line;
+    begin
+      if (txt <> '') then txt = txt || '; ';
+      txt = txt || line;
+    end
   end
   OPREDCN_TEXT = left(txt, 1000);
   suspend;

@@ -68,6 +68,13 @@ grant execute on procedure GET_KZ_TEXT to role DB_VIEWER, role DB_EDITOR, role D
 grant execute on function OWN_DB_NUM to public;
 grant execute on function DATE_TEXT to public;
 
+-- Exceptions raised by the triggers, whoever runs them
+grant usage on exception E_ADR_ROOT to public;
+grant usage on exception E_ADR_HAS_CHILDREN to public;
+grant usage on exception E_ADR_IN_USE to public;
+grant usage on exception E_ADR_CYCLE to public;
+grant usage on exception E_CAD_KV_MISSING to public;
+
 -- Generators: reading the current value (recent rows) and drawing keys
 grant usage on sequence GEN_CAD_OBL_ID to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
 grant usage on sequence GEN_ZU_PART_TYPE_ID to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;

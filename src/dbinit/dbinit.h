@@ -29,6 +29,20 @@ struct Options {
 // missing scripts). A database that failed half-way is removed again.
 void createDatabase(const Options& options, const std::function<void(const QString&)>& progress = {});
 
+// Checks the options createDatabase relies on: district number 2..32767,
+// a two-digit region code, user names of letters, digits, '_' and '$' and
+// one of the four roles. Throws std::runtime_error with the reason.
+void validateOptions(const Options& options);
+bool isValidUserName(const QString& name);
+QStringList roleNames(); // DB_MANAGER, DB_EDITOR, DB_REPLICATOR, DB_VIEWER
+
+// The command line of geolira-initdb (arguments without the program name):
+// PATH --main | --district N [--region CODE] [--demo] [--synthetic PLOTS]
+// [--grant USER:ROLE ...]. User and password come from ISC_USER and
+// ISC_PASSWORD when set. Throws std::runtime_error on a bad command line.
+Options parseArguments(const QStringList& args);
+QString usage();
+
 // <folder of the executable>/database when it exists, else the source tree's database/.
 QString defaultScriptsDir();
 

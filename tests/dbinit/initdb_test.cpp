@@ -1,0 +1,184 @@
+// geolira-initdb: script splitting, the command line, and whole runs.
+#include "dbinit/dbinit.h"
+#include "fb/fb.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(SplitScript, StatementsTerminatorsQuotesAndComments)
+{
+    const struct {
+        const char* script;
+        QStringList statements;
+    } cases[] = {
+        {"create table A (X integer);\ncommit;\ninsert into A values (1);",
+         {"create table A (X integer)", "insert into A values (1)"}},
+        {"-- a comment; with a semicolon\ninsert into T values ('a;b', 'it''s;');",
+         {"insert into T values ('a;b', 'it''s;')"}},
+        {"/* block; comment */ select 1 from RDB$DATABASE;", {"select 1 from RDB$DATABASE"}},
+        {"set term ^ ;\ncreate procedure P as begin exit; end^\nset term ; ^\ncommit work;\ngrant X to Y;",
+         {"create procedure P as begin exit; end", "grant X to Y"}},
+        {"SET NAMES UTF8;\nSET SQL DIALECT 3;\nselect \"a;b\" from T;", {"select \"a;b\" from T"}},
+        {"  ;\n;  \n", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dbinit::splitScript(QString::fromUtf8(c.script)), c.statements) << c.script;
+}
+
+TEST(CommandLine, BadArgumentsAreRefusedWithAReason)
+{
+    const QStringList bad[] = {
+        {},
+        {"db.fdb"},
+        {"--main"},
+        {"db.fdb", "--district"},
+        {"db.fdb", "--district", "1"},
+        {"db.fdb", "--district", "0"},
+        {"db.fdb", "--district", "32768"},
+        {"db.fdb", "--district", "abc"},
+        {"db.fdb", "--district", "-3"},
+        {"db.fdb", "--main", "--district", "3"},
+        {"db.fdb", "--main", "--region", "2"},
+        {"db.fdb", "--main", "--region", "ab"},
+        {"db.fdb", "--main", "--region", "123"},
+        {"db.fdb", "--main", "--grant", "ivan:DB_BOSS"},
+        {"db.fdb", "--main", "--grant", "ivan"},
+        {"db.fdb", "--main", "--grant", "iv an:DB_VIEWER"},
+        {"db.fdb", "--main", "--grant", "x to y;drop:DB_VIEWER"},
+        {"db.fdb", "--main", "--grant", "ivan:DB_VIEWER;drop"},
+        {"db.fdb", "--main", "--synthetic", "many"},
+        {"db.fdb", "--main", "--unknown"},
+        {"db.fdb", "other.fdb", "--main"},
+    };
+    for (const QStringList& args : bad)
+        EXPECT_THROW(dbinit::parseArguments(args), std::runtime_error) << args.join(' ').toStdString();
+}
+
+TEST(CommandLine, GoodArgumentsFillTheOptions)
+{
+    const dbinit::Options d = dbinit::parseArguments(
+        {"db.fdb", "--district", "32767", "--region", "07", "--demo", "--synthetic", "500",
+         "--grant", "ivan:db_editor", "--grant", "OPER$1:DB_VIEWER"});
+    EXPECT_EQ(d.path, QStringLiteral("db.fdb"));
+    EXPECT_FALSE(d.main);
+    EXPECT_EQ(d.number, 32767);
+    EXPECT_EQ(d.regionCode, QStringLiteral("07"));
+    EXPECT_TRUE(d.demo);
+    EXPECT_EQ(d.syntheticPlots, 500);
+    ASSERT_EQ(d.grants.size(), 2);
+    EXPECT_EQ(d.grants[0], qMakePair(QStringLiteral("ivan"), QStringLiteral("DB_EDITOR")));
+    EXPECT_EQ(d.grants[1], qMakePair(QStringLiteral("OPER$1"), QStringLiteral("DB_VIEWER")));
+
+    const dbinit::Options m = dbinit::parseArguments({"--main", "srv:/data/main.fdb"});
+    EXPECT_TRUE(m.main);
+    EXPECT_EQ(m.number, 1);
+    EXPECT_EQ(m.regionCode, QStringLiteral("02"));
+    EXPECT_EQ(m.path, QStringLiteral("srv:/data/main.fdb"));
+}
+
+struct ToolRun {
+    int exitCode;
+    QString err;
+};
+
+ToolRun initdb(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(GEOLIRA_INITDB), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+TEST(InitDbTool, RefusesAnExistingFileAndBadArguments)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("exists.fdb"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{path, "--district", "3"}, "существует"},
+        {{dir.filePath("a.fdb"), "--district", "1"}, "32767"},
+        {{dir.filePath("a.fdb"), "--main", "--region", "2x"}, "две цифры"},
+        {{dir.filePath("a.fdb"), "--main", "--grant", "ivan:DB_ROOT"}, "роль"},
+        {{dir.filePath("a.fdb"), "--main", "--frobnicate"}, "--frobnicate"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = initdb(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("a.fdb")));
+}
+
+TEST(InitDbTool, CreatesADistrictDatabaseWithRegionAndGrants)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d5.fdb"));
+    const ToolRun r = initdb({path, "--district", "5", "--region", "07", "--grant", "oper1:db_editor"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    fb::Attachment att;
+    att.connect({path, QStringLiteral("OPER1"), QString(), QStringLiteral("DB_EDITOR")});
+    fb::Transaction tr(att);
+    const auto value = [&](const char* sql) {
+        fb::Statement st(att, tr, QString::fromLatin1(sql));
+        st.open();
+        const QString v = st.fetch() ? st.toString(0) : QStringLiteral("<none>");
+        st.close();
+        return v;
+    };
+    EXPECT_EQ(value("select RESLT from MY_DB_NUM"), QStringLiteral("5"));
+    EXPECT_EQ(value("select PAR_VALUE from PARAMS where PAR_NAME = 'IS_MAIN'"), QStringLiteral("0"));
+    EXPECT_EQ(value("select CADNUM from CAD_OBL where ID = 1"), QStringLiteral("07"));
+    EXPECT_EQ(value("select count(*) from ADR_OBJECT where ID = 1"), QStringLiteral("1"));
+    // the granted role works: the editor may write a register
+    fb::Statement ins(att, tr, QStringLiteral("insert into ZU_CN (TEXTNAME) values ('x') returning DB_ID"));
+    ins.execute();
+    EXPECT_EQ(ins.toInt(0), 5);
+    tr.rollback();
+    att.close();
+}
+
+TEST(InitDbTool, ADatabaseThatFailsHalfWayIsRemoved)
+{
+    QTemporaryDir scripts;
+    QTemporaryDir dir;
+    QFile::copy(QDir(dbinit::defaultScriptsDir()).filePath(QStringLiteral("10_tables.sql")),
+                scripts.filePath(QStringLiteral("10_tables.sql")));
+    {
+        QFile bad(scripts.filePath(QStringLiteral("20_broken.sql")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("create table BROKEN (X no_such_type);\n");
+    }
+    dbinit::Options o;
+    o.path = dir.filePath(QStringLiteral("half.fdb"));
+    o.number = 3;
+    o.scriptsDir = scripts.path();
+    try {
+        dbinit::createDatabase(o);
+        FAIL() << "a broken script must fail";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("20_broken.sql"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(o.path));
+}
+
+} // namespace
