@@ -1,0 +1,222 @@
+// Transport files that must be refused before anything changes, and a load
+// that fails half-way.
+#include "replfixture.h"
+
+#include <QFile>
+
+namespace {
+
+class BadFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<Office>(TestDatabase::Main, 1, work.path());
+        d2 = std::make_unique<Office>(TestDatabase::District, 2, work.path());
+        files = work.path() + "/files";
+        QDir().mkpath(files);
+        d2->exec("insert into OBREM (TEXTNAME) values ('Сервитут')");
+        d2->exec("insert into ZU_CN (TEXTNAME) values ('ИЖС')");
+        const int raion = d2->exec("insert into CAD_RAION (CADNUM, TEXTNAME) values ('002', 'Район') returning ID").toInt();
+        d2->exec("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (?, '001')", {raion});
+        d2->exec("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (?, '002')", {raion});
+        ltf = d2->uploadToday(files);
+        // The main database holds something already, so "unchanged" means something.
+        main->exec("insert into OBREM (TEXTNAME) values ('Своё')");
+        before = main->content();
+        translBefore = main->count("REPL_KEYS_TRANSL");
+    }
+
+    void expectRefused(const QString& path, const QString& fragment)
+    {
+        try {
+            main->dm->Load(path);
+            ADD_FAILURE() << "load accepted the file";
+        } catch (const repl::ReplError& e) {
+            EXPECT_TRUE(e.message().contains(fragment)) << e.message().toStdString();
+        } catch (const fb::Error& e) {
+            EXPECT_TRUE(e.message().contains(fragment)) << e.message().toStdString();
+        }
+        EXPECT_EQ(main->content(), before);
+        EXPECT_EQ(main->count("REPL_KEYS_TRANSL"), translBefore);
+        EXPECT_TRUE(main->triggersActive());
+    }
+
+    QTemporaryDir work;
+    QString files, ltf;
+    std::unique_ptr<Office> main, d2;
+    std::map<QString, QStringList> before;
+    qint64 translBefore = 0;
+};
+
+void editExtract(const QString& folder, const QString& table, const std::function<void(repl::Extract&)>& f)
+{
+    const QString p = QDir(folder).filePath(table + ".XML");
+    repl::Extract ex = repl::readExtractFile(p);
+    f(ex);
+    repl::writeExtractFile(p, ex);
+}
+
+TEST_F(BadFiles, RefusedBeforeAnyChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> spoil;
+        QString message;
+    };
+    const Case cases[] = {
+        {"table not in REPL_TABLES",
+         [](const QString& p) {
+             rewriteTransport(p, [](const QString& dir) {
+                 repl::Extract ex;
+                 ex.table = "PARAMS";
+                 ex.columns = {{"PAR_NAME", fb::Type::Varchar, 50, 0}, {"PAR_VALUE", fb::Type::Varchar, 252, 0}};
+                 ex.rows = {{QString("IS_MAIN"), QString("0")}};
+                 repl::writeExtractFile(QDir(dir).filePath("PARAMS.XML"), ex);
+             });
+         },
+         "Таблица PARAMS отсутствует в REPL_TABLES"},
+        {"deletion of a table not in REPL_TABLES",
+         [](const QString& p) {
+             rewriteTransport(p, [](const QString& dir) {
+                 editExtract(dir, "DEL_ROWS", [](repl::Extract& ex) {
+                     std::vector<QVariant> row(ex.columns.size());
+                     row[ex.columnIndex("TABLE_NAME")] = QString("PARAMS; drop table CAD_ZU");
+                     row[ex.columnIndex("ROW_VALUE")] = 1;
+                     row[ex.columnIndex("DB_ID")] = 2;
+                     row[ex.columnIndex("UPD")] = QDateTime::currentDateTime();
+                     ex.rows.push_back(row);
+                 });
+             });
+         },
+         "отсутствует в REPL_TABLES"},
+        {"column not in the table",
+         [](const QString& p) {
+             rewriteTransport(p, [](const QString& dir) {
+                 editExtract(dir, "OBREM", [](repl::Extract& ex) {
+                     ex.columns.push_back({"TEXTNAME) values ('x') --", fb::Type::Varchar, 10, 0});
+                     for (auto& r : ex.rows)
+                         r.push_back(QString("x"));
+                 });
+             });
+         },
+         "отсутствует в базе данных"},
+        {"missing extract",
+         [](const QString& p) { rewriteTransport(p, [](const QString& dir) { QFile::remove(dir + "/CAD_KV.XML"); }); },
+         "нет файла CAD_KV.XML"},
+        {"missing key extract",
+         [](const QString& p) {
+             rewriteTransport(p, [](const QString& dir) { QFile::remove(dir + "/REPL_KEYS_TRANSL.XML"); });
+         },
+         "нет файла REPL_KEYS_TRANSL.XML"},
+        {"entry with a folder",
+         [](const QString& p) { writeRawZip(p, {{"sub/OBREM.XML", "<extract/>"}}); },
+         "недопустимый элемент"},
+        {"entry climbing out",
+         [](const QString& p) { writeRawZip(p, {{"../OBREM.XML", "<extract/>"}}); },
+         "недопустимый элемент"},
+        {"truncated archive",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.resize(f.size() / 2);
+         },
+         "транспортн"},
+        {"altered extract",
+         [](const QString& p) {
+             // Same files, one value changed, the manifest of the original kept.
+             QTemporaryDir dir;
+             const QStringList names = repl::unpackZip(p, dir.path());
+             editExtract(dir.path(), "OBREM", [](repl::Extract& ex) { ex.rows[0][ex.columnIndex("TEXTNAME")] = QString("Подмена"); });
+             QStringList paths;
+             for (const QString& n : names)
+                 paths << dir.path() + "/" + n;
+             paths.removeAll(dir.path() + "/MANIFEST.XML");
+             paths.prepend(dir.path() + "/MANIFEST.XML");
+             QFile::remove(p);
+             repl::writeZip(p, paths);
+         },
+         "контрольная сумма файла OBREM.XML"},
+        {"no manifest",
+         [](const QString& p) {
+             QTemporaryDir dir;
+             const QStringList names = repl::unpackZip(p, dir.path());
+             QStringList paths;
+             for (const QString& n : names)
+                 if (n != "MANIFEST.XML")
+                     paths << dir.path() + "/" + n;
+             QFile::remove(p);
+             repl::writeZip(p, paths);
+         },
+         "не является транспортным файлом"},
+        {"global file into the main database",
+         [](const QString& p) { rewriteTransport(p, [](const QString&) {}, [](repl::Manifest& m) { m.kind = "GTF"; m.main = true; m.dbNumber = 1; }); },
+         "только локальные транспортные файлы"},
+        {"unknown version",
+         [](const QString& p) {
+             rewriteTransport(p, [](const QString&) {});
+             QTemporaryDir dir;
+             const QStringList names = repl::unpackZip(p, dir.path());
+             QFile mf(dir.path() + "/MANIFEST.XML");
+             mf.open(QIODevice::ReadOnly);
+             QByteArray x = mf.readAll().replace("format=\"1\"", "format=\"7\"");
+             mf.close();
+             mf.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             mf.write(x);
+             mf.close();
+             QStringList paths;
+             for (const QString& n : names)
+                 paths << dir.path() + "/" + n;
+             QFile::remove(p);
+             repl::writeZip(p, paths);
+         },
+         "неизвестной версии формата 7"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = QString("%1/bad%2.LTF").arg(files).arg(i++);
+        QFile::copy(ltf, copy);
+        c.spoil(copy);
+        expectRefused(copy, c.message);
+    }
+    // The unspoilt file still loads.
+    main->dm->Load(ltf);
+    EXPECT_EQ(main->count("CAD_KV"), 2);
+}
+
+TEST_F(BadFiles, LocalFileIntoADistrictIsRefused)
+{
+    auto d3 = std::make_unique<Office>(TestDatabase::District, 3, work.path());
+    const auto d3Before = d3->content();
+    try {
+        d3->dm->Load(ltf);
+        ADD_FAILURE() << "load accepted the file";
+    } catch (const repl::ReplError& e) {
+        EXPECT_TRUE(e.message().contains("только глобальные транспортные файлы")) << e.message().toStdString();
+    }
+    EXPECT_EQ(d3->content(), d3Before);
+    EXPECT_TRUE(d3->triggersActive());
+}
+
+TEST_F(BadFiles, LoadFailingInTheMiddleChangesNothingAndLeavesNothingBehind)
+{
+    // The second quarter cannot be stored (no number): the first one and the
+    // rows of the earlier tables are already written when it fails.
+    const QString spoilt = files + "/mid.LTF";
+    QFile::copy(ltf, spoilt);
+    rewriteTransport(spoilt, [](const QString& dir) {
+        editExtract(dir, "CAD_KV", [](repl::Extract& ex) { ex.rows.back()[ex.columnIndex("CADNUM")] = QVariant(); });
+    });
+    EXPECT_THROW(main->dm->Load(spoilt), fb::Error);
+    EXPECT_EQ(main->content(), before);
+    EXPECT_EQ(main->count("REPL_KEYS_TRANSL"), translBefore);
+    EXPECT_TRUE(main->triggersActive());
+
+    // A good load afterwards in the same module carries nothing of the failed one.
+    main->dm->Load(ltf);
+    EXPECT_EQ(main->dm->newRows(), 5);
+    EXPECT_EQ(main->count("CAD_KV"), 2);
+    EXPECT_EQ(main->count("REPL_KEYS_TRANSL"), translBefore + 5);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "replfixture.h"
+
+#include <QFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+Office::Office(TestDatabase::Kind kind, int n, const QString& workRoot) : db_(kind, n)
+{
+    att.connect(db_.params(QStringLiteral("DB_MANAGER")));
+    const repl::DbRole role = repl::readDbRole(att);
+    number = role.number;
+    main = role.main;
+    dm = std::make_unique<TReplDM>(att, role.number, role.main, &log);
+    dm->setLoadWorkFolder(QDir(workRoot).filePath(QStringLiteral("tmp$load$%1").arg(number)));
+}
+
+Office::~Office()
+{
+    dm.reset();
+    att.close();
+}
+
+QVariant Office::exec(const QString& sql, const std::vector<QVariant>& values)
+{
+    fb::Transaction tr(att);
+    QVariant result;
+    {
+        fb::Statement st(att, tr, sql);
+        for (size_t i = 0; i < values.size(); ++i)
+            st.set(int(i), values[i]);
+        if (sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+            st.open();
+            if (st.fetch())
+                result = st.value(0);
+            st.close();
+        } else {
+            st.execute();
+            if (st.columnCount() > 0)
+                result = st.value(0);
+        }
+    }
+    tr.commit();
+    return result;
+}
+
+qint64 Office::count(const QString& table, const QString& where)
+{
+    return exec(QStringLiteral("select count(*) from %1 %2").arg(table, where)).toLongLong();
+}
+
+QString Office::rowContent(const QString& table, int id)
+{
+    if (id == 0)
+        return QStringLiteral("-");
+    if (table == QLatin1String("ADR_OBJECT") && id == 1)
+        return QStringLiteral("ROOT");
+    const QString key = table + QLatin1Char('#') + QString::number(id);
+    if (auto it = memo_.find(key); it != memo_.end())
+        return it->second;
+    const repl::ReplRule* rule = nullptr;
+    for (const auto& r : dm->rules())
+        if (r.table == table)
+            rule = &r;
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr, QStringLiteral("select * from %1 where ID = ?").arg(table));
+    st.set(0, id);
+    st.open();
+    if (!st.fetch())
+        return QStringLiteral("MISSING %1").arg(key);
+    QStringList parts;
+    std::vector<std::pair<QString, int>> refs;
+    for (int c = 0; c < st.columnCount(); ++c) {
+        const QString col = st.columns()[c].name;
+        if (col == QLatin1String("ID"))
+            continue;
+        const int k = rule ? int(rule->translateFields.indexOf(col)) : -1;
+        if (k >= 0) {
+            refs.emplace_back(rule->translateTables[k], st.toInt(c));
+            parts << col + QStringLiteral("=@");
+            continue;
+        }
+        parts << col + QLatin1Char('=') + (st.isNull(c) ? QStringLiteral("null") : st.value(c).toString());
+    }
+    st.close();
+    tr.commit();
+    QString s = parts.join(QLatin1Char('|'));
+    for (const auto& [t, v] : refs)
+        s += QStringLiteral(" ->%1{%2}").arg(t, rowContent(t, v));
+    memo_[key] = s;
+    return s;
+}
+
+std::map<QString, QStringList> Office::content(const std::function<bool(const QString&, int)>& keep)
+{
+    memo_.clear();
+    std::map<QString, QStringList> out;
+    for (const auto& r : dm->rules()) {
+        std::vector<std::pair<int, int>> ids;
+        {
+            fb::Transaction tr(att);
+            fb::Statement st(att, tr, QStringLiteral("select ID, DB_ID from %1").arg(r.table));
+            st.open();
+            while (st.fetch())
+                ids.emplace_back(st.toInt(0), st.toInt(1));
+            st.close();
+            tr.commit();
+        }
+        QStringList rows;
+        for (const auto& [id, db] : ids) {
+            if (r.table == QLatin1String("ADR_OBJECT") && id == 1)
+                continue;
+            if (keep && !keep(r.table, db))
+                continue;
+            rows << rowContent(r.table, id);
+        }
+        rows.sort();
+        out[r.table] = rows;
+    }
+    return out;
+}
+
+bool Office::triggersActive()
+{
+    return exec(QStringLiteral("select count(*) from RDB$TRIGGERS where coalesce(RDB$TRIGGER_INACTIVE, 0) <> 0"))
+               .toInt()
+        == 0;
+}
+
+QString Office::uploadToday(const QString& folder, const QString& name)
+{
+    const QDate today = QDate::currentDate();
+    return dm->Upload(folder, name, today.addDays(-1), today);
+}
+
+void rewriteTransport(const QString& path, const std::function<void(const QString&)>& edit,
+                      const std::function<void(repl::Manifest&)>& editManifest)
+{
+    QTemporaryDir dir;
+    const QStringList names = repl::unpackZip(path, dir.path());
+    QFile mf(QDir(dir.path()).filePath(repl::kManifestName));
+    if (!mf.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no manifest");
+    repl::Manifest m = repl::parseManifest(mf.readAll());
+    mf.close();
+    QFile::remove(mf.fileName());
+    edit(dir.path());
+    m.entries.clear();
+    const QStringList now = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QStringList files;
+    for (const QString& n : now) {
+        const QString p = QDir(dir.path()).filePath(n);
+        qint64 rows = 0;
+        try {
+            rows = qint64(repl::readExtractFile(p).rows.size());
+        } catch (const repl::ReplError&) {
+        }
+        m.entries.push_back(repl::describeFile(p, n, rows));
+        files << p;
+    }
+    if (editManifest)
+        editManifest(m);
+    QFile out(QDir(dir.path()).filePath(repl::kManifestName));
+    out.open(QIODevice::WriteOnly);
+    out.write(repl::manifestXml(m));
+    out.close();
+    files.prepend(out.fileName());
+    QFile::remove(path);
+    repl::writeZip(path, files);
+}
+
+void writeRawZip(const QString& path, const std::vector<std::pair<QByteArray, QByteArray>>& entries)
+{
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_open_filename(a, QFile::encodeName(path).constData());
+    for (const auto& [name, data] : entries) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.constData());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, data.size());
+        archive_write_header(a, e);
+        archive_write_data(a, data.constData(), size_t(data.size()));
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}

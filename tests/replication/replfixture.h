@@ -1,0 +1,82 @@
+// A star of embedded cadastre databases (main, districts) for the
+// replication tests, with small SQL helpers and transport-file surgery.
+#pragma once
+
+#include "fb/fb.h"
+#include "replication/repldm.h"
+#include "replication/transport.h"
+#include "support/testdb.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+struct LogLine {
+    QString text;
+    QString status;
+};
+
+class TestLog : public ReplObserver {
+public:
+    void ClearStatus() override { lines.clear(); }
+    void AddStatus(const QString& t, const QString& s) override { lines.push_back({t, s}); }
+    void SetStatus(const QString& s) override
+    {
+        if (!lines.empty())
+            lines.back().status = s;
+    }
+    void SetSummary(const QString& t) override { summary = t; }
+    void SetProgressMax(int m) override { progressMax = m; progress = 0; }
+    void StepProgress() override { ++progress; }
+
+    std::vector<LogLine> lines;
+    QString summary;
+    int progressMax = -1;
+    int progress = 0;
+};
+
+// One database of the star with its engine.
+class Office {
+public:
+    Office(TestDatabase::Kind kind, int number, const QString& workRoot);
+    ~Office();
+
+    fb::Attachment att;
+    TestLog log;
+    std::unique_ptr<TReplDM> dm;
+    int number = 0;
+    bool main = false;
+
+    // Runs one statement with '?' values in its own committed transaction;
+    // returns the first column of the first row (RETURNING or select) or null.
+    QVariant exec(const QString& sql, const std::vector<QVariant>& values = {});
+    qint64 count(const QString& table, const QString& where = QString());
+    // Rows of the replicated tables described by content, references
+    // replaced by the content of the rows they point to: equal across
+    // databases when the same data is held with any ids.
+    std::map<QString, QStringList> content(const std::function<bool(const QString& table, int dbId)>& keep = {});
+    QString rowContent(const QString& table, int id);
+    bool triggersActive();
+    // Upload of everything changed today into folder; returns the file path.
+    QString uploadToday(const QString& folder, const QString& name = QStringLiteral("UPL"));
+
+private:
+    TestDatabase db_;
+    std::map<QString, QString> memo_;
+};
+
+// Unpacks a transport file, lets edit change the folder's files, and packs
+// it again with a manifest describing the edited files (so that only the
+// edit is wrong, not the checksums). The manifest can be edited too.
+void rewriteTransport(const QString& path, const std::function<void(const QString& folder)>& edit,
+                      const std::function<void(repl::Manifest&)>& editManifest = {});
+
+// Writes a ZIP archive of (name, data) entries as given.
+void writeRawZip(const QString& path, const std::vector<std::pair<QByteArray, QByteArray>>& entries);

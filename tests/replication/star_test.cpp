@@ -1,0 +1,265 @@
+// Exchanges between a main database and districts 2 and 3, end to end:
+// district upload, main load, main upload, district loads.
+#include "replfixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+struct Entered {
+    int street = 0, town = 0, raion = 0, kv = 0, plot = 0, part = 0, subject = 0, predcn = 0;
+};
+
+// What a district office enters through its windows: addresses, a quarter,
+// a plot with parts, land types, encumbrances and previous numbers, a
+// subject with an identity document, documents and a holding.
+Entered enterDistrictData(Office& o, const QString& tag)
+{
+    Entered e;
+    e.town = o.exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (1, ?, '0102') returning ID",
+                    {QStringLiteral("Город ") + tag}).toInt();
+    e.street = o.exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (?, 'Ленина', '0601') returning ID",
+                      {e.town}).toInt();
+    e.raion = o.exec("insert into CAD_RAION (CADNUM, TEXTNAME) values (?, ?) returning ID",
+                     {tag.right(3), QStringLiteral("Район ") + tag}).toInt();
+    e.kv = o.exec("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (?, '001') returning ID", {e.raion}).toInt();
+    const int cn = o.exec("insert into ZU_CN (TEXTNAME) values (?) returning ID", {QStringLiteral("Для ИЖС ") + tag}).toInt();
+    const int obrem = o.exec("insert into OBREM (TEXTNAME) values (?) returning ID", {QStringLiteral("Сервитут ") + tag}).toInt();
+    e.plot = o.exec("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
+                    "values (?, '0001', ?, 1200, '01021', ?) returning ID",
+                    {e.kv, e.street, cn}).toInt();
+    e.part = o.exec("select ID from ZU_PART where CAD_ZU_ID = ?", {e.plot}).toInt();
+    o.exec("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (?, 1, 300, 'огород')", {e.plot});
+    o.exec("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (?, '01005001', 1200)", {e.plot});
+    o.exec("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (?, ?)", {e.plot, obrem});
+    e.predcn = o.exec("insert into CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN) values (?, '02-001-001-0009') returning ID", {e.plot}).toInt();
+    e.subject = o.exec("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
+                       "values (?, 'Иван', 'Петрович', ?, ?, 10, ?) returning ID",
+                       {QStringLiteral("Иванов ") + tag, QDate(1970, 5, 1), tag.rightJustified(12, '0'), e.street}).toInt();
+    const int udorg = o.exec("insert into UDDOC_ORG (TEXTNAME) values (?) returning ID", {QStringLiteral("РОВД ") + tag}).toInt();
+    o.exec("insert into UDDOC (SUBJECT_ID, UDDOC_TYPE_ID, UDDOC_ORG_ID, NOMER, DATAV) values (?, 8, ?, ?, ?)",
+           {e.subject, udorg, QStringLiteral("N-") + tag, QDate(2001, 2, 3)});
+    const int ustType = o.exec("insert into DOC_UST_TYPE (SHORTNAME, TEXTNAME) values ('Пост.', ?) returning ID",
+                               {QStringLiteral("Постановление ") + tag}).toInt();
+    const int ustOrg = o.exec("insert into DOC_UST_ORG (TEXTNAME, CAD_RAION_ID) values (?, ?) returning ID",
+                              {QStringLiteral("Акимат ") + tag, e.raion}).toInt();
+    const int ust = o.exec("insert into DOC_UST (DATAV, NOMER, DOC_UST_TYPE_ID, DOC_UST_ORG_ID) values (?, ?, ?, ?) returning ID",
+                           {QDate(2005, 1, 1), QStringLiteral("U-") + tag, ustType, ustOrg}).toInt();
+    const int udType = o.exec("insert into DOC_UD_TYPE (TEXTNAME, SHORTNAME) values (?, 'Акт') returning ID",
+                              {QStringLiteral("Акт ") + tag}).toInt();
+    const int udOrg = o.exec("insert into DOC_UD_ORG (TEXTNAME, CAD_RAION_ID) values (?, ?) returning ID",
+                             {QStringLiteral("Комитет ") + tag, e.raion}).toInt();
+    const int ud = o.exec("insert into DOC_UD (DATAV, NOMER, DOC_UD_TYPE_ID, DOC_UD_ORG_ID) values (?, ?, ?, ?) returning ID",
+                          {QDate(2005, 2, 2), QStringLiteral("D-") + tag, udType, udOrg}).toInt();
+    o.exec("insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, DOC_UST_ID, DOC_UD_ID) values (?, ?, '01001001001001', ?, ?)",
+           {e.part, e.subject, ust, ud});
+    return e;
+}
+
+class Star : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<Office>(TestDatabase::Main, 1, work.path());
+        d2 = std::make_unique<Office>(TestDatabase::District, 2, work.path());
+        d3 = std::make_unique<Office>(TestDatabase::District, 3, work.path());
+        files = work.path() + "/files";
+        QDir().mkpath(files);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(main->triggersActive());
+        EXPECT_TRUE(d2->triggersActive());
+        EXPECT_TRUE(d3->triggersActive());
+    }
+    // Later changes need a later time stamp than what is already there.
+    static void tick() { QThread::msleep(1100); }
+
+    QTemporaryDir work;
+    QString files;
+    std::unique_ptr<Office> main, d2, d3;
+};
+
+auto fromDb(int n)
+{
+    return [n](const QString&, int db) { return db == n; };
+}
+
+TEST_F(Star, RowsTravelOnceWithTranslatedReferencesAndComeBackUnchanged)
+{
+    enterDistrictData(*d2, "002");
+    const auto entered = d2->content();
+    qint64 enteredRows = 0;
+    for (const auto& [t, rows] : entered)
+        enteredRows += rows.size();
+    ASSERT_GT(enteredRows, 20);
+
+    const QString ltf = d2->uploadToday(files);
+    EXPECT_TRUE(ltf.endsWith(".LTF"));
+    EXPECT_EQ(d2->log.summary, QString("Выгружено записей: %1").arg(enteredRows));
+
+    main->dm->Load(ltf);
+    EXPECT_EQ(main->content(fromDb(2)), entered);
+    EXPECT_EQ(main->count("REPL_KEYS_TRANSL", "where DB_ID = 2"), enteredRows);
+    EXPECT_EQ(main->log.summary,
+              QString("Обработано записей: %1, из них: новых-%1, обновленных-0, удаленных-0").arg(enteredRows));
+    EXPECT_EQ(main->log.progress, enteredRows);
+    EXPECT_EQ(main->log.lines.front().text, "Распаковка транспортного файла");
+    EXPECT_EQ(main->log.lines.back().text, "Удаление временных файлов");
+    EXPECT_EQ(main->log.lines.back().status, "Выполнено");
+
+    // A second load of the same file finds every row and adds nothing.
+    main->dm->Load(ltf);
+    EXPECT_EQ(main->content(fromDb(2)), entered);
+    EXPECT_EQ(main->dm->newRows(), 0);
+    EXPECT_EQ(main->dm->updatedRows(), 0);
+
+    const QString gtf = main->uploadToday(files);
+    EXPECT_TRUE(gtf.endsWith(".GTF"));
+    d3->dm->Load(gtf);
+    EXPECT_EQ(d3->content(fromDb(2)), entered);
+    EXPECT_EQ(d3->count("REPL_KEYS_TRANSL", "where DB_ID = 1"), enteredRows);
+
+    d2->dm->Load(gtf);
+    EXPECT_EQ(d2->content(), entered);
+    EXPECT_EQ(d2->dm->newRows(), 0);
+    EXPECT_EQ(d2->dm->updatedRows(), 0);
+    EXPECT_EQ(d2->count("REPL_KEYS_TRANSL", "where DB_ID = 1"), enteredRows);
+    // District 2's translations name its own rows.
+    EXPECT_EQ(d2->count("REPL_KEYS_TRANSL k",
+                        "where not exists (select 1 from SUBJECT s where s.ID = k.ID_VALUE_MY) and k.TABLE_NAME = 'SUBJECT'"),
+              0);
+}
+
+TEST_F(Star, ParentEditedAfterItsChildKeepsTheLink)
+{
+    // The parent's later change sorts it after its child in the same table.
+    const int parent = d2->exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (1, 'Село', '0302') returning ID").toInt();
+    d2->exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (?, 'Садовая', '0601')", {parent});
+    tick();
+    d2->exec("update ADR_OBJECT set TEXTNAME = 'Село Новое' where ID = ?", {parent});
+    const auto entered = d2->content();
+    main->dm->Load(d2->uploadToday(files));
+    EXPECT_EQ(main->content(fromDb(2)), entered);
+    const int mainParent = main->exec("select ID from ADR_OBJECT where TEXTNAME = 'Село Новое'").toInt();
+    EXPECT_EQ(main->exec("select PARENT_ID from ADR_OBJECT where TEXTNAME = 'Садовая'").toInt(), mainParent);
+}
+
+TEST_F(Star, NewerChangeWinsOlderOrEqualOrProtectedDoesNot)
+{
+    const Entered e = enterDistrictData(*d2, "002");
+    main->dm->Load(d2->uploadToday(files));
+    const int mainSubject = main->exec("select ID from SUBJECT where DB_ID = 2").toInt();
+    tick();
+
+    // Newer in the district: wins.
+    d2->exec("update SUBJECT set IM = 'Пётр' where ID = ?", {e.subject});
+    const QString f1 = d2->uploadToday(files, "F1");
+    main->dm->Load(f1);
+    EXPECT_EQ(main->dm->updatedRows(), 1);
+    EXPECT_EQ(main->exec("select IM from SUBJECT where ID = ?", {mainSubject}).toString(), "Пётр");
+
+    struct Case {
+        const char* name;
+        std::function<void()> stampLocal;
+    };
+    const QDateTime carried = d2->exec("select UPD from SUBJECT where ID = ?", {e.subject}).toDateTime();
+    auto stamp = [&](const QVariant& upd) {
+        main->dm->SetReplicationTriggers(false);
+        main->exec("update SUBJECT set IM = 'Местное', UPD = ? where ID = ?", {upd, mainSubject});
+        main->dm->SetReplicationTriggers(true);
+    };
+    const Case cases[] = {
+        {"local newer", [&] { stamp(carried.addSecs(60)); }},
+        {"equal", [&] { stamp(carried); }},
+        {"on or before 01.01.2007", [&] { stamp(QDateTime(QDate(2006, 6, 1), QTime(12, 0))); }},
+        {"exactly 01.01.2007", [&] { stamp(QDateTime(QDate(2007, 1, 1), QTime(0, 0))); }},
+        {"null", [&] { stamp(QVariant()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.stampLocal();
+        main->dm->Load(f1);
+        EXPECT_EQ(main->dm->updatedRows(), 0);
+        EXPECT_EQ(main->exec("select IM from SUBJECT where ID = ?", {mainSubject}).toString(), "Местное");
+    }
+    EXPECT_EQ(main->dm->LocalUpdateTime("SUBJECT", mainSubject), QDateTime(QDate(3000, 12, 12), QTime(0, 0)));
+}
+
+TEST_F(Star, SameSubjectFromTwoDistrictsEndsAsOneRow)
+{
+    const char* insertSubject = "insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
+                                "values (?, 'Анна', 'Сергеевна', ?, ?, 10, 1) returning ID";
+    const QDate born(1980, 1, 1);
+    d2->exec(insertSubject, {QString("Петрова"), born, QString("111111111111")});
+    // District 3 first enters her with a wrong number and a document...
+    const int s3 = d3->exec(insertSubject, {QString("Петрова А."), born, QString("222222222222")}).toInt();
+    const int org = d3->exec("insert into UDDOC_ORG (TEXTNAME) values ('РОВД 3') returning ID").toInt();
+    d3->exec("insert into UDDOC (SUBJECT_ID, UDDOC_TYPE_ID, UDDOC_ORG_ID, NOMER, DATAV) values (?, 8, ?, '77', ?)",
+             {s3, org, QDate(2001, 1, 1)});
+    main->dm->Load(d2->uploadToday(files, "D2"));
+    main->dm->Load(d3->uploadToday(files, "D3"));
+    EXPECT_EQ(main->count("SUBJECT"), 2);
+    tick();
+
+    // ...then corrects her to the same person as district 2's.
+    d3->exec("update SUBJECT set FAM_NAIM = 'Петрова', RNN = '111111111111' where ID = ?", {s3});
+    main->dm->Load(d3->uploadToday(files, "D3B"));
+    EXPECT_EQ(main->count("SUBJECT"), 1);
+    const int kept = main->exec("select ID from SUBJECT").toInt();
+    EXPECT_EQ(main->exec("select ID_VALUE_MY from REPL_KEYS_TRANSL where TABLE_NAME = 'SUBJECT' and DB_ID = 3 and ID_VALUE_FOREIGN = ?",
+                         {s3}).toInt(),
+              kept);
+    EXPECT_EQ(main->exec("select SUBJECT_ID from UDDOC where NOMER = '77'").toInt(), kept);
+
+    // Entered the same way in both districts from the start: one row as well.
+    d2->exec(insertSubject, {QString("Сидоров"), born, QString("333333333333")});
+    d3->exec(insertSubject, {QString("Сидоров"), born, QString("333333333333")});
+    main->dm->Load(d2->uploadToday(files, "D2C"));
+    main->dm->Load(d3->uploadToday(files, "D3C"));
+    EXPECT_EQ(main->count("SUBJECT", "where RNN = '333333333333'"), 1);
+}
+
+TEST_F(Star, DeletionTravelsThroughTheMainDatabaseAndComesFirst)
+{
+    const Entered e = enterDistrictData(*d2, "002");
+    main->dm->Load(d2->uploadToday(files, "A"));
+    d3->dm->Load(main->uploadToday(files, "G1"));
+    ASSERT_EQ(d3->count("CAD_ZU_PREDCN"), 1);
+    ASSERT_EQ(d3->count("CAD_ZU"), 1);
+
+    // District 2 deletes a previous number and replaces its plot by a new
+    // one with the same number in the same quarter.
+    d2->exec("delete from CAD_ZU_PREDCN where ID = ?", {e.predcn});
+    d2->exec("delete from CAD_ZU where ID = ?", {e.plot});
+    const int zuCn = d2->exec("select first 1 ID from ZU_CN").toInt();
+    d2->exec("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
+             "values (?, '0001', ?, 777, '01021', ?)",
+             {e.kv, e.street, zuCn});
+    const QString ltf = d2->uploadToday(files, "B");
+    main->dm->Load(ltf);
+    EXPECT_EQ(main->count("CAD_ZU_PREDCN"), 0);
+    EXPECT_EQ(main->count("CAD_ZU"), 1);
+    EXPECT_EQ(main->exec("select SQUARE from CAD_ZU").toInt(), 777);
+    EXPECT_EQ(main->count("DEL_ROWS", "where TABLE_NAME = 'CAD_ZU_PREDCN' and DB_ID = 2"), 1);
+
+    d3->dm->Load(main->uploadToday(files, "G2"));
+    EXPECT_EQ(d3->count("CAD_ZU_PREDCN"), 0);
+    EXPECT_EQ(d3->count("CAD_ZU"), 1);
+    EXPECT_EQ(d3->exec("select SQUARE from CAD_ZU").toInt(), 777);
+    EXPECT_GE(d3->dm->deletedRows(), 2);
+    EXPECT_EQ(d3->content(fromDb(2)), d2->content());
+}
+
+TEST_F(Star, DeletionWithoutTranslationIsCountedAndDeletesNothing)
+{
+    d2->exec("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID) values ('OBREM', 999, current_timestamp, 2)");
+    const int obrem = main->exec("insert into OBREM (TEXTNAME) values ('Своё') returning ID").toInt();
+    main->dm->Load(d2->uploadToday(files));
+    EXPECT_EQ(main->log.summary, "Обработано записей: 1, из них: новых-0, обновленных-0, удаленных-1");
+    EXPECT_EQ(main->count("OBREM", QString("where ID = %1").arg(obrem)), 1);
+}
+
+} // namespace

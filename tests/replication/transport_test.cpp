@@ -1,0 +1,136 @@
+// The extract format, the archive and the list and date rules, without a database.
+#include "replication/repldm.h"
+#include "replication/transport.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ReplLists, SplitSkipsBlanksAndEmptyItems)
+{
+    const struct {
+        const char* text;
+        const char* seps;
+        QStringList expected;
+    } cases[] = {
+        {"A,B;C", ";", {"A,B", "C"}},
+        {" A, B ,,C ", ",", {"A", "B", "C"}},
+        {"CAD_KV_ID;  ZU_CN_ID,", ",;", {"CAD_KV_ID", "ZU_CN_ID"}},
+        {"", ",", {}},
+        {" ; ;", ";", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(repl::splitList(c.text, c.seps), c.expected) << c.text;
+}
+
+TEST(ReplDates, ShortFormDayFirst)
+{
+    EXPECT_EQ(repl::dateText(QDate(2007, 8, 1)), "01.08.2007");
+    EXPECT_EQ(repl::dateFromText(" 01.08.2007"), QDate(2007, 8, 1));
+    EXPECT_FALSE(repl::dateFromText("").isValid());
+    EXPECT_EQ(TReplDM::proposedFileName(QDate(2007, 8, 1)), "UPL_20070801");
+}
+
+TEST(ExtractFormat, EveryTypeAndNullSurvivesTheRoundTrip)
+{
+    repl::Extract ex;
+    ex.table = "T";
+    ex.columns = {{"S", fb::Type::SmallInt, 0, 0},  {"I", fb::Type::Integer, 0, 0},   {"B", fb::Type::BigInt, 0, 0},
+                  {"D", fb::Type::Double, 0, 0},    {"C", fb::Type::Char, 5, 0},      {"V", fb::Type::Varchar, 50, 0},
+                  {"DT", fb::Type::Date, 0, 0},     {"TM", fb::Type::Time, 0, 0},     {"TS", fb::Type::Timestamp, 0, 0},
+                  {"BL", fb::Type::Blob, 0, 0},     {"BO", fb::Type::Boolean, 0, 0}};
+    ex.rows = {
+        {-5, 2147483647, qlonglong(-9007199254740993LL), 2.5, QString("ab   "), QString("O'Brien <&> \"кв\"\r\nстрока\x01"),
+         QDate(2007, 1, 1), QTime(23, 59, 58, 123), QDateTime(QDate(2007, 8, 1), QTime(0, 0, 0, 1)), QByteArray("\0\xff", 2), true},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QString(""), QVariant(), QVariant(), QVariant(),
+         QVariant(), false},
+        {0, 0, 0, 0.1, QString("  "), QString("  пробелы  "), QDate(1900, 2, 28), QTime(0, 0), QDateTime(QDate(3000, 12, 12), QTime(0, 0)),
+         QByteArray(), QVariant()},
+    };
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    repl::ExtractWriter w(buf, ex.table, ex.columns);
+    for (const auto& r : ex.rows)
+        w.addRow(r);
+    w.finish();
+    buf.close();
+    buf.open(QIODevice::ReadOnly);
+    const repl::Extract back = repl::readExtract(buf, "T.XML");
+    ASSERT_EQ(back.columns.size(), ex.columns.size());
+    for (size_t c = 0; c < ex.columns.size(); ++c) {
+        EXPECT_EQ(back.columns[c].name, ex.columns[c].name);
+        EXPECT_EQ(back.columns[c].type, ex.columns[c].type);
+    }
+    ASSERT_EQ(back.rows.size(), ex.rows.size());
+    for (size_t r = 0; r < ex.rows.size(); ++r)
+        for (size_t c = 0; c < ex.columns.size(); ++c) {
+            const QVariant& a = ex.rows[r][c];
+            const QVariant& b = back.rows[r][c];
+            EXPECT_EQ(a.isNull(), b.isNull()) << r << "," << c;
+            if (!a.isNull() && ex.columns[c].type != fb::Type::Blob)
+                EXPECT_EQ(a.toString(), b.toString()) << r << "," << c;
+            if (!a.isNull() && ex.columns[c].type == fb::Type::Blob)
+                EXPECT_EQ(a.toByteArray(), b.toByteArray());
+        }
+    EXPECT_TRUE(repl::isIntegerType(back.columns[0].type));
+    EXPECT_FALSE(repl::isIntegerType(back.columns[5].type));
+}
+
+TEST(ExtractFormat, DamagedFilesAreRefused)
+{
+    const char* bad[] = {
+        "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"integer\"/></columns><rows><r><v>x</v></r></rows></extract>",
+        "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"integer\"/></columns><rows><r><v>1</v><v>2</v></r></rows></extract>",
+        "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"integer\"/></columns><rows><r></r></rows></extract>",
+        "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"money\"/></columns><rows/></extract>",
+        "<extract format=\"2\" table=\"T\"><columns/><rows/></extract>",
+        "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"integer\"/></columns><rows><r><v>1</v>",
+    };
+    for (const char* text : bad) {
+        QByteArray data(text);
+        QBuffer b(&data);
+        b.open(QIODevice::ReadOnly);
+        EXPECT_THROW(repl::readExtract(b, "T.XML"), repl::ReplError) << text;
+    }
+}
+
+TEST(Manifest, RoundTrip)
+{
+    repl::Manifest m;
+    m.kind = "LTF";
+    m.dbNumber = 2;
+    m.from = QDate(2007, 7, 10);
+    m.to = QDate(2007, 8, 1);
+    m.entries.push_back({"OBREM.XML", 3, 120, QByteArray(64, 'a')});
+    const repl::Manifest back = repl::parseManifest(repl::manifestXml(m));
+    EXPECT_EQ(back.kind, "LTF");
+    EXPECT_EQ(back.dbNumber, 2);
+    EXPECT_FALSE(back.main);
+    EXPECT_EQ(back.to, m.to);
+    ASSERT_EQ(back.entries.size(), 1u);
+    EXPECT_EQ(back.entries[0].rows, 3);
+    EXPECT_EQ(back.entries[0].sha256, QByteArray(64, 'a'));
+}
+
+TEST(Archive, PacksAndUnpacksPlainFiles)
+{
+    QTemporaryDir src, dst;
+    QStringList files;
+    for (const char* n : {"A.XML", "B.XML"}) {
+        QFile f(src.path() + "/" + n);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(100000, n[0]));
+        files << f.fileName();
+    }
+    const QString zip = src.path() + "/x.zip";
+    repl::writeZip(zip, files);
+    EXPECT_EQ(repl::unpackZip(zip, dst.path()), QStringList({"A.XML", "B.XML"}));
+    QFile a(dst.path() + "/A.XML");
+    a.open(QIODevice::ReadOnly);
+    EXPECT_EQ(a.readAll(), QByteArray(100000, 'A'));
+}
+
+} // namespace
