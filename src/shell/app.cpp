@@ -1,0 +1,101 @@
+#include "shell/app.h"
+
+#include "connection/dm.h"
+#include "connection/loginui.h"
+#include "fb/fb.h"
+#include "shell/help.h"
+#include "shell/mainwindow.h"
+#include "shell/splash.h"
+
+#include <QCommandLineParser>
+#include <QMessageBox>
+
+#include <exception>
+
+// Parts present in this build (defined by the build when their library exists).
+#ifdef GEOLIRA_HAVE_LAND
+#include "land/registers.h"
+#endif
+
+GeoliraApplication::GeoliraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool GeoliraApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const fb::Error& e) {
+        showGeneralError(e.message());
+    } catch (const std::exception& e) {
+        showGeneralError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void showGeneralError(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), message, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("ErrorMessage"));
+    box.exec();
+}
+
+void installProgramParts(TfMain& main)
+{
+#ifdef GEOLIRA_HAVE_LAND
+    registerLandRegisters();
+#endif
+    // The subject, address, report, query and replication parts hook in here:
+    // registers through the catalogue, the rest through the main window's
+    // setQueryHandler, setPeriodReportHandler, setForm22Handler,
+    // setUploadHandler and setLoadHandler.
+    main.refreshRegisterActions();
+}
+
+int runGeolira(int argc, char** argv)
+{
+    GeoliraApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Геолира"));
+    QApplication::setOrganizationName(QStringLiteral("ORVEN"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Геолира: учет кадастровой информации по земельным участкам"));
+    parser.addHelpOption();
+    const QCommandLineOption database(QStringList{QStringLiteral("database")},
+                                      QStringLiteral("Путь к файлу БД (записывается в настройки)."),
+                                      QStringLiteral("PATH"));
+    parser.addOption(database);
+    parser.process(app);
+
+    TfSplash splash;
+    splash.show();
+    QApplication::processEvents();
+
+    TfMain main;
+    installProgramParts(main);
+    main.showMaximized();
+    if (!help::available())
+        QMessageBox::information(&main, QStringLiteral("Геолира"),
+                                 QStringLiteral("HTML-справка не поддерживается системой"));
+
+    if (parser.isSet(database) && !TDM::WriteDbPath(parser.value(database))) {
+        QMessageBox::critical(&main, QStringLiteral("Ошибка"), QStringLiteral("Путь к БД не записан в реестр"));
+        return 1;
+    }
+
+    TDM dm;
+    main.attachDataModule(&dm);
+    bool connected = false;
+    try {
+        DialogLoginUi ui(&main);
+        connected = dm.Connect(ui);
+    } catch (const std::exception& e) {
+        // Not a server refusal (a missing client library, for example).
+        showGeneralError(QString::fromLocal8Bit(e.what()));
+    }
+    if (!connected)
+        return 1;
+    // The report data module is created here once the report part is built.
+
+    splash.close();
+    return app.exec();
+}

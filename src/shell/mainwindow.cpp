@@ -1,0 +1,602 @@
+#include "shell/mainwindow.h"
+
+#include "connection/dm.h"
+#include "connection/login.h"
+#include "connection/loginui.h"
+#include "framework/catalogue.h"
+#include "framework/child.h"
+#include "framework/childgrid.h"
+#include "shell/about.h"
+#include "shell/help.h"
+
+#include <QAction>
+#include <algorithm>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString kWork = QStringLiteral("Работа");
+const QString kRefs = QStringLiteral("Справочники");
+const QString kReports = QStringLiteral("Отчеты");
+const QString kRepl = QStringLiteral("Репликация");
+const QString kWindow = QStringLiteral("Окно");
+const QString kHelp = QStringLiteral("Помощь");
+
+// The child window shown in a subwindow, if it is one of the framework's.
+TfChild* childOf(QMdiSubWindow* window)
+{
+    return window ? qobject_cast<TfChild*>(window->widget()) : nullptr;
+}
+
+} // namespace
+
+TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("fMain"));
+    setWindowTitle(QStringLiteral("Геолира 1.0"));
+    setWindowIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MdiArea"));
+    mdi_->setBackground(palette().brush(QPalette::Dark));
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdi_);
+    mdi_->viewport()->installEventFilter(this);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &TfMain::subWindowActivated);
+
+    buildActions();
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+    refreshRegisterActions();
+    updateWindowActions();
+    resize(1024, 720);
+
+    setChildHost(this);
+    TfLogin::setHelpHandler([](QWidget* owner, const QString& topic) { help::ShowHelpTopic(owner, topic); });
+}
+
+TfMain::~TfMain()
+{
+    if (childHost() == this)
+        setChildHost(nullptr);
+    TfLogin::setHelpHandler({});
+}
+
+QAction* TfMain::makeAction(const QString& name, const QString& category, const QString& caption,
+                            const QString& hint, int icon, const QKeySequence& key)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setProperty("category", category);
+    if (!hint.isEmpty()) {
+        // "short|long": the short part is the tool tip, the long one the status-bar text.
+        const int bar = hint.indexOf(QLatin1Char('|'));
+        a->setToolTip(bar < 0 ? hint : hint.left(bar));
+        a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+    }
+    if (icon >= 0)
+        a->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    actions_.insert(name, a);
+    return a;
+}
+
+void TfMain::buildActions()
+{
+    struct RegisterAction {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        int number;
+        QStyle::StandardPixmap icon;
+    };
+    const RegisterAction registerActions[] = {
+        {"ZemUch", "Земельные участки", "Ввод и редактирование земельных участков", 20, QStyle::SP_FileDialogContentsView},
+        {"AdrSystem", "Адресная система", "Ввод и редактирование адресов", 13, QStyle::SP_DriveNetIcon},
+        {"Subjects", "Субъекты", "Ввод и редактирование субъектов", 3, QStyle::SP_DirHomeIcon},
+        {"DocUst", "Правоустанавливающие документы", "Ввод и редактирование правоуcтанавливающих документов", 5,
+         QStyle::SP_FileIcon},
+        {"DocUd", "Правоудостоверяющие документы", "Ввод и редактирование правоудостоверяющих документов", 6,
+         QStyle::SP_FileLinkIcon},
+        {"CelNazn", "Целевые назначения", "Ввод и редактирование целевых назначений", 14, QStyle::SP_FileDialogListView},
+        {"Obrem", "Обременения / Ограничения", "Ввод и редактирование обременений", 15, QStyle::SP_MessageBoxWarning},
+        {"Raions", "Районы", "Ввод и редактирование районов", 0, QStyle::SP_DirIcon},
+        {"CadKV", "Кадастровые кварталы", "Ввод и редактирование кадастровых кварталов", 1,
+         QStyle::SP_FileDialogDetailedView},
+    };
+    for (const auto& r : registerActions) {
+        QAction* a = makeAction(QLatin1String(r.name), kRefs, QString::fromUtf8(r.caption), QString::fromUtf8(r.hint),
+                                r.icon);
+        registerOf_.insert(a, r.number);
+        const int number = r.number;
+        connect(a, &QAction::triggered, this, [number] { registers::OpenRegister(number); });
+    }
+    // "Земельные участки" belongs to the "Работа" menu but keeps its category.
+
+    QAction* query = makeAction(QStringLiteral("Query"), kWork, QStringLiteral("Запрос"),
+                                QStringLiteral("Запрос на языке SQL"), QStyle::SP_FileDialogInfoView);
+    connect(query, &QAction::triggered, this, [this] {
+        if (query_)
+            query_(this);
+    });
+    QAction* save = makeAction(QStringLiteral("SaveChild"), QString(), QStringLiteral("Экспорт..."),
+                               QStringLiteral("Экспорт текущего списка"), QStyle::SP_DialogSaveButton);
+    connect(save, &QAction::triggered, this, &TfMain::saveChild);
+    QAction* changeUser = makeAction(QStringLiteral("ChangeUser"), kWork, QStringLiteral("Сменить пользователя..."),
+                                     QString(), QStyle::SP_BrowserReload);
+    connect(changeUser, &QAction::triggered, this, &TfMain::changeUser);
+    QAction* exit = makeAction(QStringLiteral("FileExit"), kWork, QStringLiteral("Выход"),
+                               QStringLiteral("Выход|Закрыть приложение"), QStyle::SP_DialogCloseButton);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    const char* forms[] = {"26", "27", "28", "68", "69", "70", "71", "72"};
+    int kind = 1;
+    for (const char* f : forms) {
+        const QString caption = QStringLiteral("Форма ") + QLatin1String(f);
+        QAction* a = makeAction(QStringLiteral("Form") + QLatin1String(f), kReports, caption,
+                                QStringLiteral("Формирование отчета \"") + caption + QLatin1Char('"'));
+        const int k = kind++;
+        connect(a, &QAction::triggered, this, [this, k] {
+            if (periodReport_)
+                periodReport_(k);
+        });
+    }
+    QAction* form22 = makeAction(QStringLiteral("Form22"), kReports, QStringLiteral("Форма 22"), QString());
+    connect(form22, &QAction::triggered, this, [this] {
+        if (form22_)
+            form22_();
+    });
+
+    QAction* upload = makeAction(QStringLiteral("UploadData"), kRepl, QStringLiteral("Выгрузка"),
+                                 QStringLiteral("Выгрузить данные из БД"), QStyle::SP_ArrowUp);
+    connect(upload, &QAction::triggered, this, [this] { openTransferWindow(upload_); });
+    QAction* load = makeAction(QStringLiteral("LoadData"), kRepl, QStringLiteral("Загрузка"),
+                               QStringLiteral("Загрузить данные в БД"), QStyle::SP_ArrowDown);
+    connect(load, &QAction::triggered, this, [this] { openTransferWindow(load_); });
+    makeAction(QStringLiteral("ImportText"), kRepl, QStringLiteral("Импорт"), QStringLiteral("Импорт данных"));
+
+    connect(makeAction(QStringLiteral("WindowArrange"), kWindow, QStringLiteral("Выстроить"),
+                       QStringLiteral("Выстроить значки")),
+            &QAction::triggered, this, &TfMain::arrangeIcons);
+    connect(makeAction(QStringLiteral("WindowCascade"), kWindow, QStringLiteral("Каскадом"),
+                       QStringLiteral("Выстроить окна каскадом"), QStyle::SP_TitleBarNormalButton),
+            &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
+    connect(makeAction(QStringLiteral("WindowClose"), kWindow, QStringLiteral("Закрыть"),
+                       QStringLiteral("Закрыть текущее окно"), QStyle::SP_TitleBarCloseButton),
+            &QAction::triggered, mdi_, &QMdiArea::closeActiveSubWindow);
+    connect(makeAction(QStringLiteral("WindowMinimizeAll"), kWindow, QStringLiteral("Свернуть все"),
+                       QStringLiteral("Свернуть все окна"), QStyle::SP_TitleBarMinButton),
+            &QAction::triggered, this, [this] {
+                for (QMdiSubWindow* w : mdi_->subWindowList())
+                    w->showMinimized();
+            });
+    connect(makeAction(QStringLiteral("WindowTileHorizontal"), kWindow, QStringLiteral("По горизонтали"),
+                       QStringLiteral("Выстроить окна по горизонтали"), QStyle::SP_ToolBarVerticalExtensionButton),
+            &QAction::triggered, this, [this] { tile(Qt::Vertical); });
+    connect(makeAction(QStringLiteral("WindowTileVertical"), kWindow, QStringLiteral("По вертикали"),
+                       QStringLiteral("Выстроить окна по вертикали"), QStyle::SP_ToolBarHorizontalExtensionButton),
+            &QAction::triggered, this, [this] { tile(Qt::Horizontal); });
+
+    // F1 is answered in keyPressEvent, so that a child window's own F1 wins
+    // while the focus is inside it; the shortcut here only labels the item.
+    QAction* helpAction = makeAction(QStringLiteral("Help"), kHelp, QStringLiteral("Справка"),
+                                     QStringLiteral("Вызов справки"), QStyle::SP_DialogHelpButton);
+    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    helpAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(helpAction, &QAction::triggered, this,
+            [this] { showHelpTopic(this, QString::fromLatin1(help::MainTopic)); });
+    connect(makeAction(QStringLiteral("About"), kHelp, QStringLiteral("О программе..."),
+                       QStringLiteral("Сведения о программе"), QStyle::SP_MessageBoxInformation),
+            &QAction::triggered, this, &TfMain::showAbout);
+
+    // Provided later by the report, query and replication windows.
+    for (const char* name : {"Query", "Form26", "Form27", "Form28", "Form68", "Form69", "Form70", "Form71", "Form72",
+                             "Form22", "UploadData", "LoadData", "ImportText"})
+        actions_.value(QLatin1String(name))->setEnabled(false);
+    save->setEnabled(false);
+}
+
+void TfMain::buildMenus()
+{
+    auto addMenu = [this](const QString& title, const char* name, int group, const QStringList& items) {
+        QMenu* menu = menuBar()->addMenu(title);
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Item"));
+        menu->setProperty("group", group);
+        for (const QString& item : items) {
+            if (item == QLatin1String("-"))
+                menu->addSeparator();
+            else
+                menu->addAction(actions_.value(item));
+        }
+        return menu;
+    };
+    addMenu(kWork, "mnWork", 0,
+            {"ZemUch", "Query", "SaveChild", "-", "ChangeUser", "FileExit"});
+    QMenu* refs = addMenu(kRefs, "mnRefs", 3,
+                          {"AdrSystem", "-", "Subjects", "-", "DocUst", "DocUd", "-", "CelNazn", "Obrem", "-",
+                           "Raions", "CadKV"});
+    refsMenuAction_ = refs->menuAction();
+    addMenu(kReports, "mnReports", 3,
+            {"Form26", "Form27", "Form28", "-", "Form68", "Form69", "Form70", "Form71", "Form72", "-", "Form22"});
+    addMenu(kRepl, "mnReplication", 3, {"UploadData", "LoadData", "-", "ImportText"});
+    menuWindow_ = addMenu(kWindow, "mnWindow", 3,
+                          {"WindowArrange", "WindowCascade", "WindowClose", "WindowMinimizeAll",
+                           "WindowTileHorizontal", "WindowTileVertical"});
+    windowListSeparator_ = menuWindow_->addSeparator();
+    connect(menuWindow_, &QMenu::aboutToShow, this, &TfMain::fillWindowMenu);
+    addMenu(kHelp, "mnHelp", 3, {"Help", "-", "About"});
+}
+
+void TfMain::fillWindowMenu()
+{
+    for (QAction* a : windowListActions_) {
+        menuWindow_->removeAction(a);
+        a->deleteLater();
+    }
+    windowListActions_.clear();
+    const auto windows = mdi_->subWindowList();
+    windowListSeparator_->setVisible(!windows.isEmpty());
+    int n = 1;
+    for (QMdiSubWindow* w : windows) {
+        QString title = w->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* a = menuWindow_->addAction((n <= 9 ? QStringLiteral("&%1 ").arg(n) : QString()) + title);
+        ++n;
+        a->setCheckable(true);
+        a->setChecked(w == mdi_->activeSubWindow());
+        QPointer<QMdiSubWindow> target(w);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target)
+                mdi_->setActiveSubWindow(target);
+        });
+        windowListActions_.append(a);
+    }
+}
+
+void TfMain::buildToolBar()
+{
+    QToolBar* bar = addToolBar(QStringLiteral("Панель инструментов"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto add = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            bar->addAction(actions_.value(QLatin1String(n)));
+    };
+    add({"SaveChild"});
+    bar->addSeparator();
+    add({"Raions", "CadKV"});
+    bar->addSeparator();
+    add({"ZemUch"});
+    bar->addSeparator();
+    add({"Subjects", "AdrSystem"});
+    bar->addSeparator();
+    add({"CelNazn", "Obrem"});
+    bar->addSeparator();
+    add({"DocUst", "DocUd"});
+    bar->addSeparator();
+
+    auto* reports = new QMenu(bar);
+    reports->setObjectName(QStringLiteral("pmReports"));
+    for (const char* n : {"Form26", "Form27", "Form28", "-", "Form68", "Form69", "Form70", "Form71", "Form72", "-",
+                          "Form22"}) {
+        if (qstrcmp(n, "-") == 0)
+            reports->addSeparator();
+        else
+            reports->addAction(actions_.value(QLatin1String(n)));
+    }
+    reportsButton_ = new QToolButton(bar);
+    reportsButton_->setObjectName(QStringLiteral("tbReports"));
+    reportsButton_->setText(kReports);
+    reportsButton_->setToolTip(kReports);
+    reportsButton_->setStatusTip(kReports);
+    reportsButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    reportsButton_->setMenu(reports);
+    // A click on the button itself opens the menu, not only one on its arrow.
+    reportsButton_->setPopupMode(QToolButton::InstantPopup);
+    reportsButton_->setAutoRaise(true);
+    bar->addWidget(reportsButton_);
+    bar->addSeparator();
+    add({"WindowCascade", "WindowTileHorizontal", "WindowTileVertical"});
+    bar->addSeparator();
+    add({"Help"});
+}
+
+void TfMain::buildStatusBar()
+{
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(bar);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    struct Spec {
+        int width;
+        Qt::Alignment align;
+    };
+    const Spec specs[] = {{500, Qt::AlignLeft}, {50, Qt::AlignHCenter}, {70, Qt::AlignHCenter},
+                          {105, Qt::AlignHCenter}, {50, Qt::AlignLeft}};
+    int i = 0;
+    for (const Spec& s : specs) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("panel%1").arg(i++));
+        label->setFixedWidth(s.width);
+        label->setAlignment(s.align | Qt::AlignVCenter);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setFont(font);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, Qt::red);
+        label->setPalette(pal);
+        bar->addWidget(label);
+        panels_.append(label);
+    }
+}
+
+// --- status bar
+
+QLabel* TfMain::panel(int index) const
+{
+    return panels_.value(index);
+}
+
+void TfMain::setPanel(int index, const QString& text)
+{
+    QLabel* label = panel(index);
+    if (!label)
+        return;
+    label->setText(text);
+    label->setToolTip(label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width() ? text : QString());
+    label->repaint(); // the disconnect text must show before the connection closes
+}
+
+bool TfMain::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        setPanel(0, static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TfMain::attachDataModule(TDM* dm)
+{
+    dm_ = dm;
+    connect(dm, &TDM::statusText, this, &TfMain::setPanel);
+}
+
+// --- actions and enabling
+
+QAction* TfMain::action(const QString& name) const
+{
+    return actions_.value(name);
+}
+
+void TfMain::refreshRegisterActions()
+{
+    for (auto it = registerOf_.cbegin(); it != registerOf_.cend(); ++it)
+        it.key()->setEnabled(registers::has(it.value()));
+}
+
+void TfMain::setQueryHandler(WindowFactory create)
+{
+    query_ = std::move(create);
+    action(QStringLiteral("Query"))->setEnabled(bool(query_));
+}
+
+void TfMain::setUploadHandler(WindowFactory create)
+{
+    upload_ = std::move(create);
+    action(QStringLiteral("UploadData"))->setEnabled(upload_ && !transferWindow_);
+}
+
+void TfMain::setLoadHandler(WindowFactory create)
+{
+    load_ = std::move(create);
+    action(QStringLiteral("LoadData"))->setEnabled(load_ && !transferWindow_);
+}
+
+void TfMain::setPeriodReportHandler(std::function<void(int kind)> run)
+{
+    periodReport_ = std::move(run);
+    for (const char* n : {"Form26", "Form27", "Form28", "Form68", "Form69", "Form70", "Form71", "Form72"})
+        action(QLatin1String(n))->setEnabled(bool(periodReport_));
+}
+
+void TfMain::setForm22Handler(std::function<void()> run)
+{
+    form22_ = std::move(run);
+    action(QStringLiteral("Form22"))->setEnabled(bool(form22_));
+}
+
+void TfMain::setLoginUiFactory(std::function<std::unique_ptr<LoginUi>()> factory)
+{
+    loginUiFactory_ = std::move(factory);
+}
+
+void TfMain::openTransferWindow(const WindowFactory& create)
+{
+    if (!create || transferWindow_)
+        return;
+    QWidget* window = create(this);
+    if (!window)
+        return;
+    transferWindow_ = window;
+    action(QStringLiteral("UploadData"))->setEnabled(false);
+    action(QStringLiteral("LoadData"))->setEnabled(false);
+    connect(window, &QObject::destroyed, this, [this] {
+        action(QStringLiteral("UploadData"))->setEnabled(bool(upload_));
+        action(QStringLiteral("LoadData"))->setEnabled(bool(load_));
+    });
+}
+
+void TfMain::setExportEnabled(bool enabled)
+{
+    // Only the active grid browser may turn export on.
+    TfChild* active = childOf(mdi_->activeSubWindow());
+    action(QStringLiteral("SaveChild"))->setEnabled(enabled && qobject_cast<TfChildGrid*>(active) != nullptr);
+}
+
+void TfMain::saveChild()
+{
+    if (auto* grid = qobject_cast<TfChildGrid*>(childOf(mdi_->activeSubWindow())))
+        grid->exportList();
+}
+
+void TfMain::updateWindowActions()
+{
+    updateQueued_ = false;
+    const bool any = !mdi_->subWindowList().isEmpty();
+    for (const char* n : {"WindowArrange", "WindowCascade", "WindowClose", "WindowMinimizeAll",
+                          "WindowTileHorizontal", "WindowTileVertical"})
+        action(QLatin1String(n))->setEnabled(any);
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    action(QStringLiteral("SaveChild"))->setEnabled(qobject_cast<TfChildGrid*>(childOf(active)) != nullptr);
+    mergeChildMenu(active);
+}
+
+void TfMain::scheduleUpdate()
+{
+    if (updateQueued_)
+        return;
+    updateQueued_ = true;
+    QMetaObject::invokeMethod(this, &TfMain::updateWindowActions, Qt::QueuedConnection);
+}
+
+bool TfMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mdi_->viewport() &&
+        (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+        scheduleUpdate();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfMain::subWindowActivated(QMdiSubWindow*)
+{
+    updateWindowActions();
+}
+
+void TfMain::mergeChildMenu(QMdiSubWindow* window)
+{
+    TfChild* child = childOf(window);
+    QMenu* menu = child ? child->childMenu() : nullptr;
+    if (menu == mergedMenu_)
+        return;
+    if (mergedMenu_)
+        menuBar()->removeAction(mergedMenu_->menuAction());
+    mergedMenu_ = menu;
+    // The child's menu (group 2) goes between "Работа" and "Справочники".
+    if (menu)
+        menuBar()->insertAction(refsMenuAction_, menu->menuAction());
+}
+
+void TfMain::arrangeIcons()
+{
+    // Minimised windows in a row along the bottom edge of the frame.
+    int x = 0;
+    const int bottom = mdi_->viewport()->height();
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (!w->isMinimized())
+            continue;
+        const QSize size = w->size();
+        if (x > 0 && x + size.width() > mdi_->viewport()->width())
+            x = 0;
+        w->move(x, bottom - size.height());
+        x += size.width();
+    }
+}
+
+void TfMain::tile(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (!w->isMinimized())
+            windows.append(w);
+    if (windows.isEmpty())
+        return;
+    const QRect area = mdi_->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows.at(i);
+        if (w->isMaximized())
+            w->showNormal();
+        QRect r;
+        if (orientation == Qt::Vertical) { // one above the other
+            const int h = area.height() / n;
+            r = QRect(0, i * h, area.width(), i == n - 1 ? area.height() - i * h : h);
+        } else { // side by side
+            const int wd = area.width() / n;
+            r = QRect(i * wd, 0, i == n - 1 ? area.width() - i * wd : wd, area.height());
+        }
+        w->setGeometry(r);
+    }
+}
+
+// --- commands
+
+void TfMain::changeUser()
+{
+    TDM* dm = dm_ ? dm_.data() : TDM::instance();
+    if (!dm)
+        return;
+    std::unique_ptr<LoginUi> ui = loginUiFactory_ ? loginUiFactory_() : std::make_unique<DialogLoginUi>(this);
+    if (!dm->Connect(*ui))
+        close();
+}
+
+void TfMain::showAbout()
+{
+    TfAbout about(this);
+    about.move(geometry().center() - about.rect().center());
+    about.exec();
+}
+
+void TfMain::showHelpTopic(QWidget* owner, const QString& topic)
+{
+    help::ShowHelpTopic(owner ? owner : this, topic);
+}
+
+void TfMain::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        // F1 that no child window took: the topic of the child holding the
+        // focus, else the main topic.
+        QWidget* focus = focusWidget();
+        for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+            if (auto* child = qobject_cast<TfChild*>(w)) {
+                showHelpTopic(child, child->helpTopic());
+                return;
+            }
+        action(QStringLiteral("Help"))->trigger();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TfMain::closeEvent(QCloseEvent* event)
+{
+    mdi_->closeAllSubWindows();
+    const auto left = mdi_->subWindowList();
+    if (std::any_of(left.cbegin(), left.cend(), [](QMdiSubWindow* w) { return w->isVisible(); })) {
+        event->ignore(); // a child refused to close
+        return;
+    }
+    help::closeAll();
+    QMainWindow::closeEvent(event);
+}
