@@ -467,8 +467,8 @@ begin
              sum(RENT) RENT, sum(N_ANN) ANNULLED
         from pp group by OPF)
     select o.SHORTNAME, o.TEXTNAME,
-           case when o.FIZ = 1 then 'физические лица' when o.GOS = 1 then 'государственные'
-                else 'негосударственные' end,
+           trim(case when o.FIZ = 1 then 'физические лица' when o.GOS = 1 then 'государственные'
+                else 'негосударственные' end),
            coalesce(sj.SUBJECTS, 0), g.HOLDINGS, g.PLOTS, g.AREA_HA, g.OWN_HA, g.PERM_HA, g.TEMP_HA,
            g.RENT, g.ANNULLED
       from g join SUB_OPF o on o.ID = g.OPF

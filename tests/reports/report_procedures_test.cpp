@@ -1,0 +1,332 @@
+// The period report procedures on a small known data set: exact sums, both
+// period bounds included, the district filter.
+#include "fb/fb.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QVariant>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One result row: the first column as its key (trimmed; empty when null) and
+// every numeric column in order, decimals as their scaled integer (an area in
+// hectares with four decimals reads as square metres).
+struct Row {
+    QString key;
+    std::vector<qint64> nums;
+    bool operator==(const Row& o) const { return key == o.key && nums == o.nums; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r)
+{
+    os << '[' << r.key.toStdString() << ':';
+    for (qint64 n : r.nums)
+        os << ' ' << n;
+    return os << ']';
+}
+
+using Rows = std::vector<Row>;
+
+class ReportProcedures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db = std::make_unique<TestDatabase>(TestDatabase::District, 5);
+        att = std::make_unique<fb::Attachment>();
+        att->connect(db->params());
+        fb::Transaction tr(*att);
+        insertDataSet(tr);
+        tr.commit();
+    }
+    static void TearDownTestSuite()
+    {
+        att.reset();
+        db.reset();
+    }
+
+    using Binds = std::initializer_list<std::pair<const char*, QVariant>>;
+
+    static int insert(fb::Transaction& tr, const char* sql, Binds binds)
+    {
+        fb::Statement st(*att, tr, QString::fromUtf8(sql));
+        for (const auto& [name, value] : binds)
+            st.set(QString::fromLatin1(name), value);
+        st.execute();
+        return st.columnCount() > 0 ? st.toInt(0) : 0;
+    }
+    static int wholePart(fb::Transaction& tr, int plot)
+    {
+        fb::Statement st(*att, tr, QStringLiteral("select ID from ZU_PART where CAD_ZU_ID = :ID and ZU_PART_TYPE_ID = 1"));
+        st.setInt(QStringLiteral("ID"), plot);
+        st.open();
+        const int id = st.fetch() ? st.toInt(0) : 0;
+        st.close();
+        return id;
+    }
+
+    // Five plots in two districts, "051" and "052":
+    //  A 051 01001 10000 m2  private ownership, person, certified 01.01.2024;
+    //                        an earlier holding ended 31.12.2023
+    //  B 051 02003  2500 m2  common shared ownership of two persons, 31.12.2024
+    //  C 052 01009 40000 m2  long-term paid temporary land use of a ТОО, 15.06.2024
+    //  D 052 02005  1000 m2  private ownership certified 31.12.2023, ended 01.03.2024
+    //  E 051 02006  3000 m2  permanent land use of a state institution, 01.01.2025
+    static void insertDataSet(fb::Transaction& tr)
+    {
+        const int r1 = insert(tr, "insert into CAD_RAION (CADNUM, TEXTNAME) values ('051', 'Первый район') returning ID", {});
+        const int r2 = insert(tr, "insert into CAD_RAION (CADNUM, TEXTNAME) values ('052', 'Второй район') returning ID", {});
+        const int k1 = insert(tr, "insert into CAD_KV (CAD_RAION_ID, CADNUM) values (:R, '001') returning ID", {{"R", r1}});
+        const int k2 = insert(tr, "insert into CAD_KV (CAD_RAION_ID, CADNUM) values (:R, '001') returning ID", {{"R", r2}});
+        const int adr = insert(tr, "insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (1, 'Тестовая', '0101') returning ID", {});
+        const char* cnSql = "insert into ZU_CN (TEXTNAME) values (:T) returning ID";
+        const int cnFarm = insert(tr, cnSql, {{"T", QStringLiteral("для ведения крестьянского хозяйства")}});
+        const int cnHouse = insert(tr, cnSql, {{"T", QStringLiteral("для индивидуального жилищного строительства")}});
+        const int cnShop = insert(tr, cnSql, {{"T", QStringLiteral("для строительства магазина")}});
+        const int cnState = insert(tr, cnSql, {{"T", QStringLiteral("для обслуживания административного здания")}});
+        const int obrem = insert(tr, "insert into OBREM (TEXTNAME) values ('водоохранная зона') returning ID", {});
+        const int ustType = insert(tr, "insert into DOC_UST_TYPE (SHORTNAME, TEXTNAME) values ('Пост.', 'Постановление') returning ID", {});
+        const int udType = insert(tr, "insert into DOC_UD_TYPE (SHORTNAME, TEXTNAME) values ('Акт', 'Акт на землю') returning ID", {});
+        const int ustOrg = insert(tr, "insert into DOC_UST_ORG (TEXTNAME, CAD_RAION_ID) values ('Акимат', :R) returning ID", {{"R", r1}});
+        const int udOrg = insert(tr, "insert into DOC_UD_ORG (TEXTNAME, CAD_RAION_ID) values ('Отдел', :R) returning ID", {{"R", r1}});
+
+        int rnn = 100;
+        auto subject = [&](const char* name, int opf) {
+            return insert(tr, "insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
+                              "values (:N, '', '', :D, :RNN, :OPF, :A) returning ID",
+                          {{"N", QString::fromUtf8(name)}, {"D", QDate(1970, 1, 1)},
+                           {"RNN", QString::number(600000000000LL + rnn++)}, {"OPF", opf}, {"A", adr}});
+        };
+        const int p1 = subject("Первов", 1), p2 = subject("Вторая", 1), p3 = subject("Третьев", 1);
+        const int p4 = subject("Четвертов", 1), too = subject("Агро", 49), gu = subject("Отдел земельных отношений", 21);
+
+        int nomer = 1;
+        auto ust = [&](QDate d) {
+            return insert(tr, "insert into DOC_UST (DATAV, NOMER, DOC_UST_TYPE_ID, DOC_UST_ORG_ID) values (:D, :N, :T, :O) returning ID",
+                          {{"D", d}, {"N", QString::number(nomer++)}, {"T", ustType}, {"O", ustOrg}});
+        };
+        auto ud = [&](QDate d) {
+            return insert(tr, "insert into DOC_UD (DATAV, NOMER, DOC_UD_TYPE_ID, DOC_UD_ORG_ID) values (:D, :N, :T, :O) returning ID",
+                          {{"D", d}, {"N", QString::number(nomer++)}, {"T", udType}, {"O", udOrg}});
+        };
+        auto plot = [&](int kv, const char* num, int square, const char* kz, int cn, QVariant ocenka, int postr) {
+            return insert(tr, "insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, SQ_POSTR, KZ_SUB_KLKOD, ZU_CN_ID, OCENKA) "
+                              "values (:K, :N, :A, :S, :P, :KZ, :CN, :O) returning ID",
+                          {{"K", kv}, {"N", QString::fromLatin1(num)}, {"A", adr}, {"S", square}, {"P", postr},
+                           {"KZ", QString::fromLatin1(kz)}, {"CN", cn}, {"O", ocenka}});
+        };
+        auto ug = [&](int zu, const char* code, int square) {
+            insert(tr, "insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (:Z, :C, :S)",
+                   {{"Z", zu}, {"C", QString::fromLatin1(code)}, {"S", square}});
+        };
+        auto po = [&](int zu, int subj, const char* code, int ustId, int udId, QVariant ann, QVariant srok, QVariant stav) {
+            insert(tr, "insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, COND, SROK, AR_STAV, DOC_UST_ID, DOC_UD_ID, DOC_ANN_ID) "
+                       "values (:P, :S, :C, 0, :SROK, :STAV, :U, :D, :ANN)",
+                   {{"P", wholePart(tr, zu)}, {"S", subj}, {"C", QString::fromLatin1(code)}, {"SROK", srok},
+                    {"STAV", stav}, {"U", ustId}, {"D", udId}, {"ANN", ann}});
+        };
+
+        const int a = plot(k1, "001", 10000, "01001", cnFarm, 100000, 0);
+        const int b = plot(k1, "002", 2500, "02003", cnHouse, 500000, 100);
+        const int c = plot(k2, "001", 40000, "01009", cnFarm, QVariant(), 0);
+        const int d = plot(k2, "002", 1000, "02005", cnShop, QVariant(), 0);
+        const int e = plot(k1, "003", 3000, "02006", cnState, QVariant(), 0);
+        ug(a, "01001001", 6000);
+        ug(a, "01005001", 4000);
+        ug(b, "05001001", 500);
+        ug(b, "01007002", 2000);
+        ug(c, "01001002", 40000);
+        ug(d, "05001001", 1000);
+        ug(e, "05001001", 3000);
+        insert(tr, "insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (:Z, :O)", {{"Z", a}, {"O", obrem}});
+
+        const QVariant none;
+        po(a, p1, "01002001001001", ust(QDate(2023, 12, 1)), ud(QDate(2024, 1, 1)), none, none, none);
+        po(a, p4, "01002001001001", ust(QDate(2019, 5, 1)), ud(QDate(2020, 5, 5)), ust(QDate(2023, 12, 31)), none, none);
+        const int ustB = ust(QDate(2024, 12, 20)), udB = ud(QDate(2024, 12, 31));
+        po(b, p2, "01002002001001", ustB, udB, none, none, none);
+        po(b, p3, "01002002001001", ustB, udB, none, none, none);
+        po(c, too, "02002001002001", ust(QDate(2024, 6, 1)), ud(QDate(2024, 6, 15)), none, 10, 1000);
+        po(d, p4, "01002001001001", ust(QDate(2023, 12, 1)), ud(QDate(2023, 12, 31)), ust(QDate(2024, 3, 1)), none, none);
+        po(e, gu, "02001001001001", ust(QDate(2024, 12, 25)), ud(QDate(2025, 1, 1)), none, none, none);
+    }
+
+    // Runs a form as the report window does and reads every row.
+    static Rows run(int form, QDate from, QDate to, const QString& raion, QStringList* names = nullptr)
+    {
+        fb::Transaction tr(*att, fb::TransactionOptions::snapshot());
+        fb::Statement st(*att, tr, QStringLiteral("select * from rep_form_%1 (:vdate_start,:vdate_end,:vraion)").arg(form));
+        st.setDate(QStringLiteral("vdate_start"), from);
+        st.setDate(QStringLiteral("vdate_end"), to);
+        st.setText(QStringLiteral("vraion"), raion);
+        st.open();
+        Rows rows;
+        while (st.fetch()) {
+            Row r;
+            r.key = st.toString(0).trimmed();
+            for (int i = 1; i < st.columnCount(); ++i) {
+                const fb::Column& c = st.columns()[size_t(i)];
+                if (c.type == fb::Type::Decimal)
+                    r.nums.push_back(st.rawScaled(i));
+                else if (c.isInteger())
+                    r.nums.push_back(st.toInt64(i));
+            }
+            if (names)
+                names->append(st.toString(1).trimmed());
+            rows.push_back(r);
+        }
+        tr.commit();
+        return rows;
+    }
+
+    static std::unique_ptr<TestDatabase> db;
+    static std::unique_ptr<fb::Attachment> att;
+};
+
+std::unique_ptr<TestDatabase> ReportProcedures::db;
+std::unique_ptr<fb::Attachment> ReportProcedures::att;
+
+const QDate y0(2024, 1, 1), y1(2024, 12, 31);
+
+struct FormCase {
+    int form;
+    int outputColumns; // the form's column count less the running number
+    QDate from, to;
+    const char* raion;
+    Rows expected;
+};
+
+TEST_F(ReportProcedures, FiguresOfEveryForm)
+{
+    const FormCase cases[] = {
+        // 26: plots, holdings, area, own, private, state, use, temporary, ended
+        {26, 11, y0, y1, "", {{"01", {2, 2, 50000, 10000, 10000, 0, 40000, 40000, 0}},
+                              {"02", {1, 2, 2500, 2500, 2500, 0, 0, 0, 1}},
+                              {"", {3, 4, 52500, 12500, 12500, 0, 40000, 40000, 1}}}},
+        // district filter: numbers padded to three digits, any separator
+        {26, 11, y0, y1, "051", {{"01", {1, 1, 10000, 10000, 10000, 0, 0, 0, 0}},
+                                 {"02", {1, 2, 2500, 2500, 2500, 0, 0, 0, 0}},
+                                 {"", {2, 3, 12500, 12500, 12500, 0, 0, 0, 0}}}},
+        {26, 11, y0, y1, " 52;", {{"01", {1, 1, 40000, 0, 0, 0, 40000, 40000, 0}},
+                                  {"02", {0, 0, 0, 0, 0, 0, 0, 0, 1}},
+                                  {"", {1, 1, 40000, 0, 0, 0, 40000, 40000, 1}}}},
+        {26, 11, y0, y1, "51, 052", {{"01", {2, 2, 50000, 10000, 10000, 0, 40000, 40000, 0}},
+                                     {"02", {1, 2, 2500, 2500, 2500, 0, 0, 0, 1}},
+                                     {"", {3, 4, 52500, 12500, 12500, 0, 40000, 40000, 1}}}},
+        {26, 11, y0, y1, "999", {}},
+        {26, 11, QDate(2026, 1, 1), QDate(2026, 12, 31), "", {}},
+        // both bounds of a one-day period are included
+        {26, 11, QDate(2023, 12, 31), QDate(2023, 12, 31), "", {{"01", {0, 0, 0, 0, 0, 0, 0, 0, 1}},
+                                                                {"02", {1, 1, 1000, 1000, 1000, 0, 0, 0, 0}},
+                                                                {"", {1, 1, 1000, 1000, 1000, 0, 0, 0, 1}}}},
+        {26, 11, QDate(2025, 1, 1), QDate(2025, 1, 1), "", {{"02", {1, 1, 3000, 0, 0, 0, 3000, 0, 0}},
+                                                            {"", {1, 1, 3000, 0, 0, 0, 3000, 0, 0}}}},
+        // 27: holdings, plots, area; natural persons, non-state and state organisations (holdings, area)
+        {27, 11, y0, y1, "", {{"01002001001001", {1, 1, 10000, 1, 10000, 0, 0, 0, 0}},
+                              {"01002002001001", {2, 1, 2500, 2, 2500, 0, 0, 0, 0}},
+                              {"02002001002001", {1, 1, 40000, 0, 0, 1, 40000, 0, 0}},
+                              {"", {4, 3, 52500, 3, 12500, 1, 40000, 0, 0}}}},
+        // 28: plots, holdings, area, ownership (holdings, area), land use (holdings, area), temporary, ended
+        {28, 11, y0, y1, "", {{"051", {2, 3, 12500, 3, 12500, 0, 0, 0, 0}},
+                              {"052", {1, 1, 40000, 0, 0, 1, 40000, 40000, 1}},
+                              {"", {3, 4, 52500, 3, 12500, 1, 40000, 40000, 1}}}},
+        // 68: subjects, holdings, plots, area, own, permanent, temporary, rent, ended
+        {68, 12, y0, y1, "", {{"ФЛ", {3, 3, 2, 12500, 12500, 0, 0, 0, 1}},
+                              {"ТОО", {1, 1, 1, 40000, 0, 0, 40000, 1000, 0}},
+                              {"", {4, 4, 3, 52500, 12500, 0, 40000, 1000, 1}}}},
+        // 69: plots, area, categories 01, 02, 03, 04-06, 07
+        {69, 9, y0, y1, "", {{"01", {3, 52000, 50000, 2000, 0, 0, 0}},
+                             {"05", {1, 500, 0, 500, 0, 0, 0}},
+                             {"", {3, 52500, 50000, 2500, 0, 0, 0}}}},
+        // 70: plots, area, built-up area, cadastral value, holdings, natural persons' area, organisations' area, encumbered
+        {70, 9, y0, y1, "", {{"для ведения крестьянского хозяйства", {2, 50000, 0, 100000, 2, 10000, 40000, 1}},
+                             {"для индивидуального жилищного строительства", {1, 2500, 100, 500000, 2, 2500, 0, 0}},
+                             {"Итого", {3, 52500, 100, 600000, 4, 12500, 40000, 1}}}},
+        // 71: ended holdings, plots, area, ownership (holdings, area), land use (holdings, area), persons, organisations
+        {71, 11, y0, y1, "", {{"02", {1, 1, 1000, 1, 1000, 0, 0, 1, 0}},
+                              {"", {1, 1, 1000, 1, 1000, 0, 0, 1, 0}}}},
+        {71, 11, QDate(2023, 12, 31), QDate(2023, 12, 31), "051", {{"01", {1, 1, 10000, 1, 10000, 0, 0, 1, 0}},
+                                                                   {"", {1, 1, 10000, 1, 10000, 0, 0, 1, 0}}}},
+        // 72: holdings, plots, area, short-term, long-term, paid, free, rent, average term (one decimal)
+        {72, 11, y0, y1, "", {{"01", {1, 1, 40000, 0, 40000, 40000, 0, 1000, 100}},
+                              {"", {1, 1, 40000, 0, 40000, 40000, 0, 1000, 100}}}},
+        {72, 11, y0, y1, "051", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "form " << c.form << " " << c.from.toString(Qt::ISODate).toStdString()
+                                        << ".." << c.to.toString(Qt::ISODate).toStdString() << " '" << c.raion << "'");
+        const Rows rows = run(c.form, c.from, c.to, QString::fromUtf8(c.raion));
+        EXPECT_EQ(rows, c.expected);
+    }
+}
+
+TEST_F(ReportProcedures, EveryFormGivesItsColumnsAndATotalRow)
+{
+    const std::pair<int, int> forms[] = {{26, 11}, {27, 11}, {28, 11}, {68, 12}, {69, 9}, {70, 9}, {71, 11}, {72, 11}};
+    for (const auto& [form, columns] : forms) {
+        SCOPED_TRACE(form);
+        fb::Transaction tr(*att, fb::TransactionOptions::snapshot());
+        fb::Statement st(*att, tr, QStringLiteral("select * from rep_form_%1 (:vdate_start,:vdate_end,:vraion)").arg(form));
+        st.setDate(QStringLiteral("vdate_start"), QDate(2000, 1, 1));
+        st.setDate(QStringLiteral("vdate_end"), QDate(2030, 1, 1));
+        st.setText(QStringLiteral("vraion"), QString());
+        st.open();
+        EXPECT_EQ(st.columnCount(), columns);
+        QString lastName;
+        int rows = 0;
+        while (st.fetch()) {
+            ++rows;
+            lastName = st.toString(form == 70 ? 0 : 1).trimmed();
+        }
+        EXPECT_GE(rows, 2);
+        EXPECT_EQ(lastName, QStringLiteral("Итого"));
+        tr.commit();
+    }
+}
+
+TEST_F(ReportProcedures, NamesAndHolderKinds)
+{
+    QStringList names;
+    run(26, y0, y1, QString(), &names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Земли сельскохозяйственного назначения"),
+                                  QStringLiteral("Земли населенных пунктов"), QStringLiteral("Итого")}));
+    names.clear();
+    run(28, y0, y1, QString(), &names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Первый район"), QStringLiteral("Второй район"), QStringLiteral("Итого")}));
+
+    fb::Transaction tr(*att, fb::TransactionOptions::snapshot());
+    fb::Statement st(*att, tr, QStringLiteral("select HOLDER_KIND from rep_form_68 (:vdate_start,:vdate_end,:vraion)"));
+    st.setDate(QStringLiteral("vdate_start"), y0);
+    st.setDate(QStringLiteral("vdate_end"), y1);
+    st.setText(QStringLiteral("vraion"), QString());
+    st.open();
+    QStringList kinds;
+    while (st.fetch())
+        kinds << st.toString(0);
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("физические лица"), QStringLiteral("негосударственные"), QString()}));
+    tr.commit();
+}
+
+TEST_F(ReportProcedures, EveryRoleMayRunTheForms)
+{
+    for (const char* role : {"DB_VIEWER", "DB_EDITOR", "DB_REPLICATOR", "DB_MANAGER"}) {
+        fb::Transaction tr(*att);
+        fb::Statement st(*att, tr, QStringLiteral(
+            "select count(*) from RDB$USER_PRIVILEGES where RDB$USER = :ROLE and RDB$PRIVILEGE = 'X' "
+            "and RDB$RELATION_NAME starting with 'REP_FORM_'"));
+        st.setText(QStringLiteral("ROLE"), QString::fromLatin1(role));
+        st.open();
+        ASSERT_TRUE(st.fetch());
+        EXPECT_EQ(st.toInt(0), 8) << role;
+        st.close();
+        tr.commit();
+    }
+}
+
+} // namespace
