@@ -70,10 +70,12 @@ TEST(ExtractFormat, EveryTypeAndNullSurvivesTheRoundTrip)
             const QVariant& a = ex.rows[r][c];
             const QVariant& b = back.rows[r][c];
             EXPECT_EQ(a.isNull(), b.isNull()) << r << "," << c;
-            if (!a.isNull() && ex.columns[c].type != fb::Type::Blob)
+            if (!a.isNull() && ex.columns[c].type != fb::Type::Blob) {
                 EXPECT_EQ(a.toString(), b.toString()) << r << "," << c;
-            if (!a.isNull() && ex.columns[c].type == fb::Type::Blob)
+            }
+            if (!a.isNull() && ex.columns[c].type == fb::Type::Blob) {
                 EXPECT_EQ(a.toByteArray(), b.toByteArray());
+            }
         }
     EXPECT_TRUE(repl::isIntegerType(back.columns[0].type));
     EXPECT_FALSE(repl::isIntegerType(back.columns[5].type));
