@@ -489,10 +489,15 @@ void Dataset::setFieldValue(const QString& name, const QVariant& v)
 
 // --- cursor -------------------------------------------------------------------
 
-void Dataset::setCursor(int row)
+void Dataset::requireBrowse() const
 {
     if (state_ == State::Insert || state_ == State::Edit)
         throw Error(QStringLiteral("Сначала сохраните или отмените изменения записи"));
+}
+
+void Dataset::setCursor(int row)
+{
+    requireBrowse();
     if (rows_ == 0)
         row = -1;
     else
@@ -505,6 +510,7 @@ void Dataset::setCursor(int row)
 
 void Dataset::first()
 {
+    requireBrowse();
     setCursor(0);
     bof_ = true;
     eof_ = rows_ == 0;
@@ -512,6 +518,7 @@ void Dataset::first()
 
 void Dataset::last()
 {
+    requireBrowse();
     setCursor(rows_ - 1);
     eof_ = true;
     bof_ = rows_ == 0;
@@ -519,6 +526,7 @@ void Dataset::last()
 
 void Dataset::next()
 {
+    requireBrowse();
     const bool atEnd = cursor_ >= rows_ - 1;
     if (!atEnd)
         setCursor(cursor_ + 1);
@@ -528,6 +536,7 @@ void Dataset::next()
 
 void Dataset::prior()
 {
+    requireBrowse();
     const bool atStart = cursor_ <= 0;
     if (!atStart)
         setCursor(cursor_ - 1);

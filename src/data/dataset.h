@@ -254,6 +254,7 @@ private:
     void refreshRow(int row);
     void setState(State s);
     void setCursor(int row);
+    void requireBrowse() const;
     fb::Statement& statement(std::unique_ptr<fb::Statement>& slot, const QString& text);
     void requireConnection() const;
     void masterMoved();
