@@ -72,6 +72,9 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
 
 TfMain::~TfMain()
 {
+    // Children still report activation while the base class takes them down.
+    disconnect(mdi_, nullptr, this, nullptr);
+    mdi_->viewport()->removeEventFilter(this);
     if (childHost() == this)
         setChildHost(nullptr);
     TfLogin::setHelpHandler({});
@@ -448,9 +451,12 @@ void TfMain::openTransferWindow(const WindowFactory& create)
 
 void TfMain::setExportEnabled(bool enabled)
 {
-    // Only the active grid browser may turn export on.
+    // Only the active grid browser may turn export on. Windows report their
+    // (de)activation in no fixed order, so the state is settled again once
+    // the activation is over.
     TfChild* active = childOf(mdi_->activeSubWindow());
     action(QStringLiteral("SaveChild"))->setEnabled(enabled && qobject_cast<TfChildGrid*>(active) != nullptr);
+    scheduleUpdate();
 }
 
 void TfMain::saveChild()

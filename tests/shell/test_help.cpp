@@ -1,0 +1,117 @@
+#include "framework/child.h"
+#include "shell/help.h"
+#include "shell/mainwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+namespace {
+
+class Help : public ::testing::Test {
+protected:
+    void SetUp() override { help::setFolder(QStringLiteral(GEOLIRA_SOURCE_HELP)); }
+    void TearDown() override
+    {
+        help::closeAll();
+        QCoreApplication::processEvents();
+        help::setFolder(QString());
+    }
+};
+
+TEST_F(Help, EveryWindowTopicHasAPage)
+{
+    const char* topics[] = {"Main_window.htm", "Common.htm", "Vvod_Zu.htm", "Search.htm", "Raions.htm",
+                            "Cad_Kv.htm", "Zu.htm", "Zu_parts.htm", "zu_parts.htm", "Ug.htm", "ug.htm",
+                            "Obrem.htm", "obrem.htm", "cn.htm", "Po.htm", "po.htm", "Sub.htm", "sub.htm",
+                            "Ust_doc.htm", "ust_doc.htm", "Ud_doc.htm", "ud_doc.htm", "Adr_sys.htm",
+                            "Download.htm", "Upload.htm", "Reports.htm", "About.htm"};
+    for (const char* t : topics) {
+        QFile f(QDir(help::folder()).filePath(QLatin1String(t)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << t;
+        const QString page = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(page.contains(QStringLiteral("<title>"))) << t;
+        EXPECT_TRUE(page.contains(QStringLiteral("charset=\"utf-8\""))) << t;
+    }
+    QFile main(QDir(help::folder()).filePath(QStringLiteral("Main_window.htm")));
+    ASSERT_TRUE(main.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(main.readAll().contains("name=\"pic2\""));
+}
+
+TEST_F(Help, TopicAddressKeepsTheAnchor)
+{
+    const QUrl url = help::topicUrl(QStringLiteral("Main_window.htm#pic2"));
+    EXPECT_TRUE(url.isLocalFile());
+    EXPECT_EQ(QFileInfo(url.toLocalFile()).fileName(), QStringLiteral("Main_window.htm"));
+    EXPECT_EQ(url.fragment(), QStringLiteral("pic2"));
+}
+
+TEST_F(Help, HelpActionShowsMainTopicAndClosingTheFrameClosesHelp)
+{
+    TfMain main;
+    main.show();
+    main.action(QStringLiteral("Help"))->trigger();
+    auto windows = help::windows();
+    ASSERT_EQ(windows.size(), 1);
+    const QUrl source = windows[0]->browser()->source();
+    EXPECT_EQ(QFileInfo(source.toLocalFile()).fileName(), QStringLiteral("Main_window.htm"));
+    EXPECT_EQ(source.fragment(), QStringLiteral("pic2"));
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_TRUE(windows[0]->browser()->toPlainText().contains(QStringLiteral("Главное окно")));
+
+    main.close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(help::windows().isEmpty());
+}
+
+TEST_F(Help, F1InAChildShowsItsTopicElsewhereTheMainOne)
+{
+    TfMain main;
+    main.show();
+    QApplication::setActiveWindow(&main);
+    auto* child = new TfChild;
+    child->setHelpTopic(QStringLiteral("Raions.htm"));
+    child->showInHost();
+    child->setFocus();
+    QTest::keyClick(child, Qt::Key_F1);
+    ASSERT_EQ(help::windows().size(), 1);
+    EXPECT_EQ(QFileInfo(help::windows()[0]->browser()->source().toLocalFile()).fileName(),
+              QStringLiteral("Raions.htm"));
+
+    main.mdiArea()->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    QTest::keyClick(&main, Qt::Key_F1);
+    ASSERT_EQ(help::windows().size(), 1); // the frame's help window is reused
+    EXPECT_EQ(QFileInfo(help::windows()[0]->browser()->source().toLocalFile()).fileName(),
+              QStringLiteral("Main_window.htm"));
+}
+
+TEST_F(Help, WithoutPagesEachRequestSaysSo)
+{
+    QTemporaryDir empty;
+    help::setFolder(empty.path());
+    EXPECT_FALSE(help::available());
+    QStringList shown;
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                box->accept();
+            }
+        });
+        help::ShowHelpTopic(nullptr, QStringLiteral("Raions.htm"));
+    }
+    EXPECT_EQ(shown, (QStringList{"Справка не поддерживается", "Справка не поддерживается"}));
+    EXPECT_TRUE(help::windows().isEmpty());
+}
+
+} // namespace

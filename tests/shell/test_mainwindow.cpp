@@ -1,0 +1,399 @@
+#include "connection/dm.h"
+#include "connection/loginui.h"
+#include "framework/catalogue.h"
+#include "framework/child.h"
+#include "land/registers.h"
+#include "shell/about.h"
+#include "shell/help.h"
+#include "shell/mainwindow.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Object names of a widget's actions; "-" for a separator, "[name]" for a widget.
+QStringList actionNames(QWidget* w)
+{
+    QStringList names;
+    for (QAction* a : w->actions()) {
+        if (a->isSeparator())
+            names << QStringLiteral("-");
+        else if (a->menu())
+            names << a->menu()->title();
+        else if (a->objectName().isEmpty()) {
+            auto* bar = qobject_cast<QToolBar*>(w);
+            QWidget* widget = bar ? bar->widgetForAction(a) : nullptr;
+            names << (widget ? QLatin1Char('[') + widget->objectName() + QLatin1Char(']') : a->text());
+        } else
+            names << a->objectName();
+    }
+    return names;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registerLandRegisters(); }
+    void SetUp() override { main.show(); }
+
+    QAction* act(const char* name)
+    {
+        QAction* a = main.action(QLatin1String(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    QMenu* menu(const char* name) { return main.findChild<QMenu*>(QLatin1String(name)); }
+
+    // A bare child window in the frame (as the query, upload and load windows are).
+    TfChild* openPlainChild(const QString& title = QStringLiteral("Окно"))
+    {
+        auto* child = new TfChild;
+        child->setTitle(title);
+        child->setWindowTitle(title);
+        child->showInHost();
+        settle();
+        return child;
+    }
+
+    TfMain main;
+};
+
+TEST_F(MainWindow, CaptionAndMenusInOrder)
+{
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Геолира 1.0"));
+    EXPECT_EQ(actionNames(main.menuBar()),
+              (QStringList{"Работа", "Справочники", "Отчеты", "Репликация", "Окно", "Помощь"}));
+    const std::pair<const char*, QStringList> menus[] = {
+        {"mnWork", {"ZemUch", "Query", "SaveChild", "-", "ChangeUser", "FileExit"}},
+        {"mnRefs",
+         {"AdrSystem", "-", "Subjects", "-", "DocUst", "DocUd", "-", "CelNazn", "Obrem", "-", "Raions", "CadKV"}},
+        {"mnReports", {"Form26", "Form27", "Form28", "-", "Form68", "Form69", "Form70", "Form71", "Form72", "-", "Form22"}},
+        {"mnReplication", {"UploadData", "LoadData", "-", "ImportText"}},
+        {"mnWindow",
+         {"WindowArrange", "WindowCascade", "WindowClose", "WindowMinimizeAll", "WindowTileHorizontal",
+          "WindowTileVertical", "-"}},
+        {"mnHelp", {"Help", "-", "About"}},
+    };
+    for (const auto& [name, items] : menus) {
+        QMenu* m = menu(name);
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_EQ(actionNames(m), items) << name;
+    }
+    EXPECT_EQ(menu("mnWork")->property("group").toInt(), 0);
+    EXPECT_EQ(menu("mnRefs")->property("group").toInt(), 3);
+}
+
+TEST_F(MainWindow, ToolbarAndReportsButton)
+{
+    auto* bar = main.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(actionNames(bar),
+              (QStringList{"SaveChild", "-", "Raions", "CadKV", "-", "ZemUch", "-", "Subjects", "AdrSystem", "-",
+                           "CelNazn", "Obrem", "-", "DocUst", "DocUd", "-", "[tbReports]", "-", "WindowCascade",
+                           "WindowTileHorizontal", "WindowTileVertical", "-", "Help"}));
+    auto* reports = bar->findChild<QToolButton*>(QStringLiteral("tbReports"));
+    ASSERT_NE(reports, nullptr);
+    EXPECT_EQ(reports->toolTip(), QStringLiteral("Отчеты"));
+    EXPECT_EQ(reports->popupMode(), QToolButton::InstantPopup); // a click on the button opens the menu
+    ASSERT_NE(reports->menu(), nullptr);
+    EXPECT_EQ(actionNames(reports->menu()),
+              (QStringList{"Form26", "Form27", "Form28", "-", "Form68", "Form69", "Form70", "Form71", "Form72", "-",
+                           "Form22"}));
+}
+
+struct ActionCase {
+    const char* name;
+    const char* category;
+    const char* caption;
+    const char* toolTip;
+    const char* statusTip;
+    const char* key;
+};
+
+TEST_F(MainWindow, ActionCaptionsHintsAndKeys)
+{
+    const ActionCase cases[] = {
+        {"ZemUch", "Справочники", "Земельные участки", "Ввод и редактирование земельных участков",
+         "Ввод и редактирование земельных участков", ""},
+        {"Query", "Работа", "Запрос", "Запрос на языке SQL", "Запрос на языке SQL", ""},
+        {"SaveChild", "", "Экспорт...", "Экспорт текущего списка", "Экспорт текущего списка", ""},
+        {"ChangeUser", "Работа", "Сменить пользователя...", "Сменить пользователя", "", ""},
+        {"FileExit", "Работа", "Выход", "Выход", "Закрыть приложение", ""},
+        {"DocUst", "Справочники", "Правоустанавливающие документы",
+         "Ввод и редактирование правоуcтанавливающих документов",
+         "Ввод и редактирование правоуcтанавливающих документов", ""},
+        {"Obrem", "Справочники", "Обременения / Ограничения", "Ввод и редактирование обременений",
+         "Ввод и редактирование обременений", ""},
+        {"Form26", "Отчеты", "Форма 26", "Формирование отчета \"Форма 26\"", "Формирование отчета \"Форма 26\"", ""},
+        {"Form72", "Отчеты", "Форма 72", "Формирование отчета \"Форма 72\"", "Формирование отчета \"Форма 72\"", ""},
+        {"Form22", "Отчеты", "Форма 22", "Форма 22", "", ""},
+        {"ImportText", "Репликация", "Импорт", "Импорт данных", "Импорт данных", ""},
+        {"WindowArrange", "Окно", "Выстроить", "Выстроить значки", "Выстроить значки", ""},
+        {"WindowTileHorizontal", "Окно", "По горизонтали", "Выстроить окна по горизонтали",
+         "Выстроить окна по горизонтали", ""},
+        {"Help", "Помощь", "Справка", "Вызов справки", "Вызов справки", "F1"},
+        {"About", "Помощь", "О программе...", "Сведения о программе", "Сведения о программе", ""},
+    };
+    for (const auto& c : cases) {
+        QAction* a = act(c.name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->property("category").toString(), QString::fromUtf8(c.category)) << c.name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.toolTip)) << c.name; // no hint: Qt shows the caption
+        EXPECT_EQ(a->statusTip(), QString::fromUtf8(c.statusTip)) << c.name;
+        EXPECT_EQ(a->shortcut().toString(), QLatin1String(c.key)) << c.name;
+    }
+}
+
+TEST_F(MainWindow, StatusBarPanels)
+{
+    auto* bar = main.findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
+    ASSERT_NE(bar, nullptr);
+    const std::pair<int, Qt::Alignment> specs[] = {
+        {500, Qt::AlignLeft}, {50, Qt::AlignHCenter}, {70, Qt::AlignHCenter}, {105, Qt::AlignHCenter}, {50, Qt::AlignLeft}};
+    for (int i = 0; i < 5; ++i) {
+        auto* p = bar->findChild<QLabel*>(QStringLiteral("panel%1").arg(i));
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_EQ(p->width(), specs[i].first) << i;
+        EXPECT_TRUE(p->alignment() & specs[i].second) << i;
+        EXPECT_TRUE(p->font().bold());
+        EXPECT_EQ(p->font().pixelSize(), 11);
+        EXPECT_EQ(p->palette().color(QPalette::WindowText), QColor(Qt::red));
+    }
+    // The long part of a hint under the mouse goes to panel 0.
+    QStatusTipEvent tip(act("FileExit")->statusTip());
+    QApplication::sendEvent(&main, &tip);
+    EXPECT_EQ(main.panel(0)->text(), QStringLiteral("Закрыть приложение"));
+}
+
+TEST_F(MainWindow, EnablingAtStart)
+{
+    for (const char* n : {"WindowArrange", "WindowCascade", "WindowClose", "WindowMinimizeAll",
+                          "WindowTileHorizontal", "WindowTileVertical", "SaveChild", "ImportText", "Query",
+                          "Form26", "Form22", "UploadData", "LoadData"})
+        EXPECT_FALSE(act(n)->isEnabled()) << n;
+    // Registers of the catalogue are enabled; the rest wait for their windows.
+    EXPECT_TRUE(act("Raions")->isEnabled());
+    EXPECT_TRUE(act("CadKV")->isEnabled());
+    EXPECT_EQ(act("AdrSystem")->isEnabled(), registers::has(13));
+    EXPECT_TRUE(act("FileExit")->isEnabled());
+    EXPECT_TRUE(act("About")->isEnabled());
+}
+
+TEST_F(MainWindow, WindowActionsFollowOpenChildren)
+{
+    TfChild* child = openPlainChild();
+    for (const char* n : {"WindowArrange", "WindowCascade", "WindowClose", "WindowMinimizeAll",
+                          "WindowTileHorizontal", "WindowTileVertical"})
+        EXPECT_TRUE(act(n)->isEnabled()) << n;
+    EXPECT_FALSE(act("SaveChild")->isEnabled()); // not a grid browser
+    act("WindowClose")->trigger();
+    settle();
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(act("WindowCascade")->isEnabled());
+    (void)child;
+}
+
+TEST_F(MainWindow, TilingPlacesWindowsAboveAndBeside)
+{
+    main.resize(1000, 800);
+    openPlainChild(QStringLiteral("Первое"));
+    openPlainChild(QStringLiteral("Второе"));
+    const auto windows = main.mdiArea()->subWindowList();
+    act("WindowTileHorizontal")->trigger();
+    EXPECT_EQ(windows[0]->x(), windows[1]->x());
+    EXPECT_LT(windows[0]->y() + windows[0]->height(), windows[1]->y() + 1);
+    act("WindowTileVertical")->trigger();
+    EXPECT_EQ(windows[0]->y(), windows[1]->y());
+    EXPECT_LT(windows[0]->x() + windows[0]->width(), windows[1]->x() + 1);
+    act("WindowMinimizeAll")->trigger();
+    for (QMdiSubWindow* w : windows)
+        EXPECT_TRUE(w->isMinimized());
+}
+
+TEST_F(MainWindow, UploadAndLoadExcludeEachOther)
+{
+    int created = 0;
+    auto factory = [&](QWidget*) -> QWidget* {
+        ++created;
+        return openPlainChild(QStringLiteral("Выгрузка"));
+    };
+    main.setUploadHandler(factory);
+    main.setLoadHandler(factory);
+    EXPECT_TRUE(act("UploadData")->isEnabled());
+    EXPECT_TRUE(act("LoadData")->isEnabled());
+
+    act("UploadData")->trigger();
+    EXPECT_EQ(created, 1);
+    EXPECT_FALSE(act("UploadData")->isEnabled());
+    EXPECT_FALSE(act("LoadData")->isEnabled());
+    EXPECT_FALSE(act("SaveChild")->isEnabled());
+    act("LoadData")->trigger(); // disabled: nothing opens
+    EXPECT_EQ(created, 1);
+
+    main.mdiArea()->closeActiveSubWindow();
+    settle();
+    EXPECT_TRUE(act("UploadData")->isEnabled());
+    EXPECT_TRUE(act("LoadData")->isEnabled());
+    EXPECT_FALSE(act("ImportText")->isEnabled());
+}
+
+TEST_F(MainWindow, HandlersEnableTheirActions)
+{
+    std::vector<int> kinds;
+    main.setPeriodReportHandler([&](int kind) { kinds.push_back(kind); });
+    act("Form26")->trigger();
+    act("Form68")->trigger();
+    act("Form72")->trigger();
+    EXPECT_EQ(kinds, (std::vector<int>{1, 4, 8}));
+    int queries = 0;
+    main.setQueryHandler([&](QWidget*) -> QWidget* {
+        ++queries;
+        return nullptr;
+    });
+    act("Query")->trigger();
+    act("Query")->trigger(); // one more window per activation
+    EXPECT_EQ(queries, 2);
+}
+
+TEST_F(MainWindow, ChildMenuMergedWhileActive)
+{
+    TfChild* child = openPlainChild();
+    child->childMenu()->setTitle(QStringLiteral("Запрос"));
+    child->childMenu()->menuAction()->setVisible(true);
+    main.updateWindowActions();
+    EXPECT_EQ(actionNames(main.menuBar()),
+              (QStringList{"Работа", "Запрос", "Справочники", "Отчеты", "Репликация", "Окно", "Помощь"}));
+    child->close();
+    main.mdiArea()->closeAllSubWindows();
+    settle();
+    EXPECT_EQ(actionNames(main.menuBar()),
+              (QStringList{"Работа", "Справочники", "Отчеты", "Репликация", "Окно", "Помощь"}));
+}
+
+// --- with a database: register windows and the login
+
+class MainWindowDb : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        QSettings(QStringLiteral("ORVEN"), QStringLiteral("Data")).clear();
+        main.attachDataModule(&dm);
+        dm.connectDirect(db.params());
+    }
+    void TearDown() override
+    {
+        main.mdiArea()->closeAllSubWindows();
+        settle();
+        dm.disconnect();
+    }
+
+    TestDatabase db;
+    TDM dm;
+};
+
+TEST_F(MainWindowDb, EachActivationOpensAnotherRegisterWindow)
+{
+    act("Raions")->trigger();
+    act("Raions")->trigger();
+    settle();
+    const auto windows = main.mdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_NE(windows[0]->widget(), windows[1]->widget());
+    EXPECT_TRUE(act("SaveChild")->isEnabled()); // a grid browser is active
+    EXPECT_TRUE(act("WindowClose")->isEnabled());
+
+    // Switching between two grids keeps export enabled; a plain child disables it.
+    main.mdiArea()->setActiveSubWindow(windows[0]);
+    settle();
+    EXPECT_TRUE(act("SaveChild")->isEnabled());
+    openPlainChild();
+    EXPECT_FALSE(act("SaveChild")->isEnabled());
+    main.mdiArea()->setActiveSubWindow(windows[1]);
+    settle();
+    EXPECT_TRUE(act("SaveChild")->isEnabled());
+    main.mdiArea()->closeAllSubWindows();
+    settle();
+    EXPECT_FALSE(act("SaveChild")->isEnabled());
+}
+
+struct CancelUi : LoginUi {
+    bool login(const QString&, const QString&, LoginInput&) override { return false; }
+    bool inputText(const QString&, const QString&, QString&) override { return false; }
+    QMessageBox::StandardButton message(QMessageBox::Icon, const QString&, const QString&,
+                                        QMessageBox::StandardButtons) override
+    {
+        return QMessageBox::No;
+    }
+};
+
+struct AcceptUi : CancelUi {
+    bool login(const QString&, const QString&, LoginInput& in) override
+    {
+        in = {QStringLiteral("SYSDBA"), QStringLiteral("x"), QStringLiteral("DB_VIEWER")};
+        return true;
+    }
+};
+
+TEST_F(MainWindowDb, ChangeUserShowsNewLoginInStatusBar)
+{
+    TDM::WriteDbPath(db.path());
+    main.setLoginUiFactory([] { return std::make_unique<AcceptUi>(); });
+    act("ChangeUser")->trigger();
+    EXPECT_TRUE(dm.isConnected());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.panel(1)->text(), QStringLiteral("БД 2"));
+    EXPECT_EQ(main.panel(2)->text(), QStringLiteral("Район"));
+    EXPECT_EQ(main.panel(3)->text(), QStringLiteral("DB_VIEWER"));
+    EXPECT_EQ(main.panel(4)->text(), QStringLiteral("SYSDBA"));
+}
+
+TEST_F(MainWindowDb, FailedChangeOfUserClosesTheMainWindow)
+{
+    TDM::WriteDbPath(db.path());
+    act("Raions")->trigger();
+    settle();
+    main.setLoginUiFactory([] { return std::make_unique<CancelUi>(); });
+    act("ChangeUser")->trigger();
+    settle();
+    EXPECT_FALSE(dm.isConnected());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(main.panel(3)->text(), QString());
+    EXPECT_EQ(main.panel(4)->text(), QString());
+}
+
+TEST(About, WindowContents)
+{
+    TfAbout about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("О программе"));
+    EXPECT_EQ(about.size(), QSize(317, 214));
+    auto* link = about.findChild<QLabel*>(QStringLiteral("lbWeb"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->text().contains(QStringLiteral("Web-сайт программы")));
+    auto* text = about.findChild<QLabel*>(QStringLiteral("lbText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Система учета кадастровой информации по земельным участкам"));
+    EXPECT_TRUE(TfAbout::siteUrl().isLocalFile());
+}
+
+} // namespace
