@@ -375,7 +375,7 @@ const Org kOrgs[] = {
 
 void insertDemoDistrict(Writer& w, const Books& b, int rootArea, int setNo, const QString& region)
 {
-    const DemoDistrict& d = kDemo[(setNo - 2 + 5 * 100) % 5];
+    const DemoDistrict& d = kDemo[(setNo + 3) % 5];
     const QString raionName = QString::fromUtf8(d.raion);
     const QString raionGen = QString::fromUtf8(d.raionGen);
     const QString town = QString::fromUtf8(d.town);
@@ -395,12 +395,11 @@ void insertDemoDistrict(Writer& w, const Books& b, int rootArea, int setNo, cons
     streetIds << w.address(village1, QStringLiteral("Школьная"), QStringLiteral("0601"));
     streetIds << w.address(village2, QStringLiteral("Центральная"), QStringLiteral("0601"));
 
-    // Two cadastral districts: the rural district and its town.
-    const QString base = digits(setNo * 10, 2); // "20" for district office 2
-    const int raionRural = w.district(digits(setNo * 10 + 1, 3), raionName + QStringLiteral(" район"));
-    const int raionTown = w.district(digits(setNo * 10 + 2, 3), QStringLiteral("г. ") + town);
-    Q_UNUSED(base);
-    Q_UNUSED(region);
+    // Two cadastral districts: the rural district and its town ("021" and
+    // "022" for district office 2).
+    const int code = setNo % 100; // keeps numbers within their widths
+    const int raionRural = w.district(digits(code * 10 + 1, 3), raionName + QStringLiteral(" район"));
+    const int raionTown = w.district(digits(code * 10 + 2, 3), QStringLiteral("г. ") + town);
     QList<int> quarters;
     for (int q = 1; q <= 3; ++q)
         quarters << w.quarter(raionRural, digits(q, 3));
@@ -415,19 +414,18 @@ void insertDemoDistrict(Writer& w, const Books& b, int rootArea, int setNo, cons
 
     // Subjects: persons and organisations, each with an identity document.
     QList<int> persons, orgs;
-    QList<int> orgOpf;
     const int nPersons = 14;
     for (int i = 0; i < nPersons; ++i) {
         const Person& p = kPersons[(i + setNo * 5) % 16];
         const int adr = w.address(streetIds[i % streetIds.size()], QString::number(10 + i * 3), QStringLiteral("0701"));
         const QDate born(1950 + (i * 7 + setNo) % 40, 1 + (i * 5) % 12, 1 + (i * 11) % 28);
-        const QString rnn = QStringLiteral("0910") + digits(setNo, 2) + digits(100 + i, 6);
+        const QString rnn = QStringLiteral("0910") + digits(code, 2) + digits(100 + i, 6);
         const int opf = (i == 12) ? 2 : 1; // one individual entrepreneur
         const int id = w.person(QString::fromUtf8(p.fam), QString::fromUtf8(p.im), QString::fromUtf8(p.otch),
                                 born, rnn, opf, adr);
-        w.idDoc(id, 1, b.idIssuerPerson, digits(18000000 + setNo * 100000 + i * 731, 9), born.addYears(16).addDays(30));
+        w.idDoc(id, 1, b.idIssuerPerson, digits(18000000 + code * 100000 + i * 731, 9), born.addYears(16).addDays(30));
         if (i % 5 == 0) // an old passport that is no longer valid
-            w.idDoc(id, 2, b.idIssuerPerson, QStringLiteral("N") + digits(1200000 + i * 97 + setNo, 7),
+            w.idDoc(id, 2, b.idIssuerPerson, QStringLiteral("N") + digits(1200000 + i * 97 + code, 7),
                     born.addYears(16), true);
         persons << id;
     }
@@ -436,14 +434,13 @@ void insertDemoDistrict(Writer& w, const Books& b, int rootArea, int setNo, cons
         name.replace(QLatin1String("%1"), town).replace(QLatin1String("%2"), raionGen);
         const QDate reg(1997 + (o.opf % 9), 3 + o.opf % 9, 10 + o.opf % 15);
         const int id = w.person(name, QString(), QString(), reg,
-                                QStringLiteral("0906") + digits(setNo, 2) + digits(o.opf * 10 + setNo, 6),
+                                QStringLiteral("0906") + digits(code, 2) + digits(o.opf * 10 + code, 6),
                                 o.opf, streetIds[0]);
         if (o.opf == 3) // a peasant farm registers through its head's identity card
-            w.idDoc(id, 1, b.idIssuerPerson, digits(22000000 + setNo * 1000 + o.opf, 9), reg.addYears(-20));
+            w.idDoc(id, 1, b.idIssuerPerson, digits(22000000 + code * 1000 + o.opf, 9), reg.addYears(-20));
         else
-            w.idDoc(id, 7, b.idIssuerOrg, QStringLiteral("%1-1910-%2-ТОО").arg(1000 + o.opf * 13).arg(digits(setNo, 2)), reg);
+            w.idDoc(id, 7, b.idIssuerOrg, QStringLiteral("%1-1910-%2-ТОО").arg(1000 + o.opf * 13).arg(digits(code, 2)), reg);
         orgs << id;
-        orgOpf << o.opf;
     }
 
     // Plots: 5 in each quarter; rural quarters hold farm and garden land,
@@ -452,7 +449,7 @@ void insertDemoDistrict(Writer& w, const Books& b, int rootArea, int setNo, cons
     for (int i = 0; i < 30; ++i) {
         const int q = i / 5;
         const bool rural = q < 3;
-        const QDate date = QDate(2006, 1, 16).addDays(i * 29 + setNo * 3);
+        const QDate date = QDate(2006, 1, 16).addDays(i * 29 + code * 3);
         QString kz;
         int cnIdx = 0, square = 0, sqPostr = 0, owner = 0;
         QString right = QStringLiteral("01002001001001");
@@ -525,7 +522,7 @@ void insertDemoDistrict(Writer& w, const Books& b, int rootArea, int setNo, cons
         if (i % 6 == 2)
             w.encumbrance(plotId, b.obrem[2]);
         if (i % 5 == 3)
-            w.previousNumber(plotId, region + QLatin1Char('-') + digits(setNo * 10 + 1, 3) + QLatin1Char('-')
+            w.previousNumber(plotId, region + QLatin1Char('-') + digits(code * 10 + 1, 3) + QLatin1Char('-')
                                  + digits(q % 3 + 1, 3) + QLatin1Char('-') + digits(200 + i, 3));
 
         const int ustOrg = rural ? ustOrgRural : ustOrgTown;
@@ -537,11 +534,11 @@ void insertDemoDistrict(Writer& w, const Books& b, int rootArea, int setNo, cons
             w.plotPart(plotId, 2, square - partSq, QStringLiteral("2"));
         }
         const int ust = w.document(w.docUst, date.addDays(-20), QString::number(100 + docNo++), ustType, ustOrg);
-        const int ud = w.document(w.docUd, date, digits(setNo * 10000 + docNo++, 7), udType, udOrg);
+        const int ud = w.document(w.docUd, date, digits(code * 10000 + docNo++, 7), udType, udOrg);
         if (i % 7 == 4) {
             // An earlier holder whose right was ended, then the current one.
             const int oldUst = w.document(w.docUst, date.addYears(-3), QString::number(100 + docNo++), b.ustDecree, ustOrg);
-            const int oldUd = w.document(w.docUd, date.addYears(-3).addDays(15), digits(setNo * 10000 + docNo++, 7), udType, udOrg);
+            const int oldUd = w.document(w.docUd, date.addYears(-3).addDays(15), digits(code * 10000 + docNo++, 7), udType, udOrg);
             const int ann = w.document(w.docUst, date.addDays(-25), QString::number(100 + docNo++), i % 2 ? b.ustCourt : b.ustAnnul,
                                        i % 2 ? ustCourt : ustOrg);
             w.holding(holdPart, persons[(i + 7) % nPersons], right, srok, arStav, oldUst, oldUd, ann);
@@ -554,7 +551,6 @@ void insertDemoDistrict(Writer& w, const Books& b, int rootArea, int setNo, cons
             w.holding(holdPart, owner, right, srok, arStav, ust, ud, 0);
         }
     }
-    Q_UNUSED(orgOpf);
 }
 
 // ---------------------------------------------------------------- synthetic
@@ -667,7 +663,7 @@ void insertSyntheticData(fb::Attachment& att, const Options& options,
         const QDate born = org ? epoch.addDays(-rng.below(4000)) : QDate(1940, 1, 1).addDays(rng.below(22000));
         const int subj = w.person(org ? QStringLiteral("Организация %1").arg(i + 1) : QString::fromUtf8(p.fam),
                                   org ? QString() : QString::fromUtf8(p.im), org ? QString() : QString::fromUtf8(p.otch),
-                                  born, digits(qint64(options.number) * 1000000000LL + i, 12), opf, home);
+                                  born, digits(qint64(options.number % 1000) * 1000000000LL + i, 12), opf, home);
         if (org)
             w.idDoc(subj, 7, b.idIssuerOrg, QStringLiteral("%1-1910-ТОО").arg(i + 1), born);
         else
