@@ -128,6 +128,17 @@ TEST(DemoData, DistrictSetIsBelievable)
     expectConsistent(att);
 }
 
+TEST(DemoData, LargeDatabaseNumberKeepsNumbersWithinTheirWidths)
+{
+    TestDatabase db(TestDatabase::District, 1234, true);
+    fb::Attachment att;
+    att.connect(db.params());
+    EXPECT_EQ(scalar(att, QStringLiteral("select count(*) from CAD_ZU")), 30);
+    EXPECT_EQ(scalar(att, QStringLiteral("select count(*) from CAD_RAION where CADNUM not similar to '[0-9]{3}'")), 0);
+    EXPECT_EQ(scalar(att, QStringLiteral("select count(*) from SUBJECT where RNN not similar to '[0-9]{12}'")), 0);
+    expectConsistent(att);
+}
+
 TEST(DemoData, MainDatabaseHoldsTwoDistrictOffices)
 {
     TestDatabase db(TestDatabase::Main, 1, true);
