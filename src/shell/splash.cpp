@@ -73,12 +73,19 @@ void TfSplash::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     paintLandPicture(p, rect());
+    const QString first = QStringLiteral("Система учета кадастровой информации");
+    const QString second = QStringLiteral("по земельным участкам.");
+    const QRect text(16, 30, width() - 32, 70);
     QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(20);
     f.setBold(true);
+    // The largest size at which the longer line still fits the window.
+    for (int size = 20; size >= 10; --size) {
+        f.setPixelSize(size);
+        if (QFontMetrics(f).horizontalAdvance(first) <= text.width())
+            break;
+    }
     p.setFont(f);
     p.setPen(Qt::black);
-    const QRect text(20, 30, width() - 40, 70);
-    p.drawText(text, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Система учета кадастровой информации"));
-    p.drawText(text, Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("по земельным участкам."));
+    p.drawText(text, Qt::AlignHCenter | Qt::AlignTop, first);
+    p.drawText(text, Qt::AlignHCenter | Qt::AlignBottom, second);
 }
