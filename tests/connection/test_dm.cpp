@@ -1,10 +1,18 @@
 #include "connection/dm.h"
+#include "connection/login.h"
 #include "connection/loginui.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -268,6 +276,40 @@ TEST_F(ConnectLoop, DisconnectAnnouncesItselfAndClosesDatasets)
     dm.disconnect();
     EXPECT_EQ(closing, 2);
     EXPECT_FALSE(dm.isConnected());
+}
+
+// The program's own dialogs: the path box on a first run, the login dialog
+// turning the typed user name to upper case, an unknown stored role.
+TEST_F(ConnectLoop, RealDialogsOnFirstRun)
+{
+    const auto& db = makeDb();
+    TDM::WriteLastLogin(QStringLiteral("NO_SUCH_ROLE"), QString());
+    QStringList seen;
+    std::function<void()> answer = [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QInputDialog*>(w)) {
+            seen << box->windowTitle() + QLatin1Char('|') + box->labelText() + QLatin1Char('|') + box->textValue();
+            box->setTextValue(db.path());
+            box->accept();
+        } else if (auto* login = qobject_cast<TfLogin*>(w)) {
+            seen << QStringLiteral("login:") + login->findChild<QComboBox*>(QStringLiteral("edRole"))->currentText();
+            QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("edUser")), QStringLiteral("sysdba"));
+            QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("edPsw")), QStringLiteral("Secret"));
+            QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+            return; // the last window of this run
+        }
+        QTimer::singleShot(0, answer);
+    };
+    QTimer::singleShot(0, answer);
+
+    DialogLoginUi real;
+    ASSERT_TRUE(dm.Connect(real));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Подключение к базе данных|Путь к файлу БД:|"),
+                                 QStringLiteral("login:")}));
+    EXPECT_EQ(dm.DBConn().params().user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(dm.DBConn().params().password, QStringLiteral("Secret"));
+    EXPECT_EQ(dm.CurrentRole(), QStringLiteral("DB_VIEWER"));
+    EXPECT_EQ(userSettings().value("LastRole").toString(), QStringLiteral("DB_VIEWER"));
 }
 
 // The refused login needs a real server: the embedded engine ignores passwords.
