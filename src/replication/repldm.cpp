@@ -1011,6 +1011,7 @@ void TReplDM::ApplyRow(const LoadRow& lr)
 void TReplDM::resolveForwardReferences()
 {
     // The last null written for a column wins; earlier ones are superseded.
+    // The database may have stored such a null as 0 (no reference).
     std::map<std::tuple<TableCtx*, int, int>, const Pending*> last;
     for (const auto& p : pending_)
         last[{p.table, p.localId, p.column}] = &p;
@@ -1022,7 +1023,7 @@ void TReplDM::resolveForwardReferences()
             continue;
         const QString col = quoted(p->table->ex.columns[p->column].name);
         auto& st = cached(QStringLiteral("fix ") + p->table->rule->table + kSep + col,
-                          QStringLiteral("UPDATE %1 SET %2 = :V WHERE ID = :ID AND %2 IS NULL")
+                          QStringLiteral("UPDATE %1 SET %2 = :V WHERE ID = :ID AND (%2 IS NULL OR %2 = 0)")
                               .arg(quoted(p->table->rule->table), col));
         st->setInt(QStringLiteral("V"), n);
         st->setInt(QStringLiteral("ID"), p->localId);

@@ -80,3 +80,9 @@ void rewriteTransport(const QString& path, const std::function<void(const QStrin
 
 // Writes a ZIP archive of (name, data) entries as given.
 void writeRawZip(const QString& path, const std::vector<std::pair<QByteArray, QByteArray>>& entries);
+
+// Readable failures for texts in gtest messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}

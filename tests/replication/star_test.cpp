@@ -135,15 +135,19 @@ TEST_F(Star, RowsTravelOnceWithTranslatedReferencesAndComeBackUnchanged)
 
 TEST_F(Star, ParentEditedAfterItsChildKeepsTheLink)
 {
-    // The parent's later change sorts it after its child in the same table.
+    // The parent saved again later (its full name unchanged, so its subtree
+    // keeps its stamps) sorts after its child in the same table.
     const int parent = d2->exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (1, 'Село', '0302') returning ID").toInt();
     d2->exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (?, 'Садовая', '0601')", {parent});
     tick();
-    d2->exec("update ADR_OBJECT set TEXTNAME = 'Село Новое' where ID = ?", {parent});
+    d2->exec("update ADR_OBJECT set TEXTNAME = 'Село' where ID = ?", {parent});
+    ASSERT_GT(d2->exec("select UPD from ADR_OBJECT where ID = ?", {parent}).toDateTime(),
+              d2->exec("select UPD from ADR_OBJECT where TEXTNAME = 'Садовая'").toDateTime());
     const auto entered = d2->content();
     main->dm->Load(d2->uploadToday(files));
     EXPECT_EQ(main->content(fromDb(2)), entered);
-    const int mainParent = main->exec("select ID from ADR_OBJECT where TEXTNAME = 'Село Новое'").toInt();
+    const int mainParent = main->exec("select ID from ADR_OBJECT where TEXTNAME = 'Село'").toInt();
+    ASSERT_GT(mainParent, 1);
     EXPECT_EQ(main->exec("select PARENT_ID from ADR_OBJECT where TEXTNAME = 'Садовая'").toInt(), mainParent);
 }
 
