@@ -1,0 +1,83 @@
+#include "replication/statuslog.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTableView>
+
+StatusLog::StatusLog(QObject* parent) : QStandardItemModel(0, 2, parent)
+{
+    setObjectName(QStringLiteral("Output"));
+    setHorizontalHeaderLabels({QStringLiteral("Действие"), QStringLiteral("Статус")});
+    sinceRepaint_.start();
+}
+
+void StatusLog::setupGrid(QTableView* grid)
+{
+    grid->setModel(this);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setFocusPolicy(Qt::NoFocus);
+    grid->verticalHeader()->hide();
+    grid->setColumnWidth(0, 333);
+    grid->setColumnWidth(1, 103);
+}
+
+void StatusLog::ClearStatus()
+{
+    removeRows(0, rowCount());
+    breathe(true);
+}
+
+void StatusLog::AddStatus(const QString& text, const QString& status)
+{
+    auto* t = new QStandardItem(text);
+    auto* s = new QStandardItem(status);
+    s->setTextAlignment(Qt::AlignCenter);
+    appendRow({t, s});
+    lastText_ = text;
+    breathe(immediate_);
+}
+
+void StatusLog::SetStatus(const QString& status)
+{
+    if (rowCount() > 0)
+        item(rowCount() - 1, 1)->setText(status);
+    breathe(false);
+}
+
+void StatusLog::SetSummary(const QString& text)
+{
+    if (summary_)
+        summary_->setText(text);
+    breathe(true);
+}
+
+void StatusLog::SetProgressMax(int max)
+{
+    progressValue_ = 0;
+    if (progress_) {
+        progress_->setMaximum(max > 0 ? max : 100);
+        progress_->setValue(0);
+    }
+    breathe(true);
+}
+
+void StatusLog::StepProgress()
+{
+    ++progressValue_;
+    if (progress_)
+        progress_->setValue(progressValue_);
+    breathe(false);
+}
+
+void StatusLog::breathe(bool force)
+{
+    // Repainting after each of a hundred thousand rows would cost more than
+    // the load itself: the window is repainted at most every 50 ms.
+    if (!force && sinceRepaint_.elapsed() < 50)
+        return;
+    sinceRepaint_.restart();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

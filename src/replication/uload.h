@@ -1,0 +1,46 @@
+// The load window "Репликация" / "Загрузка данных".
+#pragma once
+
+#include "framework/child.h"
+#include "replication/repldm.h"
+
+#include <memory>
+
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTableView;
+class StatusLog;
+
+class TfLoad : public TfChild {
+    Q_OBJECT
+public:
+    TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent = nullptr);
+    ~TfLoad() override;
+    static TfLoad* create(QWidget* parent);
+
+    QLineEdit* edFileName;
+    QFileDialog* OpenDialog;
+    QProgressBar* Progress;
+    QTableView* dxDBGrid1;
+    QLabel* lbRows;
+    StatusLog* Output;
+    TReplDM& replDM() { return *dm_; }
+
+    void updateActions() override;
+    void chooseFile();
+    void runLoad();
+
+signals:
+    void windowClosed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<TReplDM> dm_;
+    bool busy_ = false;
+    bool fileExists_ = false;
+    bool failed_ = false;
+};

@@ -1,0 +1,160 @@
+#include "replication/uupload.h"
+
+#include "connection/dm.h"
+#include "framework/errors.h"
+#include "replication/statuslog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* boldLabel(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
+
+TfUpload::TfUpload(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) : TfChild(parent)
+{
+    setObjectName(QStringLiteral("fUpload"));
+    setWindowTitle(QStringLiteral("Репликация"));
+    setTitle(QStringLiteral("      Выгрузка данных"));
+    setHelpTopic(QStringLiteral("Upload.htm"));
+
+    auto* grid = new QGridLayout;
+    edStart = new QDateEdit(clientArea());
+    edStart->setObjectName(QStringLiteral("edStart"));
+    edStart->setCalendarPopup(true);
+    edStart->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edStart->setToolTip(QStringLiteral("Начальная дата выгрузки данных"));
+    edEnd = new QDateEdit(clientArea());
+    edEnd->setObjectName(QStringLiteral("edEnd"));
+    edEnd->setCalendarPopup(true);
+    edEnd->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edEnd->setToolTip(QStringLiteral("Конечная дата выгрузки данных"));
+    edFileName = new QLineEdit(clientArea());
+    edFileName->setObjectName(QStringLiteral("edFileName"));
+    edFileName->setToolTip(QStringLiteral("Имя транспортного файла"));
+    edSaveFolder = new QLineEdit(clientArea());
+    edSaveFolder->setObjectName(QStringLiteral("edSaveFolder"));
+    edSaveFolder->setReadOnly(true);
+    edSaveFolder->setToolTip(QStringLiteral("Каталог, где будет сохранен транспортный файл"));
+    QAction* folderButton = edSaveFolder->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    folderButton->setObjectName(QStringLiteral("edSaveFolderButton"));
+
+    grid->addWidget(boldLabel(QStringLiteral("Начало периода"), clientArea()), 0, 0);
+    grid->addWidget(boldLabel(QStringLiteral("Конец периода"), clientArea()), 0, 1);
+    grid->addWidget(boldLabel(QStringLiteral("Имя файла"), clientArea()), 0, 2);
+    grid->addWidget(edStart, 1, 0);
+    grid->addWidget(edEnd, 1, 1);
+    grid->addWidget(edFileName, 1, 2);
+    grid->addWidget(boldLabel(QStringLiteral("Каталог для сохранения"), clientArea()), 2, 0, 1, 3);
+    grid->addWidget(edSaveFolder, 3, 0, 1, 3);
+
+    dxDBGrid1 = new QTableView(clientArea());
+    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
+    dxDBGrid1->setToolTip(QStringLiteral("Статус выгрузки"));
+    Output = new StatusLog(this);
+    Output->setupGrid(dxDBGrid1);
+
+    auto* v = new QVBoxLayout(clientArea());
+    v->addLayout(grid);
+    v->addWidget(dxDBGrid1, 1);
+
+    lbRows = new QLabel(this);
+    lbRows->setObjectName(QStringLiteral("lbRows"));
+    lbRows->setStyleSheet(QStringLiteral("color: blue"));
+    bottomLayout()->insertWidget(0, lbRows);
+    Output->attach(lbRows, nullptr);
+
+    chaSelect->setText(QStringLiteral("Выгрузить"));
+    chaSelect->setToolTip(QStringLiteral("Начать процесс выгрузки данных"));
+    chaSelect->setStatusTip(chaSelect->toolTip());
+    chaSelect->disconnect(this);
+    chaCancel->disconnect(this);
+    connect(chaSelect, &QAction::triggered, this, &TfUpload::runUpload);
+    connect(chaCancel, &QAction::triggered, this, &QWidget::close);
+    connect(folderButton, &QAction::triggered, this, &TfUpload::chooseFolder);
+    connect(edEnd, &QDateEdit::dateChanged, this,
+            [this](const QDate& d) { edFileName->setText(TReplDM::proposedFileName(d)); });
+
+    edEnd->setDate(QDate::currentDate());
+    edFileName->setText(TReplDM::proposedFileName(edEnd->date()));
+
+    dm_ = std::make_unique<TReplDM>(att, dbNumber, isMain, Output);
+    const TReplDM::ReplParams p = dm_->ReadReplicationParams();
+    edStart->setDate(p.start.isValid() ? p.start : QDate::currentDate());
+    edSaveFolder->setText(p.folder);
+    updateActions();
+}
+
+TfUpload::~TfUpload() = default;
+
+TfUpload* TfUpload::create(QWidget* parent)
+{
+    TDM* dm = TDM::instance();
+    auto* w = new TfUpload(dm->DBConn(), dm->DbNumber(), dm->IsMain(), parent);
+    w->showInHost();
+    return w;
+}
+
+void TfUpload::updateActions()
+{
+    chaSelect->setEnabled(!busy_);
+    chaCancel->setEnabled(!busy_);
+}
+
+void TfUpload::chooseFolder()
+{
+    const QString current = edSaveFolder->text();
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Выберите каталог для сохранения"), QDir(current).exists() ? current : QString(),
+        QFileDialog::ShowDirsOnly);
+    if (!chosen.isEmpty())
+        edSaveFolder->setText(QDir::toNativeSeparators(chosen));
+}
+
+void TfUpload::runUpload()
+{
+    busy_ = true;
+    updateActions();
+    try {
+        dm_->Upload(edSaveFolder->text(), edFileName->text(), edStart->date(), edEnd->date());
+    } catch (const repl::ReplError& e) {
+        if (e.message() == QLatin1String("Невозможно создать временный каталог"))
+            QMessageBox::critical(this, QStringLiteral("Ошибка файловой системы"), e.message());
+        else
+            framework::showError(this, e.message());
+    } catch (const std::exception& e) {
+        framework::showError(this, e);
+    }
+    // A failed upload leaves nothing behind, so it may simply be tried again.
+    busy_ = false;
+    updateActions();
+}
+
+void TfUpload::closeEvent(QCloseEvent* event)
+{
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    TfChild::closeEvent(event);
+    if (event->isAccepted())
+        emit windowClosed();
+}
