@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
+#include <QVBoxLayout>
 
 StatusLog::StatusLog(QObject* parent) : QStandardItemModel(0, 2, parent)
 {
@@ -80,4 +81,12 @@ void StatusLog::breathe(bool force)
         return;
     sinceRepaint_.restart();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void placeBody(QWidget* clientArea, QWidget* body)
+{
+    QLayout* l = clientArea->layout();
+    if (!l)
+        l = new QVBoxLayout(clientArea);
+    l->addWidget(body);
 }

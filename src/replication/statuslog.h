@@ -42,3 +42,6 @@ private:
     QString lastText_;
     int progressValue_ = 0;
 };
+
+// Puts a window's body into the child window's client area.
+void placeBody(QWidget* clientArea, QWidget* body);

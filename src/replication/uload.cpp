@@ -56,11 +56,14 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) 
     Output->setImmediate(true);
     Output->setupGrid(dxDBGrid1);
 
-    auto* v = new QVBoxLayout(clientArea());
+    auto* body = new QWidget(clientArea());
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(label);
     v->addWidget(edFileName);
     v->addWidget(Progress);
     v->addWidget(dxDBGrid1, 1);
+    placeBody(clientArea(), body);
 
     lbRows = new QLabel(this);
     lbRows->setObjectName(QStringLiteral("lbRows"));

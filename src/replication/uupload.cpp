@@ -72,9 +72,12 @@ TfUpload::TfUpload(fb::Attachment& att, int dbNumber, bool isMain, QWidget* pare
     Output = new StatusLog(this);
     Output->setupGrid(dxDBGrid1);
 
-    auto* v = new QVBoxLayout(clientArea());
+    auto* body = new QWidget(clientArea());
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(0, 0, 0, 0);
     v->addLayout(grid);
     v->addWidget(dxDBGrid1, 1);
+    placeBody(clientArea(), body);
 
     lbRows = new QLabel(this);
     lbRows->setObjectName(QStringLiteral("lbRows"));
