@@ -1,0 +1,105 @@
+// Upload and load rates on embedded databases with generated data, each
+// next to the bare prepared-insert rate of the client layer in the same run.
+//   bench_replication [PLOTS...]   (default: plot counts giving about 10k, 50k, 100k rows)
+#include "dbinit/dbinit.h"
+#include "fb/fb.h"
+#include "replication/repldm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+double bareInsertRate(const QString& dir, int rows)
+{
+    dbinit::Options o;
+    o.path = dir + "/bare.fdb";
+    o.main = true;
+    dbinit::createDatabase(o);
+    fb::Attachment att;
+    att.connect({o.path, "SYSDBA", "", "", "WIN1251"});
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr, "insert into OBREM (TEXTNAME) values (:T) returning ID");
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < rows; ++i) {
+        st.setText("T", QStringLiteral("Обременение %1").arg(i));
+        st.execute();
+    }
+    tr.commit();
+    const double rate = rows / (t.nsecsElapsed() / 1e9);
+    att.close();
+    return rate;
+}
+
+void run(int plots, double bare)
+{
+    QTemporaryDir dir;
+    dbinit::Options d;
+    d.path = dir.path() + "/d2.fdb";
+    d.number = 2;
+    d.syntheticPlots = plots;
+    dbinit::createDatabase(d);
+    dbinit::Options m;
+    m.path = dir.path() + "/main.fdb";
+    m.main = true;
+    dbinit::createDatabase(m);
+
+    fb::Attachment da, ma;
+    da.connect({d.path, "SYSDBA", "", "", "WIN1251"});
+    ma.connect({m.path, "SYSDBA", "", "", "WIN1251"});
+    TReplDM up(da, 2, false);
+    QElapsedTimer t;
+    t.start();
+    const QString file = up.Upload(dir.path(), "UPL", QDate(2000, 1, 1), QDate::currentDate());
+    const double upSecs = t.nsecsElapsed() / 1e9;
+    const qint64 rows = up.totalRows();
+
+    TReplDM load(ma, 1, true);
+    load.setLoadWorkFolder(dir.path() + "/load");
+    t.restart();
+    load.Load(file);
+    const double firstSecs = t.nsecsElapsed() / 1e9;
+    const qint64 loaded = load.totalRows();
+    const qint64 inserted = load.newRows();
+    t.restart();
+    load.Load(file);
+    const double repeatSecs = t.nsecsElapsed() / 1e9;
+
+    std::printf("%7d plots %8lld rows | upload %9.0f rows/s | first load %8.0f rows/s (%.2f of bare, %lld new) "
+                "| repeat load %8.0f rows/s (%.2f of bare, %lld new) | %.1f s + %.1f s + %.1f s\n",
+                plots, (long long)rows, rows / upSecs, loaded / firstSecs, loaded / firstSecs / bare,
+                (long long)inserted, loaded / repeatSecs, loaded / repeatSecs / bare, (long long)load.newRows(),
+                upSecs, firstSecs, repeatSecs);
+    std::fflush(stdout);
+    da.close();
+    ma.close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> plots;
+    for (int i = 1; i < argc; ++i)
+        plots << QString::fromLocal8Bit(argv[i]).toInt();
+    try {
+        QTemporaryDir dir;
+        const double bare = bareInsertRate(dir.path(), 100000);
+        std::printf("bare prepared insert (client layer): %.0f rows/s\n", bare);
+        std::fflush(stdout);
+        if (plots.isEmpty())
+            plots = {1000, 5000, 10000};
+        for (int p : plots)
+            run(p, bare);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
