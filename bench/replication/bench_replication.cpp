@@ -1,6 +1,6 @@
 // Upload and load rates on embedded databases with generated data, each
 // next to the bare prepared-insert rate of the client layer in the same run.
-//   bench_replication [PLOTS...]   (default: plot counts giving about 10k, 50k, 100k rows)
+//   bench_replication [PLOTS...]   (default: 900, 4500, 9000 plots: about 10k, 50k, 100k rows)
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
 #include "replication/repldm.h"
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
         std::printf("bare prepared insert (client layer): %.0f rows/s\n", bare);
         std::fflush(stdout);
         if (plots.isEmpty())
-            plots = {1000, 5000, 10000};
+            plots = {900, 4500, 9000};
         for (int p : plots)
             run(p, bare);
     } catch (const std::exception& e) {

@@ -11,21 +11,20 @@
 
 namespace {
 
+// One line per step with its final status; a run of the same step (one per
+// loaded row) is printed once with its count.
 class ConsoleLog : public ReplObserver {
 public:
     void AddStatus(const QString& text, const QString& status) override
     {
-        flush();
-        text_ = text;
-        status_ = status;
-        if (text == lastText_) {
-            ++repeats_;
+        if (count_ > 0 && text == text_) {
+            ++count_;
         } else {
-            printRepeats();
-            lastText_ = text;
-            repeats_ = 1;
-            pending_ = true;
+            flush();
+            text_ = text;
+            count_ = 1;
         }
+        status_ = status;
     }
     void SetStatus(const QString& status) override { status_ = status; }
     void SetSummary(const QString& text) override
@@ -36,32 +35,26 @@ public:
     void finish()
     {
         flush();
-        printRepeats();
         if (!summary_.isEmpty())
             out_ << summary_ << Qt::endl;
+        summary_.clear();
     }
 
 private:
-    // One line per step; a run of the same step (one per loaded row) is
-    // printed once with its count.
     void flush()
     {
-        if (pending_) {
-            out_ << text_ << ": " << status_ << Qt::endl;
-            pending_ = false;
-        }
-    }
-    void printRepeats()
-    {
-        if (repeats_ > 1)
-            out_ << lastText_ << ": " << status_ << " (" << repeats_ << ")" << Qt::endl;
-        repeats_ = 0;
+        if (count_ == 0)
+            return;
+        out_ << text_ << ": " << status_;
+        if (count_ > 1)
+            out_ << " (" << count_ << ")";
+        out_ << Qt::endl;
+        count_ = 0;
     }
 
     QTextStream out_{stdout};
-    QString text_, status_, lastText_, summary_;
-    int repeats_ = 0;
-    bool pending_ = false;
+    QString text_, status_, summary_;
+    int count_ = 0;
 };
 
 QDate parseDate(const QString& s, bool* ok)
