@@ -44,9 +44,9 @@ QString searchUpper(const QString& value)
     return QLocale(QLocale::Russian, QLocale::Russia).toUpper(value);
 }
 
-ConditionBuilder& ConditionBuilder::containsIgnoringCase(const QString& column, const QString& value)
+ConditionBuilder& ConditionBuilder::containsIgnoringCase(const QString& column, const QString& value, bool skipEmpty)
 {
-    if (value.isEmpty())
+    if (value.isEmpty() && skipEmpty)
         return *this;
     parts_ << QStringLiteral("upper(%1 collate pxw_cyrl) like '%%2%'").arg(column, escapeSqlText(searchUpper(value)));
     return *this;

@@ -36,8 +36,9 @@ public:
     explicit ConditionBuilder(bool selectHasWhere) : hasWhere_(selectHasWhere) {}
 
     // upper(column collate pxw_cyrl) like '%VALUE%', VALUE upper-cased by the
-    // Cyrillic-aware rules of the locale. An empty value adds nothing.
-    ConditionBuilder& containsIgnoringCase(const QString& column, const QString& value);
+    // Cyrillic-aware rules of the locale. An empty value adds nothing unless
+    // skipEmpty is false (then every row whose column is not null matches).
+    ConditionBuilder& containsIgnoringCase(const QString& column, const QString& value, bool skipEmpty = true);
     // column like '%value%'
     ConditionBuilder& contains(const QString& column, const QString& value);
     // column = 'dd.mm.yyyy' (the date as the date field shows it)

@@ -181,6 +181,7 @@ void TfChild::showInHost()
                 [this, sub](QMdiSubWindow* w) { activationChanged(w == sub); });
         sub->show();
         host->mdiArea()->setActiveSubWindow(sub);
+        activationChanged(host->mdiArea()->activeSubWindow() == sub || host->mdiArea()->currentSubWindow() == sub);
     } else {
         show();
     }

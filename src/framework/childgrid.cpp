@@ -15,6 +15,8 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -303,6 +305,19 @@ void TfChildGrid::doDelete()
     }
 }
 
+void TfChildGrid::doFilter()
+{
+    auto* dialog = qobject_cast<TfFindText*>(FindDialog);
+    if (!dialog || TextSearchColumn.isEmpty())
+        return;
+    QString text;
+    if (!dialog->AskText(TextSearchHeader, text))
+        return;
+    data::ConditionBuilder condition(selectHasWhere());
+    condition.containsIgnoringCase(TextSearchColumn, text, false);
+    ApplyCondition(condition.text());
+}
+
 void TfChildGrid::afterScroll()
 {
     updateCount();
@@ -370,6 +385,15 @@ void TfChildGrid::setExport(bool on)
 
 void TfChildGrid::activationChanged(bool active)
 {
+    if (!active) {
+        // Another grid browser taking over keeps the command enabled.
+        ChildHost* host = childHost();
+        QMdiSubWindow* now = host && host->mdiArea() ? host->mdiArea()->activeSubWindow() : nullptr;
+        if (now && now->widget() != this && qobject_cast<TfChildGrid*>(now->widget())) {
+            exportOwned_ = false;
+            return;
+        }
+    }
     setExport(active);
 }
 

@@ -40,6 +40,11 @@ public:
     QString RecentCondition;
     QString IdCondition;
     QString OrderClause;
+    // The one-value text search of TfFindText: the dialog's header and the
+    // column matched anywhere, ignoring case. A register that sets them and
+    // creates a TfFindText as FindDialog needs no search code of its own.
+    QString TextSearchHeader;
+    QString TextSearchColumn;
 
     // --- declaration helpers for registers
     // The dataset's statements; BaseSelectSQL becomes a copy of the select.
@@ -85,7 +90,7 @@ protected:
     virtual void doAdd();
     virtual void doEdit();
     virtual void doDelete();
-    virtual void doFilter() {}
+    virtual void doFilter();
     // After every move of the dataset's cursor.
     virtual void afterScroll();
 

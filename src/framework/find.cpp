@@ -95,6 +95,7 @@ TfFindText::TfFindText(QWidget* parent) : TfFind(parent)
     edText->setObjectName(QStringLiteral("edText"));
     edText->setToolTip(QStringLiteral("Значение поиска"));
     fieldsLayout()->addWidget(edText);
+    connect(edText, &QLineEdit::returnPressed, faFind, &QAction::trigger);
     fieldsLayout()->addStretch(1);
     resize(362, 155);
 }
