@@ -16,6 +16,10 @@
 #ifdef GEOLIRA_HAVE_LAND
 #include "land/registers.h"
 #endif
+#ifdef GEOLIRA_HAVE_REPLICATION_UI
+#include "replication/uload.h"
+#include "replication/uupload.h"
+#endif
 
 GeoliraApplication::GeoliraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -44,7 +48,11 @@ void installProgramParts(TfMain& main)
 #ifdef GEOLIRA_HAVE_LAND
     registerLandRegisters();
 #endif
-    // The subject, address, report, query and replication parts hook in here:
+#ifdef GEOLIRA_HAVE_REPLICATION_UI
+    main.setUploadHandler([](QWidget* frame) -> QWidget* { return TfUpload::create(frame); });
+    main.setLoadHandler([](QWidget* frame) -> QWidget* { return TfLoad::create(frame); });
+#endif
+    // The subject, address, report and query parts hook in here:
     // registers through the catalogue, the rest through the main window's
     // setQueryHandler, setPeriodReportHandler, setForm22Handler,
     // setUploadHandler and setLoadHandler.
