@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <exception>
 
@@ -80,6 +81,9 @@ int runGeolira(int argc, char** argv)
 
     TfMain main;
     installProgramParts(main);
+    // Without a window manager "maximised" means nothing: fill the screen first.
+    if (QScreen* screen = main.screen())
+        main.setGeometry(screen->availableGeometry());
     main.showMaximized();
     if (!help::available())
         QMessageBox::information(&main, QStringLiteral("Геолира"),
