@@ -83,9 +83,10 @@ int main(int argc, char** argv)
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("upload или load"));
     p.addPositionalArgument(QStringLiteral("file"), QStringLiteral("транспортный файл (load)"));
     const QCommandLineOption dbOpt(QStringLiteral("database"), QStringLiteral("База данных"), QStringLiteral("path"));
-    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Пользователь"), QStringLiteral("user"),
-                                     QStringLiteral("SYSDBA"));
-    const QCommandLineOption passOpt(QStringLiteral("password"), QStringLiteral("Пароль"), QStringLiteral("password"));
+    // The password comes from ISC_PASSWORD only: a command line is visible to every user of the machine.
+    const QString envUser = qEnvironmentVariable("ISC_USER");
+    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Пользователь (по умолчанию ISC_USER или SYSDBA)"),
+                                     QStringLiteral("user"), envUser.isEmpty() ? QStringLiteral("SYSDBA") : envUser);
     const QCommandLineOption roleOpt(QStringLiteral("role"), QStringLiteral("Роль"), QStringLiteral("role"));
     const QCommandLineOption folderOpt(QStringLiteral("folder"), QStringLiteral("Каталог для сохранения"), QStringLiteral("dir"));
     const QCommandLineOption fromOpt(QStringLiteral("from"), QStringLiteral("Начало периода (дд.мм.гггг); по умолчанию REPL_DATE"),
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
                                    QStringLiteral("date"));
     const QCommandLineOption nameOpt(QStringLiteral("name"), QStringLiteral("Имя файла без расширения; по умолчанию UPL_ггггммдд"),
                                      QStringLiteral("name"));
-    p.addOptions({dbOpt, userOpt, passOpt, roleOpt, folderOpt, fromOpt, toOpt, nameOpt});
+    p.addOptions({dbOpt, userOpt, roleOpt, folderOpt, fromOpt, toOpt, nameOpt});
     p.process(app);
 
     const QStringList args = p.positionalArguments();
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
         fb::ConnectParams cp;
         cp.database = p.value(dbOpt);
         cp.user = p.value(userOpt);
-        cp.password = p.value(passOpt);
+        cp.password = qEnvironmentVariable("ISC_PASSWORD");
         cp.role = p.value(roleOpt);
         att.connect(cp);
         const repl::DbRole role = repl::readDbRole(att);
