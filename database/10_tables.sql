@@ -458,6 +458,21 @@ create index IDX_DOC_UD_NOMER on DOC_UD (NOMER);
 create index IDX_CAD_ZU_PREDCN_PRED_CN on CAD_ZU_PREDCN (PRED_CN);
 create index IDX_PO_PR_PODVID on PO (PR_PODVID_KLKOD);
 
+-- A load looks each incoming row up by the columns that identify it
+-- (REPL_TABLES.UNQ_FIELDS with UNQ_KEYS). One index per such search, led by
+-- its most selective column: otherwise the search walks an index of a
+-- handful of classifier values and slows down with every row loaded.
+create index IDX_ADR_OBJECT_UNQ on ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD);
+create index IDX_SUBJECT_NAME_UNQ on SUBJECT (FAM_NAIM, IM, OTCH, DATARR);
+create index IDX_UDDOC_UNQ on UDDOC (SUBJECT_ID, NOMER, DATAV, UDDOC_TYPE_ID);
+create index IDX_DOC_UST_UNQ on DOC_UST (NOMER, DATAV, DOC_UST_TYPE_ID, DOC_UST_ORG_ID);
+create index IDX_DOC_UD_UNQ on DOC_UD (NOMER, DATAV, DOC_UD_TYPE_ID, DOC_UD_ORG_ID);
+create index IDX_ZU_PART_UNQ on ZU_PART (CAD_ZU_ID, SQUARE, ZU_PART_TYPE_ID);
+create index IDX_ZU_UG_UNQ on ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD);
+create index IDX_ZU_OBREM_UNQ on ZU_OBREM (CAD_ZU_ID, OBREM_ID);
+create index IDX_CAD_ZU_PREDCN_UNQ on CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN);
+create index IDX_PO_UNQ on PO (ZU_PART_ID, SUBJECT_ID, DOC_UST_ID, PR_PODVID_KLKOD);
+
 -- Uploads select the rows changed in a period.
 create index IDX_CAD_RAION_UPD on CAD_RAION (UPD);
 create index IDX_CAD_KV_UPD on CAD_KV (UPD);

@@ -11,9 +11,13 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
+// The bare rate: register rows of the kind a load writes (SUBJECT, every
+// column but ID bound, triggers active, indexes of the schema), through one
+// prepared insert returning the new key, in one transaction.
 double bareInsertRate(const QString& dir, int rows)
 {
     dbinit::Options o;
@@ -23,11 +27,21 @@ double bareInsertRate(const QString& dir, int rows)
     fb::Attachment att;
     att.connect({o.path, "SYSDBA", "", "", "WIN1251"});
     fb::Transaction tr(att);
-    fb::Statement st(att, tr, "insert into OBREM (TEXTNAME) values (:T) returning ID");
+    fb::Statement st(att, tr,
+                     "insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID, UPD, DB_ID) "
+                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID");
+    // Values made before the clock starts: the rate is the insert's.
+    const QDateTime upd(QDate(2007, 8, 1), QTime(10, 15));
+    std::vector<std::vector<QVariant>> values(rows);
+    for (int i = 0; i < rows; ++i)
+        values[i] = {QStringLiteral("Фамилия %1").arg(i % 997), QStringLiteral("Имя %1").arg(i % 101),
+                     QStringLiteral("Отчество %1").arg(i % 89), QDate(1950, 1, 1).addDays(i % 20000),
+                     QStringLiteral("%1").arg(100000000000LL + i, 12, 10, QLatin1Char('0')), 1, 1, upd.addSecs(i), 2};
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < rows; ++i) {
-        st.setText("T", QStringLiteral("Обременение %1").arg(i));
+    for (const auto& row : values) {
+        for (int c = 0; c < int(row.size()); ++c)
+            st.set(c, row[c]);
         st.execute();
     }
     tr.commit();
@@ -91,7 +105,7 @@ int main(int argc, char** argv)
     try {
         QTemporaryDir dir;
         const double bare = bareInsertRate(dir.path(), 100000);
-        std::printf("bare prepared insert (client layer): %.0f rows/s\n", bare);
+        std::printf("bare prepared insert (client layer, 100000 SUBJECT rows): %.0f rows/s\n", bare);
         std::fflush(stdout);
         if (plots.isEmpty())
             plots = {900, 4500, 9000};

@@ -78,6 +78,43 @@ QString encodeValue(const QVariant& v, fb::Type type, bool* base64)
     }
 }
 
+// Digits at [pos, pos + n) of text as a number; -1 when any is not a digit.
+int digitsAt(const QString& text, qsizetype pos, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = text.at(pos + i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The forms the writer produces ("yyyy-MM-dd", "HH:mm:ss.zzz") read
+// directly: a general date parser costs more than everything else a load
+// does with a row. Anything else is left to the general parser.
+QDate quickDate(const QString& text, qsizetype pos)
+{
+    if (text.at(pos + 4) != u'-' || text.at(pos + 7) != u'-')
+        return {};
+    const int y = digitsAt(text, pos, 4), m = digitsAt(text, pos + 5, 2), d = digitsAt(text, pos + 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return {};
+    return QDate(y, m, d); // invalid for a day the calendar lacks
+}
+
+QTime quickTime(const QString& text, qsizetype pos)
+{
+    if (text.at(pos + 2) != u':' || text.at(pos + 5) != u':' || text.at(pos + 8) != u'.')
+        return {};
+    const int h = digitsAt(text, pos, 2), mi = digitsAt(text, pos + 3, 2), se = digitsAt(text, pos + 6, 2),
+              ms = digitsAt(text, pos + 9, 3);
+    if (h < 0 || mi < 0 || se < 0 || ms < 0 || !QTime::isValid(h, mi, se, ms))
+        return {};
+    return QTime(h, mi, se, ms);
+}
+
 QVariant decodeValue(const QString& text, fb::Type type, bool base64, bool* ok)
 {
     *ok = true;
@@ -97,16 +134,35 @@ QVariant decodeValue(const QString& text, fb::Type type, bool base64, bool* ok)
         return v;
     }
     case fb::Type::Date: {
+        if (text.size() == 10) {
+            const QDate d = quickDate(text, 0);
+            if (d.isValid())
+                return d;
+        }
         const QDate d = QDate::fromString(text, kDateFormat);
         *ok = d.isValid();
         return d;
     }
     case fb::Type::Time: {
+        if (text.size() == 12) {
+            const QTime t = quickTime(text, 0);
+            if (t.isValid())
+                return t;
+        }
         const QTime t = QTime::fromString(text, kTimeFormat);
         *ok = t.isValid();
         return t;
     }
     case fb::Type::Timestamp: {
+        if (text.size() == 23 && text.at(10) == u'T') {
+            const QDate d = quickDate(text, 0);
+            const QTime t = quickTime(text, 11);
+            if (d.isValid() && t.isValid()) {
+                const QDateTime dt(d, t);
+                if (dt.isValid())
+                    return dt;
+            }
+        }
         const QDateTime t = QDateTime::fromString(text, kStampFormat);
         *ok = t.isValid();
         return t;

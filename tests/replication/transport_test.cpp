@@ -99,6 +99,51 @@ TEST(ExtractFormat, DamagedFilesAreRefused)
     }
 }
 
+// Dates and times are read exactly as written; a text that is not a real
+// date or time is refused, whatever its shape.
+TEST(ExtractFormat, DateAndTimeTextsReadExactlyOrRefused)
+{
+    const struct {
+        const char* type;
+        const char* text;
+        QVariant expected; // invalid: the file is refused
+    } cases[] = {
+        {"timestamp", "2007-08-01T10:15:00.000", QDateTime(QDate(2007, 8, 1), QTime(10, 15))},
+        {"timestamp", "1999-12-31T23:59:59.999", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999))},
+        {"timestamp", "2008-02-29T00:00:00.001", QDateTime(QDate(2008, 2, 29), QTime(0, 0, 0, 1))},
+        {"timestamp", "2007-02-29T00:00:00.000", QVariant()},
+        {"timestamp", "2007-13-01T00:00:00.000", QVariant()},
+        {"timestamp", "2007-08-01T24:00:00.000", QVariant()},
+        {"timestamp", "2007-08-01T10:60:00.000", QVariant()},
+        {"timestamp", "2007-08-01 10:15:00.000", QVariant()},
+        {"timestamp", "2007-08-01T1a:15:00.000", QVariant()},
+        {"timestamp", "2007-08-01T10:15:00", QVariant()},
+        {"date", "2007-08-01", QDate(2007, 8, 1)},
+        {"date", "1900-02-28", QDate(1900, 2, 28)},
+        {"date", "1900-02-29", QVariant()},
+        {"date", "2007-8-01", QVariant()},
+        {"date", "2007/08/01", QVariant()},
+        {"time", "23:59:58.123", QTime(23, 59, 58, 123)},
+        {"time", "00:00:00.000", QTime(0, 0)},
+        {"time", "23:61:00.000", QVariant()},
+        {"time", "2:15:00.0000", QVariant()},
+    };
+    for (const auto& c : cases) {
+        QByteArray data = QByteArray("<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"") + c.type
+                          + "\"/></columns><rows><r><v>" + c.text + "</v></r></rows></extract>";
+        QBuffer b(&data);
+        b.open(QIODevice::ReadOnly);
+        if (!c.expected.isValid()) {
+            EXPECT_THROW(repl::readExtract(b, "T.XML"), repl::ReplError) << c.text;
+            continue;
+        }
+        const repl::Extract ex = repl::readExtract(b, "T.XML");
+        ASSERT_EQ(ex.rows.size(), 1u) << c.text;
+        EXPECT_EQ(ex.rows[0][0], c.expected) << c.text;
+        EXPECT_EQ(ex.rows[0][0].metaType(), c.expected.metaType()) << c.text;
+    }
+}
+
 TEST(Manifest, RoundTrip)
 {
     repl::Manifest m;
