@@ -371,7 +371,18 @@ create table DEL_ROWS (
   TABLE_NAME varchar(50) not null,
   ROW_VALUE  integer not null,
   UPD        timestamp not null,
-  DB_ID      smallint not null
+  DB_ID      smallint not null,
+  LOADED     timestamp
+);
+
+-- When a load applied a row (inserted or updated it). A loaded row keeps the
+-- UPD it came with; the main database forwards it by this time as well, so
+-- that a file loaded after the upload of its period still travels on.
+create table REPL_LOADED (
+  TABLE_NAME varchar(50) not null,
+  ID         integer not null,
+  LOADED     timestamp not null,
+  constraint PK_REPL_LOADED primary key (TABLE_NAME, ID)
 );
 
 -- Row ID_VALUE_FOREIGN of database DB_ID is the local row ID_VALUE_MY.
@@ -497,6 +508,8 @@ create index IDX_PO_UPD on PO (UPD);
 
 create index IDX_DEL_ROWS_ROW on DEL_ROWS (TABLE_NAME, ROW_VALUE, DB_ID);
 create index IDX_DEL_ROWS_UPD on DEL_ROWS (UPD);
+create index IDX_DEL_ROWS_LOADED on DEL_ROWS (LOADED);
+create index IDX_REPL_LOADED_LOADED on REPL_LOADED (TABLE_NAME, LOADED);
 create index IDX_REPL_KEYS_TRANSL_MY on REPL_KEYS_TRANSL (TABLE_NAME, ID_VALUE_MY);
 
 commit;

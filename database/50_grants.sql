@@ -32,6 +32,7 @@ grant select on ADR_OBJTYPE to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATO
 grant select on PARAMS to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
 grant select on DEL_ROWS to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
 grant select on REPL_KEYS_TRANSL to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
+grant select on REPL_LOADED to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
 grant select on REPL_TABLES to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
 grant select on CAD_RAION to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
 grant select on CAD_KV to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
@@ -126,6 +127,7 @@ grant insert, update, delete on PO to role DB_EDITOR, role DB_REPLICATOR;
 -- Replication
 grant insert, update, delete on REPL_KEYS_TRANSL to role DB_REPLICATOR;
 grant insert, update, delete on DEL_ROWS to role DB_REPLICATOR;
+grant insert, update, delete on REPL_LOADED to role DB_REPLICATOR;
 grant insert, update on PARAMS to role DB_REPLICATOR;
 grant alter any table to role DB_REPLICATOR;
 
@@ -145,6 +147,7 @@ grant all on ADR_OBJTYPE to role DB_MANAGER;
 grant all on PARAMS to role DB_MANAGER;
 grant all on DEL_ROWS to role DB_MANAGER;
 grant all on REPL_KEYS_TRANSL to role DB_MANAGER;
+grant all on REPL_LOADED to role DB_MANAGER;
 grant all on REPL_TABLES to role DB_MANAGER;
 grant all on CAD_RAION to role DB_MANAGER;
 grant all on CAD_KV to role DB_MANAGER;

@@ -107,7 +107,7 @@ struct TReplDM::TableCtx {
     std::vector<std::vector<int>> groupCols;
     std::vector<int> keyCols;
     std::vector<std::unique_ptr<fb::Statement>> uniqueSt;
-    std::unique_ptr<fb::Statement> insertSt, updateSt, deleteSt;
+    std::unique_ptr<fb::Statement> insertSt, updateSt, deleteSt, loadedSt;
 
     static qint64 key(int db, int id) { return (qint64(db) << 32) ^ quint32(id); }
 };
@@ -273,16 +273,28 @@ void TReplDM::writeTableExtract(const repl::ReplRule& r, const QString& path, co
                                 std::vector<std::vector<QVariant>>& keyRows, QSet<QString>& keySeen)
 {
     const QString& T = r.table;
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U").arg(quoted(T));
-    if (!main_)
-        sql += QStringLiteral(" and DB_ID = :N");
-    sql += QStringLiteral(" ORDER BY DB_ID, ID ASC");
+    QString sql;
+    if (main_) {
+        // A loaded row keeps the stamp it came with, which may lie in a period
+        // uploaded before the load: it is also sent when it was loaded in the
+        // period, once.
+        sql = QStringLiteral("SELECT * FROM (SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U "
+                             "UNION ALL SELECT X.* FROM REPL_LOADED L JOIN %1 X ON X.ID = L.ID "
+                             "WHERE L.TABLE_NAME = :T AND L.LOADED BETWEEN :F AND :U "
+                             "AND (X.UPD IS NULL OR X.UPD NOT BETWEEN :F AND :U)) ORDER BY DB_ID, ID ASC")
+                  .arg(quoted(T));
+    } else {
+        sql = QStringLiteral("SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U and DB_ID = :N ORDER BY DB_ID, ID ASC")
+                  .arg(quoted(T));
+    }
 
     addStatus(QStringLiteral("Открытие таблицы ") + T, repl::kNotDone);
     fb::Statement st(att_, trans(), sql);
     st.setTimestamp(QStringLiteral("F"), from);
     st.setTimestamp(QStringLiteral("U"), upper);
-    if (!main_)
+    if (main_)
+        st.setText(QStringLiteral("T"), T);
+    else
         st.setInt(QStringLiteral("N"), own_);
     st.open();
     setStatus(repl::kDone);
@@ -386,9 +398,13 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
         }
 
         {
-            QString sql = QStringLiteral("SELECT * FROM DEL_ROWS WHERE UPD BETWEEN :F AND :U");
-            if (!main_)
-                sql += QStringLiteral(" and DB_ID = :N");
+            // The columns of the extract; the main database also sends the
+            // deletions its loads recorded in the period.
+            QString sql = QStringLiteral("SELECT TABLE_NAME, ROW_VALUE, UPD, DB_ID FROM DEL_ROWS WHERE ");
+            if (main_)
+                sql += QStringLiteral("(UPD BETWEEN :F AND :U OR LOADED BETWEEN :F AND :U)");
+            else
+                sql += QStringLiteral("UPD BETWEEN :F AND :U and DB_ID = :N");
             sql += QStringLiteral(" ORDER BY DB_ID, UPD ASC");
             fb::Statement st(att_, trans(), sql);
             st.setTimestamp(QStringLiteral("F"), from);
@@ -877,7 +893,25 @@ int TReplDM::InsertRow(TableCtx& t, int rowIdx)
     const int id = t.insertSt->toInt(0);
     for (size_t i = before; i < pending_.size(); ++i)
         pending_[i].localId = id;
+    RecordLoaded(t, id);
     return id;
+}
+
+// The main database notes when a load applied a row: its upload forwards the
+// row by that time as well as by its stamp.
+void TReplDM::RecordLoaded(TableCtx& t, int localId)
+{
+    if (!main_ || localId <= 0)
+        return;
+    if (!t.loadedSt)
+        t.loadedSt = std::make_unique<fb::Statement>(
+            att_, trans(),
+            QStringLiteral("UPDATE OR INSERT INTO REPL_LOADED (TABLE_NAME, ID, LOADED) VALUES (?, ?, ?) "
+                           "MATCHING (TABLE_NAME, ID)"));
+    t.loadedSt->set(0, t.rule->table);
+    t.loadedSt->set(1, localId);
+    t.loadedSt->set(2, loadedAt_);
+    t.loadedSt->execute();
 }
 
 void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
@@ -895,6 +929,7 @@ void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
     t.updateSt->set(t.updateSt->paramCount() - 1, localId);
     t.updateSt->execute();
     ++updated_;
+    RecordLoaded(t, localId);
 }
 
 void TReplDM::DeleteRow(const QString& table, int localId)
@@ -978,11 +1013,13 @@ void TReplDM::ApplyDeletion(const LoadRow& lr)
     if (lr.table->deleteSt->affectedRows() > 0) {
         // The deletion is recorded here (the trigger is off) so that it travels on.
         auto& st = cached(QStringLiteral("delrow"),
-                          QStringLiteral("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID) values (:T, :L, :U, :N)"));
+                          QStringLiteral("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID, LOADED) "
+                                         "values (:T, :L, :U, :N, :W)"));
         st->setText(QStringLiteral("T"), T);
         st->setInt(QStringLiteral("L"), L);
         st->setTimestamp(QStringLiteral("U"), lr.hasUpd ? lr.updValue : QDateTime::currentDateTime());
         st->setInt(QStringLiteral("N"), lr.db);
+        st->setTimestamp(QStringLiteral("W"), loadedAt_);
         st->execute();
     }
 }
@@ -1129,6 +1166,7 @@ void TReplDM::Load(const QString& path)
     SetReplicationTriggers(false);
     try {
         // Everything of one load goes into one transaction: a failed load changes nothing.
+        loadedAt_ = QDateTime::currentDateTime();
         preloadTranslations(main_ ? manifest.dbNumber : 1);
         if (main_)
             LoadKeyTranslations(folder, manifest.dbNumber);
@@ -1149,6 +1187,7 @@ void TReplDM::Load(const QString& path)
             t->insertSt.reset();
             t->updateSt.reset();
             t->deleteSt.reset();
+            t->loadedSt.reset();
         }
         DeleteSilently(folder);
         try {
@@ -1165,6 +1204,7 @@ void TReplDM::Load(const QString& path)
         t->insertSt.reset();
         t->updateSt.reset();
         t->deleteSt.reset();
+        t->loadedSt.reset();
     }
     SetReplicationTriggers(true);
 

@@ -146,6 +146,7 @@ private:
     bool FindByUniqueFields(TableCtx& t, int rowIdx, int c, int* localId);
     void bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes);
     int InsertRow(TableCtx& t, int rowIdx);
+    void RecordLoaded(TableCtx& t, int localId);
     void UpdateRow(TableCtx& t, int rowIdx, int localId);
     void DeleteRow(const QString& table, int localId);
     void RetargetKeyTranslation(const QString& table, int number, int oldLocal, int newLocal, int foreignId);
@@ -183,4 +184,5 @@ private:
     std::vector<Pending> pending_;
 
     qint64 total_ = 0, new_ = 0, updated_ = 0, deleted_ = 0;
+    QDateTime loadedAt_; // when the running load started applying rows
 };

@@ -257,6 +257,73 @@ TEST_F(Star, DeletionTravelsThroughTheMainDatabaseAndComesFirst)
     EXPECT_EQ(d3->content(fromDb(2)), d2->content());
 }
 
+// The rows of one extract of a transport file, each described by its texts.
+QStringList extractTexts(const QString& file, const QString& table, const QStringList& columns)
+{
+    QTemporaryDir dir;
+    repl::unpackZip(file, dir.path());
+    const repl::Extract ex = repl::readExtractFile(dir.path() + "/" + table + ".XML");
+    QStringList out;
+    for (const auto& row : ex.rows) {
+        QStringList parts;
+        for (const QString& c : columns)
+            parts << row[ex.columnIndex(c)].toString().trimmed();
+        out << parts.join('|');
+    }
+    out.sort();
+    return out;
+}
+
+TEST_F(Star, RowsLoadedAfterTheUploadOfTheirPeriodAreStillForwarded)
+{
+    const QDateTime july(QDate(2007, 7, 10), QTime(10, 0));
+    const QDateTime august(QDate(2007, 8, 15), QTime(10, 0));
+    const char* insertSubject = "insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID, UPD) "
+                                "values ('Петрова', 'Анна', 'Сергеевна', ?, '111111111111', 10, 1, ?) returning ID";
+    const int subject = d2->exec(insertSubject, {QDate(1980, 1, 1), july}).toInt();
+    const int gone = d2->exec("insert into OBREM (TEXTNAME, UPD) values ('Сервитут Г', ?) returning ID", {july}).toInt();
+    main->dm->Load(d2->dm->Upload(files, "D2_JULY", QDate(2007, 7, 1), QDate(2007, 7, 31)));
+    d3->dm->Load(main->dm->Upload(files, "G_JULY", QDate(2007, 7, 1), QDate(2007, 7, 31)));
+    ASSERT_EQ(d3->content(fromDb(2)), d2->content());
+
+    // The main database uploads August before district 2's August reaches it.
+    d3->dm->Load(main->dm->Upload(files, "G_AUGUST", QDate(2007, 8, 1), QDate(2007, 8, 31)));
+
+    d2->dm->SetReplicationTriggers(false);
+    d2->exec("update SUBJECT set IM = 'Мария', UPD = ? where ID = ?", {august, subject});
+    d2->dm->SetReplicationTriggers(true);
+    d2->exec("insert into OBREM (TEXTNAME, UPD) values ('Сервитут В', ?)", {august});
+    d2->exec("delete from OBREM where ID = ?", {gone});
+    d2->exec("update DEL_ROWS set UPD = ? where TABLE_NAME = 'OBREM' and ROW_VALUE = ?", {august, gone});
+    d2->exec("insert into OBREM (TEXTNAME) values ('Сервитут Д')"); // stamped today: loaded and stamped in the period
+    main->dm->Load(d2->dm->Upload(files, "D2_AUGUST", QDate(2007, 8, 1), QDate::currentDate()));
+    EXPECT_EQ(main->dm->updatedRows(), 1);
+    EXPECT_EQ(main->dm->newRows(), 2);
+    EXPECT_EQ(main->dm->deletedRows(), 1);
+
+    // Its next upload carries what it loaded, each row once.
+    const QString gtf = main->uploadToday(files, "G_TODAY");
+    EXPECT_EQ(extractTexts(gtf, "SUBJECT", {"IM", "DB_ID"}), QStringList({"Мария|2"}));
+    EXPECT_EQ(extractTexts(gtf, "OBREM", {"TEXTNAME", "DB_ID"}), QStringList({"Сервитут В|2", "Сервитут Д|2"}));
+    EXPECT_EQ(extractTexts(gtf, "DEL_ROWS", {"TABLE_NAME", "DB_ID", "UPD"}),
+              QStringList({"OBREM|2|" + august.toString(Qt::ISODateWithMs)}));
+    // The stamps travel as they came.
+    EXPECT_EQ(extractTexts(gtf, "SUBJECT", {"UPD"}), QStringList({august.toString(Qt::ISODateWithMs)}));
+
+    d3->dm->Load(gtf);
+    EXPECT_EQ(d3->content(fromDb(2)), d2->content());
+    EXPECT_EQ(d3->count("OBREM", "where TEXTNAME = 'Сервитут Г'"), 0);
+    EXPECT_EQ(d3->exec("select IM from SUBJECT where RNN = '111111111111'").toString(), "Мария");
+
+    // A later upload of the main database does not send them again.
+    QThread::msleep(1100);
+    const QDateTime after = QDateTime::currentDateTime();
+    main->dm->Load(d2->dm->Upload(files, "D2_AGAIN", QDate(2007, 8, 1), QDate::currentDate()));
+    EXPECT_EQ(main->dm->newRows() + main->dm->updatedRows() + main->dm->deletedRows(), 0);
+    EXPECT_EQ(main->count("REPL_LOADED", "where LOADED >= '" + after.toString("yyyy-MM-dd HH:mm:ss") + "'"), 0);
+    EXPECT_EQ(main->count("DEL_ROWS", "where LOADED >= '" + after.toString("yyyy-MM-dd HH:mm:ss") + "'"), 0);
+}
+
 TEST_F(Star, DeletionWithoutTranslationIsCountedAndDeletesNothing)
 {
     d2->exec("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID) values ('OBREM', 999, current_timestamp, 2)");
