@@ -357,6 +357,13 @@ void TReplDM::writeTableExtract(const repl::ReplRule& r, const QString& path, co
 QString TReplDM::Upload(const QString& folder, const QString& fileName, const QDate& start, const QDate& end)
 {
     total_ = new_ = updated_ = deleted_ = 0;
+    // An empty folder would put the file wherever the program happens to run,
+    // and a name with a folder part would put it somewhere else entirely.
+    if (folder.trimmed().isEmpty())
+        throw ReplError(QStringLiteral("Не выбран каталог для сохранения транспортного файла"));
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))
+        || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        throw ReplError(QStringLiteral("Недопустимое имя транспортного файла: «%1»").arg(fileName));
     const QDateTime from(start, QTime(0, 0));
     const QDateTime upper(end.addDays(1), QTime(0, 0));
     const QString ext = uploadExtension();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
@@ -23,6 +24,9 @@ void StatusLog::setupGrid(QTableView* grid)
     grid->verticalHeader()->hide();
     grid->setColumnWidth(0, 333);
     grid->setColumnWidth(1, 103);
+    // Both columns visible without scrolling sideways.
+    grid->setMinimumWidth(333 + 103 + 2 * grid->frameWidth()
+                          + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
 }
 
 void StatusLog::ClearStatus()

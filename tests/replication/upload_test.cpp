@@ -145,6 +145,28 @@ TEST_F(Upload, FailureLeavesParamsAndFolderAsTheyWere)
     }
     EXPECT_EQ(param(*d2, "REPL_DATE"), dateBefore);
 
+    // No folder chosen, or a file name with a folder part: refused before anything is written.
+    const struct {
+        QString folder, name, message;
+    } refused[] = {
+        {"", "UPL", "Не выбран каталог для сохранения транспортного файла"},
+        {"  ", "UPL", "Не выбран каталог для сохранения транспортного файла"},
+        {files, "../UPL", "Недопустимое имя транспортного файла: «../UPL»"},
+        {files, "sub/UPL", "Недопустимое имя транспортного файла: «sub/UPL»"},
+        {files, "", "Недопустимое имя транспортного файла: «»"},
+    };
+    for (const auto& c : refused) {
+        try {
+            d2->uploadToday(c.folder, c.name);
+            ADD_FAILURE() << "upload accepted folder '" << c.folder.toStdString() << "' name '" << c.name.toStdString() << "'";
+        } catch (const repl::ReplError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    EXPECT_EQ(param(*d2, "REPL_DATE"), dateBefore);
+    EXPECT_TRUE(QDir(files).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFile::exists(work.path() + "/UPL.LTF"));
+
     // A failed upload does not spoil an earlier transport file of the same name.
     const QString good = d2->uploadToday(files);
     const QByteArray goodBytes = [&] { QFile f(good); f.open(QIODevice::ReadOnly); return f.readAll(); }();
