@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -220,6 +221,20 @@ void TfChild::closeEvent(QCloseEvent* event)
         loop_->quit();
     }
     QWidget::closeEvent(event);
+}
+
+void TfChild::keyPressEvent(QKeyEvent* event)
+{
+    // Keys that reach the window itself (no control has the focus).
+    if (event->key() == Qt::Key_Escape && chaCancel->isEnabled()) {
+        chaCancel->trigger();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && chaSelect->isEnabled()) {
+        chaSelect->trigger();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfChild::contextMenuEvent(QContextMenuEvent* event)

@@ -59,6 +59,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     QHBoxLayout* bottomLayout() const { return bottomLayout_; }
     QLabel* titleLabel() const { return title_; }

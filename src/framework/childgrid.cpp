@@ -366,10 +366,16 @@ void TfChildGrid::syncGridToCursor()
 
 bool TfChildGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == dxDBGrid1 && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        selectOrEdit();
-        return true;
+    if (watched == dxDBGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space) {
+            selectOrEdit();
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && chaSelect->isEnabled()) {
+            chaSelect->trigger();
+            return true;
+        }
     }
     return TfChild::eventFilter(watched, event);
 }

@@ -57,6 +57,7 @@ bool DbMaskEdit::isComplete() const
 void DbMaskEdit::readField()
 {
     setText(ds_ ? ds_->fieldValue(field_).toString() : QString());
+    setCursorPosition(0); // typing starts at the first position of the mask
 }
 
 bool DbMaskEdit::writeField(QString* error)
@@ -82,10 +83,12 @@ DbDateEdit::DbDateEdit(QWidget* parent) : QLineEdit(parent)
     setInputMask(QStringLiteral("99.99.9999"));
 }
 
+
 void DbDateEdit::readField()
 {
     const QVariant v = ds_ ? ds_->fieldValue(field_) : QVariant();
     setText(v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yyyy")));
+    setCursorPosition(0);
 }
 
 bool DbDateEdit::writeField(QString* error)
