@@ -1,85 +1,71 @@
-// Opening a grid browser over a large register, against fetching the same
-// rows with the bare client layer, and the memory the browser keeps per row.
+// Opening a grid browser over 100,000 rows (first screen shown, every row
+// fetched) against fetching the same rows with the bare client layer, and
+// the memory the dataset keeps per row.
 #include "connection/dm.h"
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
-#include "framework/childgrid.h"
 #include "framework/host.h"
+#include "land/cadraion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMdiArea>
-#include <QTableView>
 #include <QTemporaryDir>
+#include <QTableView>
+
+#include <malloc.h>
 
 #include <cstdio>
 
 namespace {
 
-struct BenchHost : ChildHost {
+struct Host : ChildHost {
     QMdiArea area;
     QMdiArea* mdiArea() override { return &area; }
     void setExportEnabled(bool) override {}
     void showHelpTopic(QWidget*, const QString&) override {}
 };
 
-// The purposes book with every row listed.
-class TfBenchCN : public TfChildGrid {
-public:
-    explicit TfBenchCN(QWidget* parent = nullptr) : TfChildGrid(parent)
-    {
-        setWindowTitle(QStringLiteral("Целевые назначения"));
-        declareStatements({QStringLiteral("select ID, TEXTNAME, DB_ID, UPD from ZU_CN"),
-                           QStringLiteral("insert into ZU_CN (TEXTNAME) values (:TEXTNAME)"),
-                           QStringLiteral("update ZU_CN set TEXTNAME = :TEXTNAME where ID = :OLD_ID"),
-                           QStringLiteral("delete from ZU_CN where ID = :OLD_ID"),
-                           QStringLiteral("select ID, TEXTNAME, DB_ID, UPD from ZU_CN where ID = :ID")},
-                          QStringLiteral("GEN_ZU_CN_ID"));
-        OrderClause = QStringLiteral(" order by zu_cn.id");
-        declareColumns({{QStringLiteral("TEXTNAME"), QStringLiteral("Наименование"), 400},
-                        {QStringLiteral("ID"), QStringLiteral("Код"), 60}});
-    }
-};
-
-// Resident memory of this process in kilobytes.
-long residentKb()
+size_t heapInUse()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     QTemporaryDir dir;
-    dbinit::Options opt;
-    opt.path = dir.filePath(QStringLiteral("grid.fdb"));
-    opt.number = 2;
-    dbinit::createDatabase(opt);
-
+    dbinit::Options o;
+    o.path = dir.filePath(QStringLiteral("bench.fdb"));
+    dbinit::createDatabase(o);
     fb::ConnectParams params;
-    params.database = opt.path;
+    params.database = o.path;
     params.user = QStringLiteral("SYSDBA");
     params.role = QStringLiteral("DB_MANAGER");
+
     {
         fb::Attachment att;
         att.connect(params);
         fb::Transaction tr(att);
-        fb::Statement ins(att, tr, "insert into ZU_CN (TEXTNAME) values (:TEXTNAME)");
-        for (int i = 1; i <= rows; ++i) {
-            ins.setText("TEXTNAME", QStringLiteral("Для ведения крестьянского хозяйства, участок %1").arg(i));
+        // A district number is unique within its region: spread the rows over regions.
+        fb::Statement obl(att, tr, QStringLiteral("insert into CAD_OBL (ID, CADNUM) values (:ID, :CADNUM)"));
+        for (int r = 2; r <= rows / 1000 + 1; ++r) {
+            obl.setInt(QStringLiteral("ID"), r);
+            obl.setText(QStringLiteral("CADNUM"), QString::number(r % 100).rightJustified(2, QLatin1Char('0')));
+            obl.execute();
+        }
+        fb::Statement ins(att, tr, QStringLiteral("insert into CAD_RAION (CAD_OBL_ID, CADNUM, TEXTNAME) values (:OBL, :CADNUM, :TEXTNAME)"));
+        for (int i = 0; i < rows; ++i) {
+            ins.setInt(QStringLiteral("OBL"), 1 + i / 1000);
+            ins.setText(QStringLiteral("CADNUM"), QString::number(i % 1000).rightJustified(3, QLatin1Char('0')));
+            ins.setText(QStringLiteral("TEXTNAME"), QStringLiteral("Район №%1 Актюбинской области").arg(i));
             ins.execute();
         }
         tr.commit();
@@ -87,49 +73,53 @@ int main(int argc, char** argv)
 
     TDM dm;
     dm.connectDirect(params);
-    QElapsedTimer t;
+    const QString sql = QStringLiteral("select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION\n\n order by cad_raion.id");
 
-    // Bare client layer: the same select, every column read as typed values.
-    qint64 bareNs = 0;
-    {
-        fb::Transaction tr(dm.DBConn());
+    auto bare = [&] {
+        QElapsedTimer t;
         t.start();
-        fb::Statement sel(dm.DBConn(), tr, "select ID, TEXTNAME, DB_ID, UPD from ZU_CN order by zu_cn.id");
-        sel.open();
-        qint64 n = 0;
-        while (sel.fetch()) {
-            (void)sel.toInt(0);
-            (void)sel.toString(1);
-            (void)sel.toInt(2);
-            (void)sel.toDateTime(3);
+        fb::Transaction tr(dm.DBConn());
+        fb::Statement st(dm.DBConn(), tr, sql);
+        st.open();
+        qint64 n = 0, sum = 0;
+        while (st.fetch()) {
+            sum += st.toInt(0) + st.toInt(1) + st.toString(2).size() + st.toString(3).size();
             ++n;
         }
-        bareNs = t.nsecsElapsed();
-        std::printf("bare fetch (client layer)            %8lld rows %8.3f s\n", static_cast<long long>(n), bareNs / 1e9);
         tr.commit();
-    }
+        std::printf("bare client fetch:      %7lld rows in %7.1f ms (checksum %lld)\n", n, t.nsecsElapsed() / 1e6, sum);
+        return t.nsecsElapsed() / 1e6;
+    };
 
-    BenchHost host;
+    Host host;
     setChildHost(&host);
-    host.area.resize(1200, 800);
+    host.area.resize(900, 700);
     host.area.show();
-    const long before = residentKb();
-    t.start();
-    auto* w = new TfBenchCN;
-    w->showInHost();
-    w->OpenByMode(0, 0);
-    QApplication::processEvents(); // first screen painted
-    const qint64 firstNs = t.nsecsElapsed();
-    const int shown = w->findChild<QTableView*>(QStringLiteral("dxDBGrid1"))->model()->rowCount();
-    const qint64 openNs = t.nsecsElapsed();
-    const long after = residentKb();
-    std::printf("grid browser: first screen shown     %8d rows %8.3f s\n", shown, firstNs / 1e9);
-    std::printf("grid browser: all rows fetched       %8d rows %8.3f s (%.2fx the bare fetch)\n", shown, openNs / 1e9,
-                static_cast<double>(openNs) / static_cast<double>(bareNs));
-    std::printf("memory kept by the browser           %8.0f bytes per row (resident %ld -> %ld kB)\n",
-                shown ? (after - before) * 1024.0 / shown : 0.0, before, after);
-    w->close();
-    QApplication::processEvents();
+    auto grid = [&] {
+        QElapsedTimer t;
+        t.start();
+        const size_t before = heapInUse();
+        auto* w = new TfCadRaion;
+        w->showInHost();
+        w->OpenByMode(0, 0);
+        QApplication::processEvents();
+        const double ms = t.nsecsElapsed() / 1e6;
+        const size_t after = heapInUse();
+        std::printf("grid browser open+show: %7d rows in %7.1f ms, %.0f bytes per row held\n",
+                    w->DATASET->rowCount(), ms, double(after - before) / std::max(1, w->DATASET->rowCount()));
+        host.area.closeAllSubWindows();
+        QApplication::processEvents();
+        return ms;
+    };
+
+    bare(); // warm the page cache
+    double b = 0, g = 0;
+    const int runs = 3;
+    for (int i = 0; i < runs; ++i) {
+        b += bare();
+        g += grid();
+    }
+    std::printf("ratio grid/bare (mean of %d): %.2f\n", runs, g / b);
     setChildHost(nullptr);
     return 0;
 }
