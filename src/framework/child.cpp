@@ -175,8 +175,16 @@ void TfChild::showInHost()
 {
     ChildHost* host = childHost();
     if (host && host->mdiArea()) {
+        // The size a register asked for in its constructor; the frame would
+        // otherwise shrink the window to its size hint.
+        const bool sized = testAttribute(Qt::WA_Resized);
+        const QSize wanted = size();
         QMdiSubWindow* sub = host->mdiArea()->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        if (sized) {
+            const QSize frame = (sub->sizeHint() - sizeHint()).expandedTo(QSize(0, 0));
+            sub->resize(wanted + frame);
+        }
         sub->setWindowIcon(windowIcon());
         connect(host->mdiArea(), &QMdiArea::subWindowActivated, this,
                 [this, sub](QMdiSubWindow* w) { activationChanged(w == sub); });
