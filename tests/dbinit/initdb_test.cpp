@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,9 +91,10 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun initdb(const QStringList& args)
+ToolRun initdb(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(GEOLIRA_INITDB), args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
@@ -179,6 +181,50 @@ TEST(InitDbTool, ADatabaseThatFailsHalfWayIsRemoved)
         EXPECT_TRUE(e.message().contains(QStringLiteral("20_broken.sql"))) << e.message().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(o.path));
+}
+
+
+// On the loopback server that scripts/test starts (GEOLIRA_TEST_SERVER,
+// GEOLIRA_TEST_PASSWORD, GEOLIRA_TEST_SERVER_DIR): the tool takes the login
+// from ISC_USER/ISC_PASSWORD, refuses a database that exists, grants roles.
+TEST(InitDbServer, CreatesOnTheServerWithTheLoginFromTheEnvironment)
+{
+    const QString server = qEnvironmentVariable("GEOLIRA_TEST_SERVER");
+    if (server.isEmpty())
+        GTEST_SKIP() << "no test server";
+    const QString password = qEnvironmentVariable("GEOLIRA_TEST_PASSWORD");
+    const QString path = server + QLatin1Char(':') + qEnvironmentVariable("GEOLIRA_TEST_SERVER_DIR")
+                         + QStringLiteral("/initdb-%1.fdb").arg(QCoreApplication::applicationPid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), password);
+
+    QProcessEnvironment wrong = env;
+    wrong.insert(QStringLiteral("ISC_PASSWORD"), password + QStringLiteral("x"));
+    EXPECT_NE(initdb({path, "--district", "4"}, wrong).exitCode, 0);
+
+    const ToolRun r = initdb({path, "--district", "4", "--grant", "clerk:DB_VIEWER"}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_NE(initdb({path, "--district", "4"}, env).exitCode, 0) << "an existing server database was accepted";
+
+    fb::Attachment att;
+    att.connect({path, QStringLiteral("SYSDBA"), password, QString()});
+    {
+        fb::Transaction tr(att);
+        fb::Statement num(att, tr, QStringLiteral("select RESLT from MY_DB_NUM"));
+        num.open();
+        ASSERT_TRUE(num.fetch());
+        EXPECT_EQ(num.toInt(0), 4);
+        num.close();
+        fb::Statement grant(att, tr, QStringLiteral("select count(*) from RDB$USER_PRIVILEGES "
+                                                    "where RDB$USER = 'CLERK' and RDB$RELATION_NAME = 'DB_VIEWER'"));
+        grant.open();
+        ASSERT_TRUE(grant.fetch());
+        EXPECT_EQ(grant.toInt(0), 1);
+        grant.close();
+        tr.commit();
+    }
+    att.dropDatabase();
 }
 
 } // namespace
