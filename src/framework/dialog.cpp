@@ -6,6 +6,7 @@
 #include "framework/catalogue.h"
 #include "framework/dbedits.h"
 #include "framework/errors.h"
+#include "framework/bands.h"
 #include "framework/host.h"
 
 #include <QAction>
@@ -43,14 +44,7 @@ TfDialog::TfDialog(QWidget* parent) : QDialog(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    header_ = new QLabel;
-    header_->setObjectName(QStringLiteral("lbHeader"));
-    header_->setFixedHeight(33);
-    header_->setContentsMargins(8, 0, 8, 0);
-    header_->setAutoFillBackground(true);
-    header_->setStyleSheet(QStringLiteral(
-        "#lbHeader { background: palette(highlight); color: aqua; font-weight: bold; font-size: 13px; }"));
-    outer->addWidget(header_);
+    header_ = addHeaderBand(outer, 33, QStringLiteral("aqua"));
 
     body_ = new QWidget;
     form_ = new QFormLayout(body_);
@@ -58,14 +52,7 @@ TfDialog::TfDialog(QWidget* parent) : QDialog(parent)
     form_->setRowWrapPolicy(QFormLayout::WrapAllRows);
     outer->addWidget(body_, 1);
 
-    auto* bottom = new QFrame;
-    bottom->setFixedHeight(41);
-    bottom->setFrameShape(QFrame::Panel);
-    bottom->setFrameShadow(QFrame::Sunken);
-    auto* bl = new QHBoxLayout(bottom);
-    bl->setContentsMargins(6, 2, 6, 2);
-    bl->addStretch(1);
-    outer->addWidget(bottom);
+    QHBoxLayout* bl = addBottomBand(outer);
 
     daOk = new QAction(QStringLiteral("OK"), this);
     daOk->setObjectName(QStringLiteral("daOk"));

@@ -1,5 +1,6 @@
 #include "framework/find.h"
 
+#include "framework/bands.h"
 #include "framework/host.h"
 
 #include <QAction>
@@ -18,14 +19,7 @@ TfFind::TfFind(QWidget* parent) : QDialog(parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    header_ = new QLabel;
-    header_->setObjectName(QStringLiteral("lbHeader"));
-    header_->setFixedHeight(41);
-    header_->setContentsMargins(8, 0, 8, 0);
-    header_->setAutoFillBackground(true);
-    header_->setStyleSheet(QStringLiteral(
-        "#lbHeader { background: palette(highlight); color: yellow; font-weight: bold; font-size: 13px; }"));
-    outer->addWidget(header_);
+    header_ = addHeaderBand(outer, 41, QStringLiteral("yellow"));
 
     auto* body = new QWidget;
     fields_ = new QVBoxLayout(body);
@@ -35,14 +29,7 @@ TfFind::TfFind(QWidget* parent) : QDialog(parent)
     fields_->addWidget(label_);
     outer->addWidget(body, 1);
 
-    auto* bottom = new QFrame;
-    bottom->setFixedHeight(41);
-    bottom->setFrameShape(QFrame::Panel);
-    bottom->setFrameShadow(QFrame::Sunken);
-    auto* bl = new QHBoxLayout(bottom);
-    bl->setContentsMargins(6, 2, 6, 2);
-    bl->addStretch(1);
-    outer->addWidget(bottom);
+    QHBoxLayout* bl = addBottomBand(outer);
 
     faFind = new QAction(QStringLiteral("Поиск"), this);
     faFind->setObjectName(QStringLiteral("faFind"));

@@ -1,6 +1,8 @@
 #include "replication/statuslog.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStyle>
 #include <QLabel>
@@ -94,3 +96,20 @@ void placeBody(QWidget* clientArea, QWidget* body)
         l = new QVBoxLayout(clientArea);
     l->addWidget(body);
 }
+
+QLabel* setupRunBand(QWidget* window, QHBoxLayout* bottom, QAction* select, QAction* cancel,
+                     const QString& caption, const QString& hint)
+{
+    auto* lbRows = new QLabel(window);
+    lbRows->setObjectName(QStringLiteral("lbRows"));
+    lbRows->setStyleSheet(QStringLiteral("color: blue"));
+    bottom->insertWidget(0, lbRows);
+    select->setText(caption);
+    select->setToolTip(hint);
+    select->setStatusTip(hint);
+    select->disconnect(window);
+    cancel->disconnect(window);
+    QObject::connect(cancel, &QAction::triggered, window, &QWidget::close);
+    return lbRows;
+}
+

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QStandardItemModel>
 
+class QAction;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QTableView;
@@ -45,3 +47,10 @@ private:
 
 // Puts a window's body into the child window's client area.
 void placeBody(QWidget* clientArea, QWidget* body);
+
+// The bottom band of a replication window: the summary label "lbRows" on the
+// left, the window's run action given its caption and hint, its cancel
+// action closing the window.
+QLabel* setupRunBand(QWidget* window, QHBoxLayout* bottom, QAction* select, QAction* cancel,
+                     const QString& caption, const QString& hint);
+

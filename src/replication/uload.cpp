@@ -65,19 +65,10 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) 
     v->addWidget(dxDBGrid1, 1);
     placeBody(clientArea(), body);
 
-    lbRows = new QLabel(this);
-    lbRows->setObjectName(QStringLiteral("lbRows"));
-    lbRows->setStyleSheet(QStringLiteral("color: blue"));
-    bottomLayout()->insertWidget(0, lbRows);
+    lbRows = setupRunBand(this, bottomLayout(), chaSelect, chaCancel, QStringLiteral("Загрузить"),
+                          QStringLiteral("Выполнить загрузку данных из транспортного файла"));
     Output->attach(lbRows, Progress);
-
-    chaSelect->setText(QStringLiteral("Загрузить"));
-    chaSelect->setToolTip(QStringLiteral("Выполнить загрузку данных из транспортного файла"));
-    chaSelect->setStatusTip(chaSelect->toolTip());
-    chaSelect->disconnect(this);
-    chaCancel->disconnect(this);
     connect(chaSelect, &QAction::triggered, this, &TfLoad::runLoad);
-    connect(chaCancel, &QAction::triggered, this, &QWidget::close);
     connect(fileButton, &QAction::triggered, this, &TfLoad::chooseFile);
     connect(edFileName, &QLineEdit::textChanged, this, [this](const QString& path) {
         fileExists_ = QFileInfo(path).isFile();

@@ -79,19 +79,10 @@ TfUpload::TfUpload(fb::Attachment& att, int dbNumber, bool isMain, QWidget* pare
     v->addWidget(dxDBGrid1, 1);
     placeBody(clientArea(), body);
 
-    lbRows = new QLabel(this);
-    lbRows->setObjectName(QStringLiteral("lbRows"));
-    lbRows->setStyleSheet(QStringLiteral("color: blue"));
-    bottomLayout()->insertWidget(0, lbRows);
+    lbRows = setupRunBand(this, bottomLayout(), chaSelect, chaCancel, QStringLiteral("Выгрузить"),
+                          QStringLiteral("Начать процесс выгрузки данных"));
     Output->attach(lbRows, nullptr);
-
-    chaSelect->setText(QStringLiteral("Выгрузить"));
-    chaSelect->setToolTip(QStringLiteral("Начать процесс выгрузки данных"));
-    chaSelect->setStatusTip(chaSelect->toolTip());
-    chaSelect->disconnect(this);
-    chaCancel->disconnect(this);
     connect(chaSelect, &QAction::triggered, this, &TfUpload::runUpload);
-    connect(chaCancel, &QAction::triggered, this, &QWidget::close);
     connect(folderButton, &QAction::triggered, this, &TfUpload::chooseFolder);
     connect(edEnd, &QDateEdit::dateChanged, this,
             [this](const QDate& d) { edFileName->setText(TReplDM::proposedFileName(d)); });
