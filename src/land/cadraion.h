@@ -6,5 +6,7 @@
 
 extern const RegisterDef kCadRaion;
 
-// The districts book is the grid browser built from kCadRaion.
+// The districts book is the grid browser built from kCadRaion
+// (TfChildGrid(kCadRaion), what the catalogue creates); the name is kept for
+// casts of the catalogue's windows.
 using TfCadRaion = TfChildGrid;
