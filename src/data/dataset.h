@@ -20,21 +20,16 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace data {
 
-// A failure of the dataset itself (required field, wrong state, unknown
-// field). Server failures arrive as fb::Error.
-class Error : public std::runtime_error {
+// A refusal of the dataset itself (required field, wrong state, unknown
+// field): nothing reached the server. Server failures arrive as
+// fb::ServerError.
+class Error : public geolira::Error {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    explicit Error(const QString& message) : geolira::Error(message) {}
 };
 
 class Dataset;

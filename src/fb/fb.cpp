@@ -60,21 +60,53 @@ QString decodeServerText(const char* text)
     return fromCp1251(bytes);
 }
 
+QString statusText(const char* text, qsizetype length = -1)
+{
+    return decodeServerText(length < 0 ? QByteArray(text) : QByteArray(text, length));
+}
+
 void Status::raise()
 {
     const intptr_t* v = w_.getErrors();
-    std::vector<intptr_t> codes;
+    std::vector<StatusEntry> entries;
+    QString sqlState;
     for (const intptr_t* p = v; *p != isc_arg_end;) {
-        if (*p == isc_arg_gds)
-            codes.push_back(p[1]);
+        switch (*p) {
+        case isc_arg_gds:
+            entries.push_back({p[1], {}});
+            break;
+        case isc_arg_string:
+        case isc_arg_interpreted:
+            if (!entries.empty())
+                entries.back().args << statusText(reinterpret_cast<const char*>(p[1]));
+            break;
+        case isc_arg_cstring:
+            if (!entries.empty())
+                entries.back().args << statusText(reinterpret_cast<const char*>(p[2]), static_cast<qsizetype>(p[1]));
+            break;
+        case isc_arg_number:
+            if (!entries.empty())
+                entries.back().args << QString::number(p[1]);
+            break;
+        case isc_arg_sql_state:
+            sqlState = QString::fromLatin1(reinterpret_cast<const char*>(p[1]));
+            break;
+        default:
+            break;
+        }
         p += (*p == isc_arg_cstring) ? 3 : 2;
     }
     char buf[2048];
     util()->formatStatus(buf, sizeof buf, st_);
-    QString message = decodeServerText(buf);
+    const QString message = decodeServerText(buf);
     const int sqlCode = static_cast<int>(isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(v)));
+    if (sqlState.isEmpty()) {
+        char state[FB_SQLSTATE_SIZE] = {};
+        fb_sqlstate(state, reinterpret_cast<const ISC_STATUS*>(v));
+        sqlState = QString::fromLatin1(state);
+    }
     w_.init();
-    throw Error(std::move(codes), sqlCode, message);
+    throw ServerError(std::move(entries), sqlCode, sqlState, message);
 }
 
 inline QString upperName(const QString& s) { return s.toUpper(); }
@@ -83,19 +115,41 @@ inline QString upperName(const QString& s) { return s.toUpper(); }
 
 // ---------------------------------------------------------------- Error
 
-Error::Error(std::vector<intptr_t> status, int sqlCode, QString message)
-    : std::runtime_error(message.toStdString()), status_(std::move(status)), sqlCode_(sqlCode), message_(std::move(message))
-{
-}
-
-Error::Error(QString message) : std::runtime_error(message.toStdString()), message_(std::move(message)) {}
-
 bool Error::hasCode(intptr_t c) const
 {
-    for (intptr_t s : status_)
+    for (intptr_t s : codes_)
         if (s == c)
             return true;
     return false;
+}
+
+namespace {
+std::vector<intptr_t> codesOf(const std::vector<StatusEntry>& entries)
+{
+    std::vector<intptr_t> codes;
+    codes.reserve(entries.size());
+    for (const StatusEntry& e : entries)
+        codes.push_back(e.code);
+    return codes;
+}
+} // namespace
+
+ServerError::ServerError(std::vector<StatusEntry> entries, int sqlCode, QString sqlState, const QString& message)
+    : Error(message, codesOf(entries), sqlCode), entries_(std::move(entries)), sqlState_(std::move(sqlState))
+{
+}
+
+ServerError::ServerError(const ServerError& other, const QString& message)
+    : Error(message, other.status(), other.sqlCode()), entries_(other.entries_), sqlState_(other.sqlState_)
+{
+}
+
+QStringList ServerError::arguments(intptr_t code) const
+{
+    for (const StatusEntry& e : entries_)
+        if (e.code == code)
+            return e.args;
+    return {};
 }
 
 // ---------------------------------------------------------------- named parameters

@@ -288,22 +288,25 @@ void TfDialog::accept()
         }
     }
     fb::Transaction* tr = editTransaction();
+    const data::ErrorContext context{dsEditDlg};
     try {
         dsEditDlg->post();
-    } catch (const fb::Error& e) {
-        framework::showError(this, e.message());
+    } catch (const fb::ServerError& e) {
+        framework::showError(this, e, context);
         if (tr && tr->isActive())
             tr->rollbackRetaining();
         return; // the row stays in insert or edit state
     } catch (const std::exception& e) {
-        framework::showError(this, e); // a dataset refusal: nothing was written
+        // Refused before the server saw it (the dataset's checks, a character
+        // outside WIN1251): nothing was written, the transaction goes on.
+        framework::showError(this, e, context);
         return;
     }
     try {
         if (tr && tr->isActive())
             tr->commitRetaining();
-    } catch (const fb::Error& e) {
-        framework::showError(this, e.message());
+    } catch (const fb::ServerError& e) {
+        framework::showError(this, e, context);
         if (tr->isActive())
             tr->rollbackRetaining();
         // The row is no longer in the database: the register re-reads its list.
