@@ -246,6 +246,12 @@ private:
     QVariant lookupValue(const Column& c, int row) const;
     void loadBuffer(int row);
     void bindWrite(fb::Statement& st);
+    // The phases of post().
+    void checkRequired(bool inserting) const;
+    void writeInserted();
+    void writeUpdated();
+    QVariantList refreshedBuffer();
+    void storePosted(bool inserting, const QVariantList& refreshed);
     void refreshRow(int row);
     void setState(State s);
     void setCursor(int row);
