@@ -298,7 +298,8 @@ void TfChildGrid::doDelete()
         DATASET->remove();
         if (tr && tr->isActive())
             tr->commitRetaining();
-    } catch (...) {
+    } catch (const fb::ServerError&) {
+        // A refusal of the dataset itself wrote nothing: only a server error rolls back.
         if (tr && tr->isActive())
             tr->rollbackRetaining();
         throw;
