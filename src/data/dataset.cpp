@@ -679,88 +679,111 @@ void Dataset::bindWrite(fb::Statement& st)
     }
 }
 
+// Posting a row runs in phases: the row's own checks, the write (insert or
+// update), the re-read of the row as the server keeps it, and storing it in
+// the columns. Nothing is stored until the server has said everything.
 void Dataset::post()
 {
     if (state_ != State::Insert && state_ != State::Edit)
         throw Error(QStringLiteral("Запись не редактируется"));
     if (beforePost)
         beforePost(*this);
-
     const bool inserting = state_ == State::Insert;
+    checkRequired(inserting);
+    if (inserting)
+        writeInserted();
+    else
+        writeUpdated();
+    storePosted(inserting, refreshedBuffer());
+}
+
+void Dataset::checkRequired(bool inserting) const
+{
     const int kf = fieldIndex(keyField_);
     for (int f = 0; f < fieldCount(); ++f) {
         const FieldDef& d = fields_[size_t(f)].def;
         if (!d.required || d.kind != FieldDef::Kind::Data)
             continue;
         if (inserting && f == kf && keyDraw_ != KeyDraw::OnCreate)
-            continue; // drawn below or given by the server
+            continue; // drawn on insert or given by the server
         if (isBlank(buffer_.value(f)))
             throw Error(QStringLiteral("Не заполнено обязательное поле «%1»").arg(d.displayLabel()));
     }
+}
 
-    QVariantList buffer = buffer_;
-    if (inserting) {
-        QString text = sql_.insert;
-        static const QRegularExpression valuesInsert(
-            QStringLiteral("^\\s*insert\\s.*\\bvalues\\s*\\(.*\\)\\s*$"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-        const fb::ParsedSql parsed = fb::parseNamedParams(text);
-        const bool sendsKey = parsed.names.contains(keyField_);
-        const bool wantsReturning = !sendsKey && kf >= 0
-                                    && !text.contains(QLatin1String("returning"), Qt::CaseInsensitive)
-                                    && valuesInsert.match(text).hasMatch();
-        if (wantsReturning)
-            text += QStringLiteral(" returning ") + keyField_;
-        if (sendsKey && keyDraw_ == KeyDraw::OnPost && !generator_.isEmpty() && isBlank(buffer_.value(kf))) {
-            fb::Statement& g = statement(genSt_, QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(generator_));
-            g.execute();
-            buffer_[kf] = g.value(0);
-        }
-        fb::Statement& st = statement(insertSt_, text);
-        bindWrite(st);
-        st.execute();
-        if (wantsReturning && st.columnCount() > 0)
-            buffer_[kf] = st.value(0);
-    } else {
-        fb::Statement& st = statement(updateSt_, sql_.update);
-        bindWrite(st);
-        st.execute();
+void Dataset::writeInserted()
+{
+    const int kf = fieldIndex(keyField_);
+    QString text = sql_.insert;
+    static const QRegularExpression valuesInsert(
+        QStringLiteral("^\\s*insert\\s.*\\bvalues\\s*\\(.*\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const fb::ParsedSql parsed = fb::parseNamedParams(text);
+    const bool sendsKey = parsed.names.contains(keyField_);
+    const bool wantsReturning = !sendsKey && kf >= 0
+                                && !text.contains(QLatin1String("returning"), Qt::CaseInsensitive)
+                                && valuesInsert.match(text).hasMatch();
+    if (wantsReturning)
+        text += QStringLiteral(" returning ") + keyField_;
+    if (sendsKey && keyDraw_ == KeyDraw::OnPost && !generator_.isEmpty() && isBlank(buffer_.value(kf))) {
+        fb::Statement& g = statement(genSt_, QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(generator_));
+        g.execute();
+        buffer_[kf] = g.value(0);
     }
+    fb::Statement& st = statement(insertSt_, text);
+    bindWrite(st);
+    st.execute();
+    if (wantsReturning && st.columnCount() > 0)
+        buffer_[kf] = st.value(0);
+}
 
+void Dataset::writeUpdated()
+{
+    fb::Statement& st = statement(updateSt_, sql_.update);
+    bindWrite(st);
+    st.execute();
+}
+
+QVariantList Dataset::refreshedBuffer()
+{
     // Re-read the row as the server keeps it (defaults, trigger values).
     QVariantList refreshed = buffer_;
-    if (!sql_.refresh.trimmed().isEmpty() && kf >= 0 && !buffer_.value(kf).isNull()) {
-        fb::Statement& rs = statement(refreshSt_, sql_.refresh);
-        rs.clearParams();
-        for (const QString& name : rs.paramNames()) {
-            if (name.startsWith(QLatin1String("OLD_")) && fieldIndex(name.mid(4)) >= 0)
-                rs.set(name, old_.value(fieldIndex(name.mid(4))));
-            else if (fieldIndex(name) >= 0)
-                rs.set(name, buffer_.value(fieldIndex(name)));
-            else
-                rs.set(name, params_.value(name));
-        }
-        rs.open();
-        if (rs.fetch()) {
-            for (int i = 0; i < rs.columnCount(); ++i) {
-                const fb::Column& col = rs.columns()[size_t(i)];
-                const int f = fieldIndex(col.alias.isEmpty() ? col.name : col.alias);
-                if (f < 0 || fields_[size_t(f)].selectIndex < 0)
-                    continue;
-                QVariant v = rs.value(i);
-                if (col.type == fb::Type::Char && !v.isNull()) {
-                    QString s = v.toString();
-                    while (s.endsWith(QLatin1Char(' ')))
-                        s.chop(1);
-                    v = s;
-                }
-                refreshed[f] = v;
-            }
-            rs.close();
-        }
+    const int kf = fieldIndex(keyField_);
+    if (sql_.refresh.trimmed().isEmpty() || kf < 0 || buffer_.value(kf).isNull())
+        return refreshed;
+    fb::Statement& rs = statement(refreshSt_, sql_.refresh);
+    rs.clearParams();
+    for (const QString& name : rs.paramNames()) {
+        if (name.startsWith(QLatin1String("OLD_")) && fieldIndex(name.mid(4)) >= 0)
+            rs.set(name, old_.value(fieldIndex(name.mid(4))));
+        else if (fieldIndex(name) >= 0)
+            rs.set(name, buffer_.value(fieldIndex(name)));
+        else
+            rs.set(name, params_.value(name));
     }
+    rs.open();
+    if (rs.fetch()) {
+        for (int i = 0; i < rs.columnCount(); ++i) {
+            const fb::Column& col = rs.columns()[size_t(i)];
+            const int f = fieldIndex(col.alias.isEmpty() ? col.name : col.alias);
+            if (f < 0 || fields_[size_t(f)].selectIndex < 0)
+                continue;
+            QVariant v = rs.value(i);
+            if (col.type == fb::Type::Char && !v.isNull()) {
+                QString s = v.toString();
+                while (s.endsWith(QLatin1Char(' ')))
+                    s.chop(1);
+                v = s;
+            }
+            refreshed[f] = v;
+        }
+        rs.close();
+    }
+    return refreshed;
+}
 
-    // Everything the server had to say is in: store the row.
+void Dataset::storePosted(bool inserting, const QVariantList& refreshed)
+{
     int row = editRow_;
     if (inserting) {
         row = rows_;

@@ -20,21 +20,16 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace data {
 
-// A failure of the dataset itself (required field, wrong state, unknown
-// field). Server failures arrive as fb::Error.
-class Error : public std::runtime_error {
+// A refusal of the dataset itself (required field, wrong state, unknown
+// field): nothing reached the server. Server failures arrive as
+// fb::ServerError.
+class Error : public geolira::Error {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    explicit Error(const QString& message) : geolira::Error(message) {}
 };
 
 class Dataset;
@@ -251,6 +246,12 @@ private:
     QVariant lookupValue(const Column& c, int row) const;
     void loadBuffer(int row);
     void bindWrite(fb::Statement& st);
+    // The phases of post().
+    void checkRequired(bool inserting) const;
+    void writeInserted();
+    void writeUpdated();
+    QVariantList refreshedBuffer();
+    void storePosted(bool inserting, const QVariantList& refreshed);
     void refreshRow(int row);
     void setState(State s);
     void setCursor(int row);

@@ -68,13 +68,12 @@ bool isClientCommand(const QString& statement)
     return setCommands.contains(w2);
 }
 
-fb::Error withContext(const fb::Error& e, const QString& where, const QString& statement)
+QString withContext(const fb::Error& e, const QString& where, const QString& statement)
 {
     QString head = statement.simplified();
     if (head.size() > 160)
         head = head.left(160) + QStringLiteral("...");
-    return fb::Error(e.status(), e.sqlCode(),
-                     QStringLiteral("%1: %2\n[%3]").arg(where, e.message(), head));
+    return QStringLiteral("%1: %2\n[%3]").arg(where, e.message(), head);
 }
 
 void applyScriptFile(fb::Attachment& att, const QString& file)
@@ -96,8 +95,10 @@ void applyScriptFile(fb::Attachment& att, const QString& file)
         try {
             tr.start();
             att.executeImmediate(tr, sql);
+        } catch (const fb::ServerError& e) {
+            throw fb::ServerError(e, withContext(e, name, sql));
         } catch (const fb::Error& e) {
-            throw withContext(e, name, sql);
+            throw fb::Error(withContext(e, name, sql));
         }
         if (ddl)
             tr.commit(); // new objects are usable only after their DDL is committed

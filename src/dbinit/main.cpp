@@ -39,7 +39,7 @@ int main(int argc, char** argv)
             std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
             std::fflush(stdout);
         });
-    } catch (const fb::Error& e) {
+    } catch (const geolira::Error& e) {
         printErr(QStringLiteral("geolira-initdb: ") + e.message());
         return 1;
     } catch (const std::exception& e) {

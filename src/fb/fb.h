@@ -5,6 +5,8 @@
 // converts both ways, refusing characters the code page cannot hold.
 #pragma once
 
+#include "fb/error.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -14,47 +16,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace fb {
 
-// Well-known first codes of the status vector.
-namespace codes {
-constexpr intptr_t LoginRefused = 335544472;   // isc_login
-constexpr intptr_t FileNotFound = 335544344;   // isc_io_error (cannot open file)
-constexpr intptr_t LockConflict = 335544345;   // isc_lock_conflict
-constexpr intptr_t Deadlock = 335544336;       // isc_deadlock (first code of an update conflict)
-constexpr intptr_t UpdateConflict = 335544451; // isc_update_conflict
-constexpr intptr_t UniqueViolation = 335544665; // isc_unique_key_violation
-constexpr intptr_t ForeignKey = 335544466;     // isc_foreign_key
-constexpr intptr_t NoPermission = 335544352;   // isc_no_priv
-constexpr intptr_t FileInUse = 335545107;      // database opened by another process
-constexpr intptr_t Transliteration = 335544565; // isc_transliteration_failed
-constexpr intptr_t ExceptionRaised = 335544517; // isc_except (user exception)
-} // namespace codes
-
-// One failure of the client library or the server, or a text that the
-// connection code page cannot carry. Holds the whole status vector.
-class Error : public std::runtime_error {
-public:
-    Error(std::vector<intptr_t> status, int sqlCode, QString message);
-    explicit Error(QString message); // raised by this layer itself (no status)
-
-    const std::vector<intptr_t>& status() const { return status_; }
-    intptr_t code() const { return status_.empty() ? 0 : status_.front(); }
-    bool hasCode(intptr_t c) const; // anywhere in the vector
-    int sqlCode() const { return sqlCode_; }
-    const QString& message() const { return message_; }
-
-private:
-    std::vector<intptr_t> status_; // gds codes only (no argument words)
-    int sqlCode_ = 0;
-    QString message_;
-};
-
-// CP1251 <-> Unicode. toCp1251 throws Error naming the first character that
-// WIN1251 cannot hold; nothing is replaced silently.
+// CP1251 <-> Unicode. toCp1251 throws Error (a refusal of this layer)
+// naming the first character that WIN1251 cannot hold; nothing is replaced
+// silently.
 QByteArray toCp1251(const QString& text);
 QString fromCp1251(const char* data, qsizetype size);
 inline QString fromCp1251(const QByteArray& a) { return fromCp1251(a.constData(), a.size()); }
@@ -80,14 +48,14 @@ public:
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;
 
-    // Opens an existing database. Throws Error.
+    // Opens an existing database. Throws ServerError.
     void connect(const ConnectParams& params);
     // Creates a new database with WIN1251 as its default character set,
     // dialect 3; the attachment stays open on it.
     void create(const ConnectParams& params, int pageSize = 8192, bool forcedWrites = true);
     // Detaches; rolls back transactions still active. Never throws.
     void close() noexcept;
-    // Detaches and removes the database file (tests). Throws Error.
+    // Detaches and removes the database file (tests). Throws ServerError.
     void dropDatabase();
 
     bool isConnected() const;

@@ -343,7 +343,14 @@ void TfChildGrid::doDelete()
     if (answer != QMessageBox::Yes)
         return;
     UnitOfWork work;
-    DATASET->remove();
+    try {
+        DATASET->remove();
+    } catch (const fb::ServerError&) {
+        throw; // rolled back
+    } catch (...) {
+        work.keepOpen(); // a refusal of the dataset itself wrote nothing
+        throw;
+    }
     work.commit();
 }
 

@@ -357,24 +357,27 @@ void TfDialog::accept()
             return;
         }
     }
+    const data::ErrorContext context{dsEditDlg};
     bool committed = false;
     {
         UnitOfWork work;
         try {
             dsEditDlg->post();
-        } catch (const fb::Error& e) {
-            framework::showError(this, e.message());
+        } catch (const fb::ServerError& e) {
+            framework::showError(this, e, context);
             return; // rolled back; the row stays in insert or edit state
         } catch (const std::exception& e) {
+            // Refused before the server saw it (the dataset's checks, a character
+            // outside WIN1251): nothing was written, the transaction goes on.
             work.keepOpen();
-            framework::showError(this, e); // a dataset refusal: nothing was written
+            framework::showError(this, e, context);
             return;
         }
         try {
             work.commit();
             committed = true;
-        } catch (const fb::Error& e) {
-            framework::showError(this, e.message());
+        } catch (const fb::ServerError& e) {
+            framework::showError(this, e, context);
         }
     }
     // A failed commit was rolled back: the row is no longer in the database,

@@ -1,29 +1,26 @@
 #include "framework/errors.h"
 
-#include "data/dataset.h"
-#include "fb/fb.h"
-
 #include <QMessageBox>
 
 namespace framework {
 
-QString errorText(const std::exception& e)
+QString errorText(const std::exception& e, const data::ErrorContext& context)
 {
-    if (auto* fe = dynamic_cast<const fb::Error*>(&e))
-        return fe->message();
-    if (auto* de = dynamic_cast<const data::Error*>(&e))
-        return de->message();
-    return QString::fromLocal8Bit(e.what());
+    return data::errorText(e, context);
 }
 
-void showError(QWidget* parent, const std::exception& e)
+void showError(QWidget* parent, const std::exception& e, const data::ErrorContext& context)
 {
-    showError(parent, errorText(e));
+    showError(parent, data::errorText(e, context), data::errorDetails(e, context));
 }
 
-void showError(QWidget* parent, const QString& text)
+void showError(QWidget* parent, const QString& text, const QString& details)
 {
-    QMessageBox::critical(parent, QStringLiteral("Ошибка"), text);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("ErrorMessage"));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
 }
 
 void showWarning(QWidget* parent, const QString& text)

@@ -1,6 +1,10 @@
-// The program's display of an error that an action raised: the server's or
-// the data layer's message in a box with the caption "Ошибка".
+// The program's display of an error that an action raised: the message in a
+// box with the caption "Ошибка". A server refusal is put into the user's
+// words (data/servererrors.h); the server's own text is then in the box's
+// details.
 #pragma once
+
+#include "data/servererrors.h"
 
 #include <QString>
 
@@ -10,9 +14,10 @@ class QWidget;
 
 namespace framework {
 
-QString errorText(const std::exception& e);
-void showError(QWidget* parent, const std::exception& e);
-void showError(QWidget* parent, const QString& text);
+QString errorText(const std::exception& e, const data::ErrorContext& context = {});
+void showError(QWidget* parent, const std::exception& e, const data::ErrorContext& context = {});
+// details: shown behind the box's "Показать подробности..." button; empty: none.
+void showError(QWidget* parent, const QString& text, const QString& details = {});
 // "Внимание!" with a warning icon and OK.
 void showWarning(QWidget* parent, const QString& text);
 

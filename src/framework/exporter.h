@@ -4,22 +4,18 @@
 // name and renamed at the end, so a failed export never leaves half a file.
 #pragma once
 
-#include <QString>
+#include "fb/error.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace data {
 class DatasetModel;
 }
 
-class ExportError : public std::runtime_error {
+// A list that could not be written (the file, the disk).
+class ExportError : public geolira::Error {
 public:
-    explicit ExportError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    explicit ExportError(const QString& message) : geolira::Error(message) {}
 };
 
 class ListExporter {

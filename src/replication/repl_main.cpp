@@ -147,11 +147,7 @@ int main(int argc, char** argv)
             dm.Load(args.value(1));
             log.finish();
         }
-    } catch (const repl::ReplError& e) {
-        log.finish();
-        err << "Ошибка: " << e.message() << Qt::endl;
-        return 1;
-    } catch (const fb::Error& e) {
+    } catch (const geolira::Error& e) {
         log.finish();
         err << "Ошибка: " << e.message() << Qt::endl;
         return 1;

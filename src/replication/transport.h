@@ -23,14 +23,9 @@ namespace repl {
 
 // A failure of replication that the user must see (bad transport file, a
 // folder that cannot be made, a row missing from its extract...).
-class ReplError : public std::runtime_error {
+class ReplError : public geolira::Error {
 public:
-    explicit ReplError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    explicit ReplError(const QString& message) : geolira::Error(message) {}
 };
 
 constexpr int kFormatVersion = 1;

@@ -2,7 +2,7 @@
 
 #include "connection/dm.h"
 #include "connection/loginui.h"
-#include "fb/fb.h"
+#include "data/servererrors.h"
 #include "shell/help.h"
 #include "shell/mainwindow.h"
 #include "shell/splash.h"
@@ -24,20 +24,25 @@ bool GeoliraApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const fb::Error& e) {
-        showGeneralError(e.message());
     } catch (const std::exception& e) {
-        showGeneralError(QString::fromLocal8Bit(e.what()));
+        showGeneralError(e);
     }
     return false;
 }
 
-void showGeneralError(const QString& message)
+void showGeneralError(const QString& message, const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), message, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorMessage"));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.exec();
+}
+
+void showGeneralError(const std::exception& e)
+{
+    showGeneralError(data::errorText(e), data::errorDetails(e));
 }
 
 void installProgramParts(TfMain& main)
@@ -94,7 +99,7 @@ int runGeolira(int argc, char** argv)
         connected = dm.Connect(ui);
     } catch (const std::exception& e) {
         // Not a server refusal (a missing client library, for example).
-        showGeneralError(QString::fromLocal8Bit(e.what()));
+        showGeneralError(e);
     }
     if (!connected)
         return 1;

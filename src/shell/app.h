@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <exception>
+
 class TfMain;
 
 // The application object: an error that escapes a handler is shown to the
@@ -14,8 +16,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Shows an error that reached the top of the program.
-void showGeneralError(const QString& message);
+// Shows an error that reached the top of the program: a server refusal in
+// the user's words with the server's own text in the details.
+void showGeneralError(const QString& message, const QString& details = {});
+void showGeneralError(const std::exception& e);
 
 // Connects the main window to the registers, reports, query and replication
 // windows that are part of this build.
