@@ -739,6 +739,7 @@ void TReplDM::releaseLoadStatements()
 void TReplDM::Load(const QString& path)
 {
     total_ = new_ = updated_ = deleted_ = 0;
+    repl::pinTimeZone();
     if (observer_) {
         observer_->SetSummary(QString());
         observer_->ClearStatus();

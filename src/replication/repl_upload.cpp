@@ -296,6 +296,7 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
                         bool replace)
 {
     total_ = new_ = updated_ = deleted_ = 0;
+    repl::pinTimeZone();
     checkUploadArguments(folder, fileName, start, end, replace);
 
     Upload_ u;

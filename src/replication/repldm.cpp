@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <map>
 
@@ -68,6 +69,17 @@ DbRole readDbRole(fb::Attachment& att)
     }
     tr.commit();
     return role;
+}
+
+void pinTimeZone()
+{
+    // With TZ unset, every local-time conversion (one per date value of an
+    // extract) makes the C library look at /etc/localtime again. Naming the
+    // same zone file once keeps the conversions in memory.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime"))) {
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    }
 }
 
 QString reactivateTriggers(fb::Attachment& att, bool* allActive)

@@ -87,6 +87,10 @@ inline const QString kLoadContext = QStringLiteral("GEOLIRA_REPL_LOAD");
 // user, empty when every trigger was active.
 QString reactivateTriggers(fb::Attachment& att, bool* allActive = nullptr);
 
+// Names the local time zone explicitly (TZ) when it is not, so that date
+// conversions do not look at the zone file again for every value.
+void pinTimeZone();
+
 // Conflicts recorded by loads, newest first.
 std::vector<Conflict> readConflicts(fb::Attachment& att, int limit = 1000);
 QString conflictText(const Conflict& c);
