@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QHeaderView>
 #include <QStandardItemModel>
+#include <QTableView>
 
 namespace {
 
@@ -26,8 +28,10 @@ TEST(ReplicationWindows, UploadThenLoadThroughTheWindows)
     EXPECT_EQ(up->findChild<QDateEdit*>("edEnd")->date(), QDate::currentDate());
     EXPECT_EQ(up->edFileName->text(), TReplDM::proposedFileName(QDate::currentDate()));
     up->edFileName->setText("typed");
-    up->edEnd->setDate(QDate(2030, 1, 2));
-    EXPECT_EQ(up->edFileName->text(), "UPL_20300102");
+    up->edEnd->setDate(QDate::currentDate().addDays(-1));
+    EXPECT_EQ(up->edFileName->text(), TReplDM::proposedFileName(QDate::currentDate().addDays(-1)));
+    up->edEnd->setDate(QDate::currentDate()); // an end after today would be refused
+    EXPECT_EQ(up->edFileName->text(), TReplDM::proposedFileName(QDate::currentDate()));
     up->edStart->setDate(QDate::currentDate().addDays(-1));
     up->edSaveFolder->setText(work.path());
     QAction* upload = up->findChild<QAction*>("chaSelect");
@@ -39,7 +43,7 @@ TEST(ReplicationWindows, UploadThenLoadThroughTheWindows)
     EXPECT_EQ(up->Output->item(0, 0)->text(), "Открытие служебных таблиц");
     EXPECT_EQ(up->Output->item(up->Output->rowCount() - 1, 0)->text(), "Сжатие транспортного файла");
     EXPECT_EQ(up->Output->item(up->Output->rowCount() - 1, 1)->text(), "Выполнено");
-    const QString file = work.path() + "/UPL_20300102.LTF";
+    const QString file = work.path() + "/" + TReplDM::proposedFileName(QDate::currentDate()) + ".LTF";
     EXPECT_TRUE(QFileInfo::exists(file));
     delete up;
 
@@ -56,6 +60,31 @@ TEST(ReplicationWindows, UploadThenLoadThroughTheWindows)
     EXPECT_EQ(progress->value(), 2);
     EXPECT_EQ(main.count("OBREM"), 1);
     delete load;
+}
+
+// Consecutive lines of one step are one line with a count; another step or a
+// failed line starts a new one.
+TEST(ReplicationWindows, StatusLogCountsRepeatedLines)
+{
+    StatusLog log;
+    QTableView grid;
+    log.setupGrid(&grid);
+    log.AddStatus("Распаковка транспортного файла", "Не выполнено");
+    log.SetStatus("Выполнено");
+    for (int i = 0; i < 1234; ++i) {
+        log.AddStatus("Обработка CAD_ZU", "Выполняется");
+        log.SetStatus("Выполнено");
+    }
+    log.AddStatus("Обработка ZU_PART", "Выполняется");
+    log.SetStatus("Выполнено");
+    log.AddStatus("Обработка ZU_PART", "Не выполнено");
+    log.AddStatus("Обработка ZU_PART", "Выполняется");
+    ASSERT_EQ(log.rowCount(), 4);
+    EXPECT_EQ(log.item(1, 0)->text(), QString("Обработка CAD_ZU (1") + QChar(0x00A0) + "234)");
+    EXPECT_EQ(log.item(1, 1)->text(), "Выполнено");
+    EXPECT_EQ(log.item(2, 0)->text(), "Обработка ZU_PART (2)");
+    EXPECT_EQ(log.item(3, 0)->text(), "Обработка ZU_PART");
+    EXPECT_LT(grid.verticalHeader()->defaultSectionSize(), 2 * grid.fontMetrics().height());
 }
 
 } // namespace
