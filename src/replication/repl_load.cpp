@@ -47,7 +47,7 @@ repl::Manifest TReplDM::unpackAndCheck(const QString& path, const QString& folde
     return m;
 }
 
-void TReplDM::readExtracts(const QString& folder, const repl::Manifest& manifest)
+void TReplDM::readExtracts(const repl::Manifest& manifest)
 {
     tables_.clear();
     tableByName_.clear();
@@ -70,11 +70,26 @@ void TReplDM::readExtracts(const QString& folder, const repl::Manifest& manifest
             throw ReplError(QStringLiteral("В транспортном файле нет файла %1").arg(name));
     };
 
+    // Every table's context now; its rows are read when its turn comes,
+    // one table at a time, so that memory does not grow with the file.
     for (const auto& r : rules_) {
-        const QString name = r.table + repl::kExtractSuffix;
-        requireEntry(name);
+        requireEntry(r.table + repl::kExtractSuffix);
         auto t = std::make_unique<TableCtx>();
         t->rule = &r;
+        tableByName_.insert(r.table, t.get());
+        tables_.push_back(std::move(t));
+    }
+    requireEntry(repl::kDelRowsName + repl::kExtractSuffix);
+    if (main_)
+        requireEntry(repl::kKeysName + repl::kExtractSuffix);
+}
+
+// Reads and checks one table's extract. An error here rolls the whole load back.
+void TReplDM::loadTableRows(TableCtx* t, const QString& folder, const repl::Manifest& manifest)
+{
+    {
+        const repl::ReplRule& r = *t->rule;
+        const QString name = r.table + repl::kExtractSuffix;
         t->ex = repl::readExtractFile(QDir(folder).filePath(name));
         if (t->ex.table != r.table)
             throw ReplError(QStringLiteral("Файл %1 содержит таблицу %2").arg(name, t->ex.table));
@@ -92,6 +107,8 @@ void TReplDM::readExtracts(const QString& folder, const repl::Manifest& manifest
         if (t->colId < 0 || t->colDbId < 0 || t->colUpd < 0 || !repl::isIntegerType(t->ex.columns[t->colId].type)
             || !repl::isIntegerType(t->ex.columns[t->colDbId].type))
             throw ReplError(QStringLiteral("В файле %1 нет столбцов ID, DB_ID и UPD нужного типа").arg(name));
+        t->groupCols.clear();
+        t->keyCols.clear();
         t->translateTable.assign(t->ex.columns.size(), -1);
         for (int i = 0; i < r.translateFields.size() && i < r.translateTables.size(); ++i) {
             const int ci = t->ex.columnIndex(r.translateFields[i]);
@@ -123,16 +140,8 @@ void TReplDM::readExtracts(const QString& folder, const repl::Manifest& manifest
                                     .arg(name)
                                     .arg(row[t->colDbId].toInt())
                                     .arg(manifest.dbNumber));
-            const qint64 k = TableCtx::key(row[t->colDbId].toInt(), row[t->colId].toInt());
-            if (!t->index.contains(k))
-                t->index.insert(k, i);
         }
-        tableByName_.insert(r.table, t.get());
-        tables_.push_back(std::move(t));
     }
-    requireEntry(repl::kDelRowsName + repl::kExtractSuffix);
-    if (main_)
-        requireEntry(repl::kKeysName + repl::kExtractSuffix);
 }
 
 // Looks a loaded row up by the columns that identify the same real thing
@@ -314,10 +323,7 @@ void TReplDM::mergeDuplicate(const QString& table, int from, int to)
         for (int i = 0; i < r.translateFields.size() && i < r.translateTables.size(); ++i) {
             if (r.translateTables[i] != table || !t)
                 continue;
-            const int ci = t->ex.columnIndex(r.translateFields[i]);
-            if (ci < 0)
-                continue;
-            const QString col = quoted(t->ex.columns[ci].name);
+            const QString col = quoted(r.translateFields[i]);
             auto& st = cached(QStringLiteral("merge ") + r.table + kSep + col,
                               QStringLiteral("UPDATE %1 SET %2 = :TO WHERE %2 = :FROM").arg(quoted(r.table), col));
             st->setInt(QStringLiteral("TO"), to);
@@ -653,26 +659,32 @@ void TReplDM::markLoadTransaction()
     st.close();
 }
 
-std::vector<TReplDM::LoadRow> TReplDM::sortedLoadRows(const QString& folder, const repl::Manifest& manifest)
+std::vector<TReplDM::LoadRow> TReplDM::tableRows(TableCtx* t)
 {
     std::vector<LoadRow> rows;
-    for (auto& t : tables_) {
-        for (int i = 0; i < int(t->ex.rows.size()); ++i) {
-            const auto& row = t->ex.rows[i];
-            LoadRow lr;
-            lr.order = t->rule->order;
-            lr.db = row[t->colDbId].toInt();
-            lr.id = row[t->colId].toInt();
-            lr.hasUpd = !row[t->colUpd].isNull();
-            if (lr.hasUpd) {
-                lr.updValue = row[t->colUpd].toDateTime();
-                lr.upd = lr.updValue.toMSecsSinceEpoch();
-            }
-            lr.table = t.get();
-            lr.row = i;
-            rows.push_back(lr);
+    rows.reserve(t->ex.rows.size());
+    for (int i = 0; i < int(t->ex.rows.size()); ++i) {
+        const auto& row = t->ex.rows[i];
+        LoadRow lr;
+        lr.order = t->rule->order;
+        lr.db = row[t->colDbId].toInt();
+        lr.id = row[t->colId].toInt();
+        lr.hasUpd = !row[t->colUpd].isNull();
+        if (lr.hasUpd) {
+            lr.updValue = row[t->colUpd].toDateTime();
+            lr.upd = lr.updValue.toMSecsSinceEpoch();
         }
+        lr.table = t;
+        lr.row = i;
+        rows.push_back(lr);
     }
+    std::stable_sort(rows.begin(), rows.end(), LoadRow::before);
+    return rows;
+}
+
+std::vector<TReplDM::LoadRow> TReplDM::deletionRows(const QString& folder, const repl::Manifest& manifest)
+{
+    std::vector<LoadRow> rows;
     const repl::Extract dels = repl::readExtractFile(QDir(folder).filePath(repl::kDelRowsName + repl::kExtractSuffix));
     const int cT = dels.columnIndex(QStringLiteral("TABLE_NAME"));
     const int cR = dels.columnIndex(QStringLiteral("ROW_VALUE"));
@@ -705,22 +717,7 @@ std::vector<TReplDM::LoadRow> TReplDM::sortedLoadRows(const QString& folder, con
         lr.table = t;
         rows.push_back(lr);
     }
-    // Deletions first, children before parents (a row goes before what it
-    // hangs on); then rows, parents before children; within a table by time,
-    // database number and id. A null time sorts first; ties keep their order.
-    std::stable_sort(rows.begin(), rows.end(), [](const LoadRow& a, const LoadRow& b) {
-        if (a.del != b.del)
-            return a.del;
-        if (a.order != b.order)
-            return a.del ? a.order > b.order : a.order < b.order;
-        if (a.hasUpd != b.hasUpd)
-            return !a.hasUpd;
-        if (a.hasUpd && a.upd != b.upd)
-            return a.upd < b.upd;
-        if (a.db != b.db)
-            return a.db < b.db;
-        return a.id < b.id;
-    });
+    std::stable_sort(rows.begin(), rows.end(), LoadRow::before);
     return rows;
 }
 
@@ -784,9 +781,13 @@ void TReplDM::Load(const QString& path)
         addStatus(QStringLiteral("Сортировка записей для репликации"), repl::kRunning);
         readRules();
         checkSenderPeriod(manifest, path);
-        readExtracts(folder, manifest);
-        rows = sortedLoadRows(folder, manifest);
-        total_ = qint64(rows.size());
+        readExtracts(manifest);
+        rows = deletionRows(folder, manifest);
+        qint64 expected = qint64(rows.size());
+        for (const auto& e : manifest.entries)
+            if (tableByName_.contains(QString(e.name).chopped(repl::kExtractSuffix.size())))
+                expected += e.rows;
+        total_ = expected;
         setStatus(repl::kDone);
     } catch (...) {
         releaseLoadStatements();
@@ -795,7 +796,7 @@ void TReplDM::Load(const QString& path)
     }
 
     if (observer_)
-        observer_->SetProgressMax(int(rows.size()));
+        observer_->SetProgressMax(int(total_));
 
     try {
         // Everything of one load goes into one transaction, marked for the
@@ -811,13 +812,26 @@ void TReplDM::Load(const QString& path)
             LoadKeyTranslations(folder, sender_);
         else
             LoadOwnTranslations(folder);
-        for (const auto& lr : rows) {
-            ApplyRow(lr);
-            if (observer_) {
-                observer_->StepProgress();
-                observer_->SetStatus(repl::kDone);
+        qint64 applied = 0;
+        auto apply = [&](const std::vector<LoadRow>& batch) {
+            for (const auto& lr : batch) {
+                ApplyRow(lr);
+                ++applied;
+                if (observer_) {
+                    observer_->StepProgress();
+                    observer_->SetStatus(repl::kDone);
+                }
             }
+        };
+        apply(rows); // the deletions
+        rows.clear();
+        for (auto& t : tables_) {
+            loadTableRows(t.get(), folder, manifest);
+            apply(tableRows(t.get()));
+            // Only the columns stay: later tables refer to them.
+            std::vector<std::vector<QVariant>>().swap(t->ex.rows);
         }
+        total_ = applied;
         resolveForwardReferences();
         recordSenderPeriod(manifest, path);
         releaseLoadStatements();

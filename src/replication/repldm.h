@@ -184,8 +184,10 @@ private:
     repl::Manifest unpackAndCheck(const QString& path, const QString& folder);
     void checkSenderPeriod(const repl::Manifest& m, const QString& path);
     void recordSenderPeriod(const repl::Manifest& m, const QString& path);
-    void readExtracts(const QString& folder, const repl::Manifest& manifest);
-    std::vector<LoadRow> sortedLoadRows(const QString& folder, const repl::Manifest& manifest);
+    void readExtracts(const repl::Manifest& manifest);
+    void loadTableRows(TableCtx* t, const QString& folder, const repl::Manifest& manifest);
+    std::vector<LoadRow> tableRows(TableCtx* t);
+    std::vector<LoadRow> deletionRows(const QString& folder, const repl::Manifest& manifest);
     void markLoadTransaction();
     void LoadKeyTranslations(const QString& folder, int number);
     void LoadOwnTranslations(const QString& folder);

@@ -36,7 +36,6 @@ inline const QDateTime kFarFuture(QDate(3000, 12, 12), QTime(0, 0));
 struct TReplDM::TableCtx {
     const repl::ReplRule* rule = nullptr;
     repl::Extract ex;
-    QHash<qint64, int> index; // (DB_ID, ID) -> first row with them
     int colId = -1, colDbId = -1, colUpd = -1;
     std::vector<int> translateTable; // per extract column: position in rule->translateTables, or -1
     // unique search: per group the extract columns, then the key columns
@@ -45,7 +44,6 @@ struct TReplDM::TableCtx {
     std::vector<std::unique_ptr<fb::Statement>> uniqueSt;
     std::unique_ptr<fb::Statement> insertSt, updateSt, deleteSt, loadedSt;
 
-    static qint64 key(int db, int id) { return (qint64(db) << 32) ^ quint32(id); }
 };
 
 struct TReplDM::LoadRow {
@@ -58,5 +56,24 @@ struct TReplDM::LoadRow {
     bool del = false;
     TableCtx* table = nullptr;
     int row = -1;
+
+    // Deletions first, children before parents (a row goes before what it
+    // hangs on); then rows, parents before children; within a table by time,
+    // database number and id. A null time sorts first; ties keep their order
+    // (stable sort).
+    static bool before(const LoadRow& a, const LoadRow& b)
+    {
+        if (a.del != b.del)
+            return a.del;
+        if (a.order != b.order)
+            return a.del ? a.order > b.order : a.order < b.order;
+        if (a.hasUpd != b.hasUpd)
+            return !a.hasUpd;
+        if (a.hasUpd && a.upd != b.upd)
+            return a.upd < b.upd;
+        if (a.db != b.db)
+            return a.db < b.db;
+        return a.id < b.id;
+    }
 };
 
