@@ -135,7 +135,17 @@ QLabel* setupRunBand(QWidget* window, QHBoxLayout* bottom, QAction* select, QAct
     lbRows->setWordWrap(true);
     lbRows->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lbRows->setMinimumWidth(100);
-    bottom->insertWidget(0, lbRows);
+    bottom->insertWidget(0, lbRows, 1);
+    // The label, not an empty stretch, takes the band's free width, and the
+    // band grows to the lines of a wrapped summary.
+    for (int i = 1; i < bottom->count(); ++i)
+        if (bottom->itemAt(i)->spacerItem())
+            bottom->setStretch(i, 0);
+    if (QWidget* band = bottom->parentWidget()) {
+        band->setMinimumHeight(band->height() > 0 ? band->height() : 41);
+        band->setMaximumHeight(QWIDGETSIZE_MAX);
+        band->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    }
     select->setText(caption);
     select->setToolTip(hint);
     select->setStatusTip(hint);
