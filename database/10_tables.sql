@@ -403,7 +403,47 @@ create table REPL_TABLES (
   KEY_TABLES          varchar(182),
   FIELDS_TO_TRANSLATE varchar(182),
   TABLES_TO_TRANSLATE varchar(182),
+  UNQ_CONFLICT        smallint default 0 not null,
   constraint PK_REPL_TABLES primary key (TABLE_NAME)
+);
+
+-- What a load could not apply (a deletion of a row still in use here, a
+-- cadastral number that another row already holds...): the rest of the file
+-- is loaded, these rows are not. ROW_ID is the row's id as the sender knows
+-- it, DB_ID the sender, ROW_UPD the time of the row or of its deletion.
+create table REPL_CONFLICTS (
+  ID         integer not null,
+  TABLE_NAME varchar(50) not null,
+  ROW_ID     integer not null,
+  DB_ID      smallint not null,
+  ROW_UPD    timestamp,
+  REASON     varchar(500) not null,
+  LOADED     timestamp not null,
+  FILE_NAME  varchar(255),
+  constraint PK_REPL_CONFLICTS primary key (ID)
+);
+
+-- Per sending database: the period and time of upload of the newest file
+-- loaded from it. An older file is refused.
+create table REPL_SENDERS (
+  DB_ID     smallint not null,
+  FROM_DATE date not null,
+  TO_DATE   date not null,
+  MADE      timestamp,
+  LOADED    timestamp not null,
+  FILE_NAME varchar(255),
+  constraint PK_REPL_SENDERS primary key (DB_ID)
+);
+
+-- Deletions received from a sender, in the sender's numbering (DB_ID as in
+-- REPL_KEYS_TRANSL): a row of that sender no newer than its deletion is
+-- never brought back by a load.
+create table REPL_DELETED (
+  TABLE_NAME       varchar(50) not null,
+  DB_ID            smallint not null,
+  ID_VALUE_FOREIGN integer not null,
+  UPD              timestamp not null,
+  constraint PK_REPL_DELETED primary key (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)
 );
 
 /* ------------------------------------------------------------------------
@@ -434,6 +474,7 @@ create sequence GEN_ZU_UG_ID;
 create sequence GEN_ZU_OBREM_ID;
 create sequence GEN_CAD_ZU_PREDCN_ID;
 create sequence GEN_PO_ID;
+create sequence GEN_REPL_CONFLICTS_ID;
 
 /* ------------------------------------------------------------------------
    Indexes (foreign keys carry their own)
@@ -511,6 +552,7 @@ create index IDX_DEL_ROWS_UPD on DEL_ROWS (UPD);
 create index IDX_DEL_ROWS_LOADED on DEL_ROWS (LOADED);
 create index IDX_REPL_LOADED_LOADED on REPL_LOADED (TABLE_NAME, LOADED);
 create index IDX_REPL_KEYS_TRANSL_MY on REPL_KEYS_TRANSL (TABLE_NAME, ID_VALUE_MY);
+create index IDX_REPL_CONFLICTS_LOADED on REPL_CONFLICTS (LOADED);
 
 commit;
 

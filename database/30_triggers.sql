@@ -4,8 +4,13 @@
 --                   generator raises it, so the generator always holds the
 --                   highest key issued. On replicated tables it also stamps
 --                   DB_ID (own database number), CRT and UPD when not given.
--- <TABLE>_BU_CHK_DB stamps UPD and keeps DB_ID and CRT (switched off by the load).
--- <TABLE>_BD        records the deletion in DEL_ROWS (switched off by the load).
+-- <TABLE>_BU_CHK_DB stamps UPD and keeps DB_ID and CRT.
+-- <TABLE>_BD        records the deletion in DEL_ROWS.
+-- Both, and CAD_ZU_AI, do nothing in the transaction of a load: the load
+-- marks its own transaction with the context variable GEOLIRA_REPL_LOAD
+-- (USER_TRANSACTION), applies rows with the stamps they came with and records
+-- their deletions itself. Every other transaction is stamped as usual, and a
+-- load that dies leaves nothing switched off.
 -- Server-kept columns (FULL_CADNUM, CAD_RAION_NUM, FULL_NAME, TEXTNAME_U) are
 -- maintained by separate triggers that stay active during a load.
 
@@ -60,12 +65,14 @@ end^
 
 create trigger CAD_RAION_BU_CHK_DB for CAD_RAION active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger CAD_RAION_BD for CAD_RAION active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('CAD_RAION', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -83,12 +90,14 @@ end^
 
 create trigger CAD_KV_BU_CHK_DB for CAD_KV active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger CAD_KV_BD for CAD_KV active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('CAD_KV', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -106,12 +115,14 @@ end^
 
 create trigger ZU_CN_BU_CHK_DB for ZU_CN active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger ZU_CN_BD for ZU_CN active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('ZU_CN', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -129,12 +140,14 @@ end^
 
 create trigger OBREM_BU_CHK_DB for OBREM active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger OBREM_BD for OBREM active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('OBREM', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -153,6 +166,7 @@ end^
 
 create trigger ADR_OBJECT_BU_CHK_DB for ADR_OBJECT active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
   new.CRT = old.CRT;
@@ -160,6 +174,7 @@ end^
 
 create trigger ADR_OBJECT_BD for ADR_OBJECT active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('ADR_OBJECT', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -177,12 +192,14 @@ end^
 
 create trigger UDDOC_ORG_BU_CHK_DB for UDDOC_ORG active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger UDDOC_ORG_BD for UDDOC_ORG active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('UDDOC_ORG', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -200,12 +217,14 @@ end^
 
 create trigger DOC_UST_TYPE_BU_CHK_DB for DOC_UST_TYPE active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger DOC_UST_TYPE_BD for DOC_UST_TYPE active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('DOC_UST_TYPE', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -223,12 +242,14 @@ end^
 
 create trigger DOC_UST_ORG_BU_CHK_DB for DOC_UST_ORG active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger DOC_UST_ORG_BD for DOC_UST_ORG active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('DOC_UST_ORG', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -246,12 +267,14 @@ end^
 
 create trigger DOC_UD_TYPE_BU_CHK_DB for DOC_UD_TYPE active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger DOC_UD_TYPE_BD for DOC_UD_TYPE active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('DOC_UD_TYPE', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -269,12 +292,14 @@ end^
 
 create trigger DOC_UD_ORG_BU_CHK_DB for DOC_UD_ORG active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger DOC_UD_ORG_BD for DOC_UD_ORG active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('DOC_UD_ORG', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -292,12 +317,14 @@ end^
 
 create trigger SUBJECT_BU_CHK_DB for SUBJECT active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger SUBJECT_BD for SUBJECT active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('SUBJECT', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -315,12 +342,14 @@ end^
 
 create trigger UDDOC_BU_CHK_DB for UDDOC active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger UDDOC_BD for UDDOC active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('UDDOC', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -338,12 +367,14 @@ end^
 
 create trigger DOC_UST_BU_CHK_DB for DOC_UST active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger DOC_UST_BD for DOC_UST active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('DOC_UST', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -361,12 +392,14 @@ end^
 
 create trigger DOC_UD_BU_CHK_DB for DOC_UD active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger DOC_UD_BD for DOC_UD active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('DOC_UD', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -385,6 +418,7 @@ end^
 
 create trigger CAD_ZU_BU_CHK_DB for CAD_ZU active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
   new.CRT = old.CRT;
@@ -392,6 +426,7 @@ end^
 
 create trigger CAD_ZU_BD for CAD_ZU active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('CAD_ZU', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -410,6 +445,7 @@ end^
 
 create trigger ZU_PART_BU_CHK_DB for ZU_PART active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
   new.CRT = old.CRT;
@@ -417,6 +453,7 @@ end^
 
 create trigger ZU_PART_BD for ZU_PART active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('ZU_PART', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -435,6 +472,7 @@ end^
 
 create trigger ZU_UG_BU_CHK_DB for ZU_UG active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
   new.CRT = old.CRT;
@@ -442,6 +480,7 @@ end^
 
 create trigger ZU_UG_BD for ZU_UG active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('ZU_UG', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -460,6 +499,7 @@ end^
 
 create trigger ZU_OBREM_BU_CHK_DB for ZU_OBREM active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
   new.CRT = old.CRT;
@@ -467,6 +507,7 @@ end^
 
 create trigger ZU_OBREM_BD for ZU_OBREM active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('ZU_OBREM', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -484,12 +525,14 @@ end^
 
 create trigger CAD_ZU_PREDCN_BU_CHK_DB for CAD_ZU_PREDCN active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
 end^
 
 create trigger CAD_ZU_PREDCN_BD for CAD_ZU_PREDCN active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('CAD_ZU_PREDCN', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -508,6 +551,7 @@ end^
 
 create trigger PO_BU_CHK_DB for PO active before update position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   new.UPD = current_timestamp;
   new.DB_ID = old.DB_ID;
   new.CRT = old.CRT;
@@ -515,6 +559,7 @@ end^
 
 create trigger PO_BD for PO active before delete position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID)
   values ('PO', old.ID, current_timestamp, OWN_DB_NUM());
 end^
@@ -655,12 +700,13 @@ begin
 end^
 
 /* ------------------------------------------------------------------------
-   A new plot gets one part covering the whole plot (switched off by the
-   load, which brings the parts themselves)
+   A new plot gets one part covering the whole plot (not in a load, which
+   brings the parts themselves)
    ------------------------------------------------------------------------ */
 
 create trigger CAD_ZU_AI for CAD_ZU active after insert position 0 as
 begin
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
   insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE)
   values (new.ID, 1, new.SQUARE);
 end^

@@ -4,8 +4,8 @@
 -- DB_EDITOR      the viewer's rights and writing the register tables
 --                (not the reference data).
 -- DB_REPLICATOR  the editor's rights, writing the replication tables and
---                PARAMS, and switching the load's triggers (ALTER ANY TABLE:
---                the server has no narrower right for ALTER TRIGGER).
+--                PARAMS. A load marks its own transaction for the triggers
+--                (context variable GEOLIRA_REPL_LOAD) and alters nothing.
 -- DB_MANAGER     everything.
 -- Triggers get their own rights on what they write, so that a deletion or an
 -- insert runs the same whatever role the user holds.
@@ -34,6 +34,9 @@ grant select on DEL_ROWS to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
 grant select on REPL_KEYS_TRANSL to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
 grant select on REPL_LOADED to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
 grant select on REPL_TABLES to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
+grant select on REPL_CONFLICTS to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
+grant select on REPL_SENDERS to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
+grant select on REPL_DELETED to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
 grant select on CAD_RAION to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
 grant select on CAD_KV to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
 grant select on ZU_CN to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR;
@@ -129,7 +132,10 @@ grant insert, update, delete on REPL_KEYS_TRANSL to role DB_REPLICATOR;
 grant insert, update, delete on DEL_ROWS to role DB_REPLICATOR;
 grant insert, update, delete on REPL_LOADED to role DB_REPLICATOR;
 grant insert, update on PARAMS to role DB_REPLICATOR;
-grant alter any table to role DB_REPLICATOR;
+grant insert, update, delete on REPL_CONFLICTS to role DB_REPLICATOR;
+grant insert, update, delete on REPL_SENDERS to role DB_REPLICATOR;
+grant insert, update, delete on REPL_DELETED to role DB_REPLICATOR;
+grant usage on sequence GEN_REPL_CONFLICTS_ID to role DB_REPLICATOR, role DB_MANAGER;
 
 -- Manager
 grant all on CAD_OBL to role DB_MANAGER;
@@ -149,6 +155,9 @@ grant all on DEL_ROWS to role DB_MANAGER;
 grant all on REPL_KEYS_TRANSL to role DB_MANAGER;
 grant all on REPL_LOADED to role DB_MANAGER;
 grant all on REPL_TABLES to role DB_MANAGER;
+grant all on REPL_CONFLICTS to role DB_MANAGER;
+grant all on REPL_SENDERS to role DB_MANAGER;
+grant all on REPL_DELETED to role DB_MANAGER;
 grant all on CAD_RAION to role DB_MANAGER;
 grant all on CAD_KV to role DB_MANAGER;
 grant all on ZU_CN to role DB_MANAGER;

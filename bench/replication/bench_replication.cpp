@@ -1,5 +1,8 @@
 // Upload and load rates on embedded databases with generated data, each
-// next to the bare prepared-insert rate of the client layer in the same run.
+// next to the bare prepared-insert rate of the client layer, an indexed
+// insert ... select copy of the same rows and a gbak -c restore of the
+// district database, all in the same run; and the peak memory of the
+// process (VmHWM) after each load.
 //   bench_replication [PLOTS...]   (default: 900, 4500, 9000 plots: about 10k, 50k, 100k rows)
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
@@ -8,7 +11,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <vector>
@@ -50,6 +57,91 @@ double bareInsertRate(const QString& dir, int rows)
     return rate;
 }
 
+// Peak resident memory of this process so far, MB.
+double peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+// Lets the peak be measured again from here (Linux: clear_refs 5).
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The same rows copied by the server into a fresh database carrying every
+// key and index: one insert ... select per table (through an external data
+// source), in table order, the load's mark set so that no whole-plot part
+// is added. Seconds, or -1 when the server cannot do it.
+double indexedCopySecs(const QString& dir, const QString& source, const std::vector<repl::ReplRule>& rules)
+{
+    dbinit::Options o;
+    o.path = dir + "/copy.fdb";
+    o.main = true;
+    dbinit::createDatabase(o);
+    fb::Attachment att;
+    att.connect({o.path, "SYSDBA", "", "", "WIN1251"});
+    fb::Transaction tr(att);
+    QElapsedTimer t;
+    t.start();
+    try {
+        for (const auto& r : rules) {
+            QStringList cols;
+            {
+                fb::Statement st(att, tr, "select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? "
+                                          "order by RDB$FIELD_POSITION");
+                st.set(0, r.table);
+                st.open();
+                while (st.fetch())
+                    cols << st.toString(0);
+            }
+            QStringList decl, into, vals;
+            for (int i = 0; i < cols.size(); ++i) {
+                decl << QStringLiteral("declare v%1 type of column %2.%3;").arg(i).arg(r.table, cols[i]);
+                into << QStringLiteral(":v%1").arg(i);
+            }
+            const QString sql =
+                QStringLiteral("execute block as %1 begin "
+                               "rdb$set_context('USER_TRANSACTION', '%2', '1'); "
+                               "for execute statement 'select %3 from %4 where DB_ID = 2' on external '%5' "
+                               "as user 'SYSDBA' password '' into %6 do "
+                               "insert into %4 (%3) values (%6); end")
+                    .arg(decl.join(' '), repl::kLoadContext, cols.join(", "), r.table, source, into.join(", "));
+            att.executeImmediate(tr, sql);
+        }
+        tr.commit();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "indexed copy: %s\n", e.what());
+        return -1;
+    }
+    const double secs = t.nsecsElapsed() / 1e9;
+    att.close();
+    return secs;
+}
+
+// gbak -c of the district database: the server's own restore of the same
+// data with every index built. Seconds, or -1.
+double gbakRestoreSecs(const QString& dir, const QString& source)
+{
+    const QString fbk = dir + "/d2.fbk";
+    if (QProcess::execute("gbak", {"-b", "-user", "SYSDBA", source, fbk}) != 0)
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    if (QProcess::execute("gbak", {"-c", "-user", "SYSDBA", fbk, dir + "/restored.fdb"}) != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e9;
+}
+
 void run(int plots, double bare)
 {
     QTemporaryDir dir;
@@ -75,23 +167,34 @@ void run(int plots, double bare)
 
     TReplDM load(ma, 1, true);
     load.setLoadWorkFolder(dir.path() + "/load");
+    const double peakBefore = peakMb();
+    resetPeak();
     t.restart();
     load.Load(file);
     const double firstSecs = t.nsecsElapsed() / 1e9;
+    const double loadPeak = peakMb();
     const qint64 loaded = load.totalRows();
     const qint64 inserted = load.newRows();
     t.restart();
     load.Load(file);
     const double repeatSecs = t.nsecsElapsed() / 1e9;
 
+    const auto rules = load.rules();
+    da.close();
+    ma.close();
+    const double copySecs = indexedCopySecs(dir.path(), d.path, rules);
+    const double gbakSecs = gbakRestoreSecs(dir.path(), d.path);
+
     std::printf("%7d plots %8lld rows | upload %9.0f rows/s | first load %8.0f rows/s (%.2f of bare, %lld new) "
                 "| repeat load %8.0f rows/s (%.2f of bare, %lld new) | %.1f s + %.1f s + %.1f s\n",
                 plots, (long long)rows, rows / upSecs, loaded / firstSecs, loaded / firstSecs / bare,
                 (long long)inserted, loaded / repeatSecs, loaded / repeatSecs / bare, (long long)load.newRows(),
                 upSecs, firstSecs, repeatSecs);
+    std::printf("        first load %.1f s | indexed insert...select copy %.1f s (load %.2fx) | gbak -c %.1f s (load %.2fx) "
+                "| peak memory during the first load %.0f MB (process peak before it %.0f MB)\n",
+                firstSecs, copySecs, copySecs > 0 ? firstSecs / copySecs : 0.0, gbakSecs,
+                gbakSecs > 0 ? firstSecs / gbakSecs : 0.0, loadPeak, peakBefore);
     std::fflush(stdout);
-    da.close();
-    ma.close();
 }
 
 } // namespace

@@ -256,6 +256,9 @@ bool TDM::Connect(LoginUi& ui)
             WriteLastLogin(input.role, input.user);
             emit statusText(4, input.user);
             ShowLoginInfo();
+            const QString triggers = ReactivateReplicationTriggers(d->att);
+            if (!triggers.isEmpty())
+                ui.message(QMessageBox::Warning, QStringLiteral("Внимание!"), triggers, QMessageBox::Ok);
             return true;
         } catch (const fb::Error& e) {
             d->close();
@@ -282,6 +285,49 @@ bool TDM::Connect(LoginUi& ui)
             }
         }
     }
+}
+
+// Replication triggers left inactive by a load of an older version (which
+// switched them off and could die before switching them back) are switched
+// on again; the message says so, or that it could not be done.
+QString ReactivateReplicationTriggers(fb::Attachment& att, bool* allActive)
+{
+    if (allActive)
+        *allActive = true;
+    // The triggers an older load switched: <T>_BU_CHK_DB and <T>_BD of every
+    // rule, and CAD_ZU_AI.
+    QStringList inactive;
+    {
+        fb::Transaction tr(att, fb::TransactionOptions::readCommitted());
+        fb::Statement st(att, tr,
+                         QStringLiteral("select trim(T.RDB$TRIGGER_NAME) from RDB$TRIGGERS T "
+                                        "where coalesce(T.RDB$TRIGGER_INACTIVE, 0) <> 0 and (T.RDB$TRIGGER_NAME = 'CAD_ZU_AI' "
+                                        "or exists (select 1 from REPL_TABLES R where T.RDB$TRIGGER_NAME in "
+                                        "(trim(R.TABLE_NAME) || '_BU_CHK_DB', trim(R.TABLE_NAME) || '_BD'))) "
+                                        "order by 1"));
+        st.open();
+        while (st.fetch())
+            inactive << st.toString(0);
+        st.close();
+        tr.commit();
+    }
+    if (inactive.isEmpty())
+        return QString();
+    fb::Transaction tr(att, fb::TransactionOptions{});
+    try {
+        for (const QString& name : inactive)
+            att.executeImmediate(tr, QStringLiteral("ALTER TRIGGER \"%1\" ACTIVE").arg(name));
+        tr.commit();
+    } catch (const fb::Error& e) {
+        tr.rollbackQuietly();
+        if (allActive)
+            *allActive = false;
+        return QStringLiteral("Триггеры репликации отключены (%1): изменения не отмечаются для выгрузки. "
+                              "Включить их не удалось (%2); войдите с ролью DB_MANAGER или загрузите транспортный файл.")
+            .arg(inactive.join(QStringLiteral(", ")), e.message());
+    }
+    return QStringLiteral("Включены триггеры репликации, оставленные отключенными прежней загрузкой: %1")
+        .arg(inactive.join(QStringLiteral(", ")));
 }
 
 // --- lookups

@@ -73,3 +73,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// Switches on again the replication triggers (<T>_BU_CHK_DB, <T>_BD of every
+// REPL_TABLES rule, CAD_ZU_AI) that an older version's load left inactive.
+// Returns a message for the user, empty when all were active; allActive
+// tells whether they all are now.
+QString ReactivateReplicationTriggers(fb::Attachment& att, bool* allActive = nullptr);

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -27,6 +28,12 @@ public:
         status_ = status;
     }
     void SetStatus(const QString& status) override { status_ = status; }
+    // Every row the load could not apply, as it is found.
+    void AddConflict(const repl::Conflict& c) override
+    {
+        flush();
+        out_ << "Конфликт: " << repl::conflictText(c) << Qt::endl;
+    }
     void SetSummary(const QString& text) override
     {
         if (!text.isEmpty())
@@ -77,7 +84,7 @@ int main(int argc, char** argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Выгрузка и загрузка транспортных файлов.\n"
-        "  geolira-repl upload --database PATH --folder DIR [--from DATE] [--to DATE] [--name NAME]\n"
+        "  geolira-repl upload --database PATH --folder DIR [--from DATE] [--to DATE] [--name NAME] [--replace]\n"
         "  geolira-repl load --database PATH FILE"));
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("upload или load"));
@@ -95,7 +102,8 @@ int main(int argc, char** argv)
                                    QStringLiteral("date"));
     const QCommandLineOption nameOpt(QStringLiteral("name"), QStringLiteral("Имя файла без расширения; по умолчанию UPL_ггггммдд"),
                                      QStringLiteral("name"));
-    p.addOptions({dbOpt, userOpt, roleOpt, folderOpt, fromOpt, toOpt, nameOpt});
+    const QCommandLineOption replaceOpt(QStringLiteral("replace"), QStringLiteral("Заменить существующий транспортный файл"));
+    p.addOptions({dbOpt, userOpt, roleOpt, folderOpt, fromOpt, toOpt, nameOpt, replaceOpt});
     p.process(app);
 
     const QStringList args = p.positionalArguments();
@@ -140,7 +148,12 @@ int main(int argc, char** argv)
                 }
             }
             const QString name = p.isSet(nameOpt) ? p.value(nameOpt) : TReplDM::proposedFileName(to);
-            const QString path = dm.Upload(p.value(folderOpt), name, from, to);
+            const QString target = dm.uploadPath(p.value(folderOpt), name);
+            if (!p.isSet(replaceOpt) && QFileInfo::exists(target)) {
+                err << "Ошибка: файл " << target << " уже существует; чтобы заменить его, укажите --replace" << Qt::endl;
+                return 1;
+            }
+            const QString path = dm.Upload(p.value(folderOpt), name, from, to, p.isSet(replaceOpt));
             log.finish();
             QTextStream(stdout) << path << Qt::endl;
         } else {

@@ -10,12 +10,24 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace repl {
+// A row that a load did not apply, with why; stored in REPL_CONFLICTS.
+struct Conflict {
+    QString table;
+    int rowId = 0;   // the row's id as the sender knows it
+    int sender = 0;  // sending database
+    QDateTime upd;   // time of the row or of its deletion
+    QString reason;
+};
+} // namespace repl
 
 // How the engine reports what it does. The windows show it in their status
 // grid, progress bar and summary label; the command line prints it.
@@ -28,6 +40,8 @@ public:
     virtual void SetSummary(const QString& text) = 0;
     virtual void SetProgressMax(int max) { (void)max; }
     virtual void StepProgress() {}
+    // A row of the running load that was not applied (the rest goes on).
+    virtual void AddConflict(const repl::Conflict& c) { (void)c; }
 };
 
 namespace repl {
@@ -45,6 +59,7 @@ struct ReplRule {
     QStringList keyTables;                 // KEY_TABLES
     QStringList translateFields;           // FIELDS_TO_TRANSLATE
     QStringList translateTables;           // TABLES_TO_TRANSLATE
+    bool conflictOnMatch = false;          // UNQ_CONFLICT: a field match is a conflict, never a merge
 };
 
 // Splits a list at any of the separator characters; blanks before an item
@@ -61,6 +76,24 @@ struct DbRole {
     bool main = false;
 };
 DbRole readDbRole(fb::Attachment& att);
+
+// The context variable (USER_TRANSACTION) that marks a load's transaction:
+// the stamping, deletion-recording and whole-plot-part triggers do nothing in it.
+inline const QString kLoadContext = QStringLiteral("GEOLIRA_REPL_LOAD");
+
+// Replication triggers left inactive by an older version of the program
+// (which switched them off for a load and could die before switching them
+// back). Turns them on again where the user may; returns a message for the
+// user, empty when every trigger was active.
+QString reactivateTriggers(fb::Attachment& att, bool* allActive = nullptr);
+
+// Names the local time zone explicitly (TZ) when it is not, so that date
+// conversions do not look at the zone file again for every value.
+void pinTimeZone();
+
+// Conflicts recorded by loads, newest first.
+std::vector<Conflict> readConflicts(fb::Attachment& att, int limit = 1000);
+QString conflictText(const Conflict& c);
 
 } // namespace repl
 
@@ -92,11 +125,18 @@ public:
     static QString proposedFileName(const QDate& end); // "UPL_yyyymmdd"
     // Writes the transport file; returns its path. Throws repl::ReplError or
     // fb::Error; on failure PARAMS keep their values and no transport file is left.
-    QString Upload(const QString& folder, const QString& fileName, const QDate& start, const QDate& end);
+    // An existing file of that name is refused unless replace is set; an end
+    // date after today is refused.
+    QString Upload(const QString& folder, const QString& fileName, const QDate& start, const QDate& end,
+                   bool replace = false);
+    // The path an upload would write.
+    QString uploadPath(const QString& folder, const QString& fileName) const;
 
     // --- load; throws repl::ReplError or fb::Error, after which the database
-    // is as it was and the triggers are active.
+    // is as it was. Rows it cannot apply are conflicts (conflicts()), stored
+    // in REPL_CONFLICTS; the rest of the file is loaded.
     void Load(const QString& path);
+    const std::vector<repl::Conflict>& conflicts() const { return conflicts_; }
 
     // --- counters of the last upload or load
     qint64 totalRows() const { return total_; }
@@ -112,7 +152,6 @@ public:
     QDateTime LocalUpdateTime(const QString& table, int localId);
     int LocalRowOrigin(const QString& table, int localId);
     bool IsDeletedLocally(const QString& table, int number, int localId);
-    void SetReplicationTriggers(bool active);
     void commit();   // commits ReplTrans when active
     void rollback(); // rolls ReplTrans back when active
 
@@ -121,6 +160,7 @@ public:
 private:
     struct TableCtx;
     struct LoadRow;
+    struct Upload_;
 
     fb::Transaction& trans();
     void readRules();
@@ -131,19 +171,37 @@ private:
     QStringList tableColumns(const QString& table);
     fb::Statement& readLocalRow(const QString& table, int localId);
 
-    // upload
-    void writeTableExtract(const repl::ReplRule& r, const QString& path, const QDateTime& from,
-                           const QDateTime& upper, std::vector<repl::ManifestEntry>& entries,
-                           std::vector<std::vector<QVariant>>& keyRows, QSet<QString>& keySeen);
+    // upload (repl_upload.cpp)
+    void checkUploadArguments(const QString& folder, const QString& fileName, const QDate& start, const QDate& end,
+                              bool replace) const;
+    void writeTableExtract(Upload_& u, const repl::ReplRule& r);
+    void writeKeyExtract(Upload_& u);
+    void writeDeletionExtract(Upload_& u);
+    void packAndVerify(Upload_& u);
+    void saveReplicationParams(const QString& folder, const QDate& end);
 
-    // load
+    // load (repl_load.cpp)
     repl::Manifest unpackAndCheck(const QString& path, const QString& folder);
-    void readExtracts(const QString& folder, const repl::Manifest& manifest);
+    void checkSenderPeriod(const repl::Manifest& m, const QString& path);
+    void recordSenderPeriod(const repl::Manifest& m, const QString& path);
+    void readExtracts(const repl::Manifest& manifest);
+    void loadTableRows(TableCtx* t, const QString& folder, const repl::Manifest& manifest);
+    std::vector<LoadRow> tableRows(TableCtx* t);
+    std::vector<LoadRow> deletionRows(const QString& folder, const repl::Manifest& manifest);
+    void markLoadTransaction();
     void LoadKeyTranslations(const QString& folder, int number);
+    void LoadOwnTranslations(const QString& folder);
     void ApplyRow(const LoadRow& row);
     void ApplyDeletion(const LoadRow& row);
     void RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id);
-    bool FindByUniqueFields(TableCtx& t, int rowIdx, int c, int* localId);
+    enum class MatchMode { Other, Own, Any };
+    bool FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId, bool* searched);
+    QString clashReason(TableCtx& t, int rowIdx, int localId);
+    bool dependsOnSkipped(TableCtx& t, int rowIdx);
+    bool olderThanDeletion(const QString& table, int c, int id, const QVariant& upd);
+    void recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd);
+    void addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason);
+    void skipRow(const QString& table, int id) { skipped_.insert(table + QLatin1Char('#') + QString::number(id)); }
     void bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes);
     int InsertRow(TableCtx& t, int rowIdx);
     void RecordLoaded(TableCtx& t, int localId);
@@ -153,6 +211,8 @@ private:
     void mergeDuplicate(const QString& table, int from, int to);
     void resolveForwardReferences();
     void preloadTranslations(int number);
+    void preloadDeletions(int number);
+    void releaseLoadStatements();
 
     fb::Attachment& att_;
     int own_;
@@ -161,7 +221,6 @@ private:
     QString loadFolder_;
 
     std::unique_ptr<fb::Transaction> replTrans_;
-    std::unique_ptr<fb::Transaction> altTrgTrans_;
     std::vector<repl::ReplRule> rules_;
     bool rulesRead_ = false;
     std::map<QString, std::unique_ptr<fb::Statement>> stmts_;
@@ -170,6 +229,9 @@ private:
     // complete for the numbers in preloaded_.
     QHash<QString, int> transl_;
     QSet<int> preloaded_;
+    QSet<QString> translatedLocal_; // "table#local id" named by a translation of the running load's sender
+    // deletions received: (table, number, foreign) -> time of the deletion
+    QHash<QString, QDateTime> deletedRemote_;
 
     std::vector<std::unique_ptr<TableCtx>> tables_;
     QHash<QString, TableCtx*> tableByName_;
@@ -182,6 +244,10 @@ private:
         int number;
     };
     std::vector<Pending> pending_;
+    QSet<QString> skipped_; // rows of the file not applied: "table#id" in the file's numbering
+    std::vector<repl::Conflict> conflicts_;
+    QString loadFileName_;
+    int sender_ = 0;
 
     qint64 total_ = 0, new_ = 0, updated_ = 0, deleted_ = 0;
     QDateTime loadedAt_; // when the running load started applying rows

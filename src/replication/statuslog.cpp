@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QLabel>
+#include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -24,6 +26,11 @@ void StatusLog::setupGrid(QTableView* grid)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setFocusPolicy(Qt::NoFocus);
     grid->verticalHeader()->hide();
+    // Compact rows; the newest line always in view.
+    grid->verticalHeader()->setMinimumSectionSize(grid->fontMetrics().height() + 2);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+    grid->setWordWrap(false);
+    grid_ = grid;
     grid->setColumnWidth(0, 333);
     grid->setColumnWidth(1, 103);
     // Both columns visible without scrolling sideways.
@@ -34,11 +41,30 @@ void StatusLog::setupGrid(QTableView* grid)
 void StatusLog::ClearStatus()
 {
     removeRows(0, rowCount());
+    lastText_.clear();
+    lastCount_ = 0;
     breathe(true);
+}
+
+QString StatusLog::countedText(const QString& text, int count)
+{
+    return count > 1 ? QStringLiteral("%1 (%2)").arg(text, QLocale(QLocale::Russian).toString(count)) : text;
 }
 
 void StatusLog::AddStatus(const QString& text, const QString& status)
 {
+    // A run of the same step (one per loaded row) is one line with its count.
+    if (rowCount() > 0 && text == lastText_) {
+        const QString last = item(rowCount() - 1, 1)->text();
+        if (last == status || last == QStringLiteral("Выполнено")) {
+            ++lastCount_;
+            item(rowCount() - 1, 0)->setText(countedText(text, lastCount_));
+            item(rowCount() - 1, 1)->setText(status);
+            breathe(false);
+            return;
+        }
+    }
+    lastCount_ = 1;
     auto* t = new QStandardItem(text);
     auto* s = new QStandardItem(status);
     s->setTextAlignment(Qt::AlignCenter);
@@ -86,6 +112,8 @@ void StatusLog::breathe(bool force)
     if (!force && sinceRepaint_.elapsed() < 50)
         return;
     sinceRepaint_.restart();
+    if (grid_)
+        grid_->scrollToBottom();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -103,7 +131,21 @@ QLabel* setupRunBand(QWidget* window, QHBoxLayout* bottom, QAction* select, QAct
     auto* lbRows = new QLabel(window);
     lbRows->setObjectName(QStringLiteral("lbRows"));
     lbRows->setStyleSheet(QStringLiteral("color: blue"));
-    bottom->insertWidget(0, lbRows);
+    // The summary wraps instead of being cut at the window's width.
+    lbRows->setWordWrap(true);
+    lbRows->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbRows->setMinimumWidth(100);
+    bottom->insertWidget(0, lbRows, 1);
+    // The label, not an empty stretch, takes the band's free width, and the
+    // band grows to the lines of a wrapped summary.
+    for (int i = 1; i < bottom->count(); ++i)
+        if (bottom->itemAt(i)->spacerItem())
+            bottom->setStretch(i, 0);
+    if (QWidget* band = bottom->parentWidget()) {
+        band->setMinimumHeight(band->height() > 0 ? band->height() : 41);
+        band->setMaximumHeight(QWIDGETSIZE_MAX);
+        band->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    }
     select->setText(caption);
     select->setToolTip(hint);
     select->setStatusTip(hint);

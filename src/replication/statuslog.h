@@ -6,6 +6,8 @@
 #include "replication/repldm.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QTableView>
 #include <QStandardItemModel>
 
 class QAction;
@@ -41,7 +43,11 @@ private:
     QProgressBar* progress_ = nullptr;
     bool immediate_ = false;
     QElapsedTimer sinceRepaint_;
+    static QString countedText(const QString& text, int count);
+
+    QPointer<QTableView> grid_;
     QString lastText_;
+    int lastCount_ = 0;
     int progressValue_ = 0;
 };
 

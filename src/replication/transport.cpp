@@ -402,6 +402,8 @@ QByteArray manifestXml(const Manifest& m)
     xml.writeAttribute(QStringLiteral("role"), m.main ? QStringLiteral("main") : QStringLiteral("district"));
     xml.writeAttribute(QStringLiteral("from"), m.from.toString(kDateFormat));
     xml.writeAttribute(QStringLiteral("to"), m.to.toString(kDateFormat));
+    if (m.made.isValid())
+        xml.writeAttribute(QStringLiteral("made"), m.made.toString(kStampFormat));
     for (const auto& e : m.entries) {
         xml.writeEmptyElement(QStringLiteral("file"));
         xml.writeAttribute(QStringLiteral("name"), e.name);
@@ -438,6 +440,11 @@ Manifest parseManifest(const QByteArray& data)
     m.main = a.value(QLatin1String("role")) == QLatin1String("main");
     m.from = QDate::fromString(a.value(QLatin1String("from")).toString(), kDateFormat);
     m.to = QDate::fromString(a.value(QLatin1String("to")).toString(), kDateFormat);
+    if (a.hasAttribute(QLatin1String("made"))) {
+        m.made = QDateTime::fromString(a.value(QLatin1String("made")).toString(), kStampFormat);
+        if (!m.made.isValid())
+            bad(fileName, QStringLiteral("неверное время выгрузки"));
+    }
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("file"))
             bad(fileName, QStringLiteral("неизвестный элемент %1").arg(xml.name().toString()));

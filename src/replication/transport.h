@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -96,6 +97,7 @@ struct Manifest {
     bool main = false;   // sender is the main database
     QDate from;
     QDate to;
+    QDateTime made;      // the instant the rows were read (absent in older files)
     std::vector<ManifestEntry> entries;
 
     const ManifestEntry* find(const QString& name) const;

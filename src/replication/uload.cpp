@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QCompleter>
+#include <QHeaderView>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) : TfChild(parent)
@@ -56,13 +59,31 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) 
     Output->setImmediate(true);
     Output->setupGrid(dxDBGrid1);
 
+    // What the load could not apply: table, row, sender, time, reason.
+    lbConflicts = new QLabel(QStringLiteral("Конфликты загрузки (записи не загружены)"), clientArea());
+    lbConflicts->setObjectName(QStringLiteral("lbConflicts"));
+    lbConflicts->setFont(f);
+    grConflicts = new QTableWidget(0, 5, clientArea());
+    grConflicts->setObjectName(QStringLiteral("grConflicts"));
+    grConflicts->setHorizontalHeaderLabels({QStringLiteral("Таблица"), QStringLiteral("Запись"), QStringLiteral("База"),
+                                            QStringLiteral("Время"), QStringLiteral("Причина")});
+    grConflicts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grConflicts->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grConflicts->verticalHeader()->hide();
+    grConflicts->horizontalHeader()->setStretchLastSection(true);
+    grConflicts->setWordWrap(true);
+    lbConflicts->hide();
+    grConflicts->hide();
+
     auto* body = new QWidget(clientArea());
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(label);
     v->addWidget(edFileName);
     v->addWidget(Progress);
-    v->addWidget(dxDBGrid1, 1);
+    v->addWidget(dxDBGrid1, 2);
+    v->addWidget(lbConflicts);
+    v->addWidget(grConflicts, 1);
     placeBody(clientArea(), body);
 
     lbRows = setupRunBand(this, bottomLayout(), chaSelect, chaCancel, QStringLiteral("Загрузить"),
@@ -99,17 +120,48 @@ void TfLoad::updateActions()
 
 void TfLoad::chooseFile()
 {
-    if (OpenDialog->exec() == QDialog::Accepted && !OpenDialog->selectedFiles().isEmpty())
+    const bool accepted = OpenDialog->exec() == QDialog::Accepted && !OpenDialog->selectedFiles().isEmpty();
+    // A path typed into the dialog and confirmed by Enter leaves its
+    // completion list open; it would swallow the next click in this window.
+    for (QCompleter* c : OpenDialog->findChildren<QCompleter*>())
+        if (c->popup() && c->popup()->isVisible())
+            c->popup()->hide();
+    if (accepted)
         edFileName->setText(QDir::toNativeSeparators(OpenDialog->selectedFiles().constFirst()));
+    activateWindow();
+}
+
+void TfLoad::showConflicts(const std::vector<repl::Conflict>& conflicts)
+{
+    grConflicts->setRowCount(0);
+    for (const auto& c : conflicts) {
+        const int r = grConflicts->rowCount();
+        grConflicts->insertRow(r);
+        grConflicts->setItem(r, 0, new QTableWidgetItem(c.table));
+        grConflicts->setItem(r, 1, new QTableWidgetItem(QString::number(c.rowId)));
+        grConflicts->setItem(r, 2, new QTableWidgetItem(QString::number(c.sender)));
+        grConflicts->setItem(r, 3, new QTableWidgetItem(c.upd.isValid() ? c.upd.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                                                                          : QString()));
+        auto* why = new QTableWidgetItem(c.reason);
+        why->setToolTip(c.reason);
+        grConflicts->setItem(r, 4, why);
+    }
+    grConflicts->resizeColumnsToContents();
+    grConflicts->horizontalHeader()->setStretchLastSection(true);
+    grConflicts->resizeRowsToContents();
+    lbConflicts->setVisible(!conflicts.empty());
+    grConflicts->setVisible(!conflicts.empty());
 }
 
 void TfLoad::runLoad()
 {
     busy_ = true;
     updateActions();
+    showConflicts({});
     bool ok = false;
     try {
         dm_->Load(edFileName->text());
+        showConflicts(dm_->conflicts());
         ok = true;
     } catch (const repl::ReplError& e) {
         if (e.message().startsWith(QLatin1String("Невозможно удалить временный каталог"))

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QTableView;
+class QTableWidget;
 class StatusLog;
 
 class TfLoad : public TfChild {
@@ -25,12 +26,15 @@ public:
     QProgressBar* Progress;
     QTableView* dxDBGrid1;
     QLabel* lbRows;
+    QLabel* lbConflicts;
+    QTableWidget* grConflicts; // rows the last load did not apply
     StatusLog* Output;
     TReplDM& replDM() { return *dm_; }
 
     void updateActions() override;
     void chooseFile();
     void runLoad();
+    void showConflicts(const std::vector<repl::Conflict>& conflicts);
 
 signals:
     void windowClosed();

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,12 +126,24 @@ void TfUpload::chooseFolder()
 
 void TfUpload::runUpload()
 {
+    // An existing transport file (another district's, with the same default
+    // name in a shared folder) is replaced only when the user says so.
+    bool replace = false;
+    const QString target = dm_->uploadPath(edSaveFolder->text(), edFileName->text());
+    if (!edSaveFolder->text().trimmed().isEmpty() && !edFileName->text().isEmpty() && QFileInfo(target).isFile()) {
+        if (QMessageBox::question(this, QStringLiteral("Внимание!"),
+                                  QStringLiteral("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(target)),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+        replace = true;
+    }
     busy_ = true;
     updateActions();
     try {
-        dm_->Upload(edSaveFolder->text(), edFileName->text(), edStart->date(), edEnd->date());
+        dm_->Upload(edSaveFolder->text(), edFileName->text(), edStart->date(), edEnd->date(), replace);
     } catch (const repl::ReplError& e) {
-        if (e.message() == QLatin1String("Невозможно создать временный каталог"))
+        if (e.message().startsWith(QLatin1String("Невозможно создать временный каталог")))
             QMessageBox::critical(this, QStringLiteral("Ошибка файловой системы"), e.message());
         else
             framework::showError(this, e.message());

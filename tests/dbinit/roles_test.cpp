@@ -68,19 +68,25 @@ TEST_F(Roles, EditorWritesRegistersButNotReferenceDataOrTriggers)
     EXPECT_TRUE(refused("alter trigger ZU_CN_BD inactive"));
 }
 
-TEST_F(Roles, ReplicatorSwitchesTriggersAndWritesReplicationTables)
+TEST_F(Roles, ReplicatorMarksItsTransactionAndWritesReplicationTables)
 {
     connectAs("REPL1", "DB_REPLICATOR");
-    att.executeImmediate(*tr, QStringLiteral("alter trigger ZU_CN_BD inactive"));
-    commit();
+    // No right to alter tables: a load marks its own transaction instead.
+    EXPECT_TRUE(refused("alter trigger ZU_CN_BD inactive"));
+    num("select rdb$set_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD', '1') from rdb$database");
     const int cn = num("insert into ZU_CN (TEXTNAME) values ('x') returning ID");
     sql("delete from ZU_CN where ID = :ID", {{"ID", cn}});
-    EXPECT_EQ(num("select count(*) from DEL_ROWS where TABLE_NAME = 'ZU_CN'"), 0) << "switched off";
+    EXPECT_EQ(num("select count(*) from DEL_ROWS where TABLE_NAME = 'ZU_CN'"), 0) << "not recorded in the marked transaction";
     sql("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID) values ('ZU_CN', :ID, current_timestamp, 1)", {{"ID", cn}});
     sql("insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN, ID_VALUE_MY) values ('ZU_CN', 1, 5, :ID)", {{"ID", cn}});
+    sql("insert into REPL_CONFLICTS (ID, TABLE_NAME, ROW_ID, DB_ID, REASON, LOADED) "
+        "values (next value for GEN_REPL_CONFLICTS_ID, 'ZU_CN', 5, 1, 'x', current_timestamp)");
     sql("update PARAMS set PAR_VALUE = '01.01.2020' where PAR_NAME = 'REPL_DATE'");
     commit();
-    att.executeImmediate(*tr, QStringLiteral("alter trigger ZU_CN_BD active"));
+    // The next transaction is unmarked: its deletion is recorded.
+    const int other = num("insert into ZU_CN (TEXTNAME) values ('y') returning ID");
+    sql("delete from ZU_CN where ID = :ID", {{"ID", other}});
+    EXPECT_EQ(num("select count(*) from DEL_ROWS where TABLE_NAME = 'ZU_CN' and ROW_VALUE = :ID", {{"ID", other}}), 1);
     commit();
     EXPECT_EQ(num("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'ZU_CN_BD' and RDB$TRIGGER_INACTIVE = 0"), 1);
 }

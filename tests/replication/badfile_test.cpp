@@ -151,6 +151,39 @@ TEST_F(BadFiles, RefusedBeforeAnyChange)
         {"global file into the main database",
          [](const QString& p) { rewriteTransport(p, [](const QString&) {}, [](repl::Manifest& m) { m.kind = "GTF"; m.main = true; m.dbNumber = 1; }); },
          "только локальные транспортные файлы"},
+        {"sender number changed in the manifest",
+         [](const QString& p) { rewriteTransport(p, [](const QString&) {}, [](repl::Manifest& m) { m.dbNumber = 5; }); },
+         "выгружен базой №5"},
+        {"a row of another database in a local file",
+         [](const QString& p) {
+             rewriteTransport(p, [](const QString& dir) {
+                 editExtract(dir, "OBREM", [](repl::Extract& ex) { ex.rows[0][ex.columnIndex("DB_ID")] = 3; });
+             });
+         },
+         "содержит запись базы №3"},
+        {"a deletion of another database in a local file",
+         [](const QString& p) {
+             rewriteTransport(p, [](const QString& dir) {
+                 editExtract(dir, "DEL_ROWS", [](repl::Extract& ex) {
+                     std::vector<QVariant> row(ex.columns.size());
+                     row[ex.columnIndex("TABLE_NAME")] = QString("OBREM");
+                     row[ex.columnIndex("ROW_VALUE")] = 1;
+                     row[ex.columnIndex("DB_ID")] = 3;
+                     row[ex.columnIndex("UPD")] = QDateTime::currentDateTime();
+                     ex.rows.push_back(row);
+                 });
+             });
+         },
+         "удаление базы №3"},
+        {"a translation that is not the district's",
+         [](const QString& p) {
+             rewriteTransport(p, [](const QString& dir) {
+                 editExtract(dir, "REPL_KEYS_TRANSL", [](repl::Extract& ex) {
+                     ex.rows.push_back({QString("OBREM"), 3, 1, 1});
+                 });
+             });
+         },
+         "соответствие ключей базы №3"},
         {"unknown version",
          [](const QString& p) {
              rewriteTransport(p, [](const QString&) {});

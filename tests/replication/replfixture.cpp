@@ -21,10 +21,17 @@ Office::~Office()
     att.close();
 }
 
-QVariant Office::exec(const QString& sql, const std::vector<QVariant>& values)
+QVariant Office::exec(const QString& sql, const std::vector<QVariant>& values, bool unstamped)
 {
     fb::Transaction tr(att);
     QVariant result;
+    if (unstamped) {
+        fb::Statement mark(att, tr, QStringLiteral("select rdb$set_context('USER_TRANSACTION', '%1', '1') from rdb$database")
+                                        .arg(repl::kLoadContext));
+        mark.open();
+        mark.fetch();
+        mark.close();
+    }
     {
         fb::Statement st(att, tr, sql);
         for (size_t i = 0; i < values.size(); ++i)
@@ -127,10 +134,25 @@ bool Office::triggersActive()
         == 0;
 }
 
-QString Office::uploadToday(const QString& folder, const QString& name)
+QStringList Office::orphans()
+{
+    QStringList out;
+    for (const auto& r : dm->rules())
+        for (int i = 0; i < r.translateFields.size() && i < r.translateTables.size(); ++i) {
+            const qint64 n = exec(QStringLiteral("select count(*) from %1 X where X.%2 is not null and X.%2 <> 0 "
+                                                 "and not exists (select 1 from %3 R where R.ID = X.%2)")
+                                      .arg(r.table, r.translateFields[i], r.translateTables[i]))
+                                 .toLongLong();
+            if (n > 0)
+                out << QStringLiteral("%1.%2 -> %3: %4").arg(r.table, r.translateFields[i], r.translateTables[i]).arg(n);
+        }
+    return out;
+}
+
+QString Office::uploadToday(const QString& folder, const QString& name, bool replace)
 {
     const QDate today = QDate::currentDate();
-    return dm->Upload(folder, name, today.addDays(-1), today);
+    return dm->Upload(folder, name, today.addDays(-1), today, replace);
 }
 
 void rewriteTransport(const QString& path, const std::function<void(const QString&)>& edit,

@@ -56,7 +56,9 @@ public:
 
     // Runs one statement with '?' values in its own committed transaction;
     // returns the first column of the first row (RETURNING or select) or null.
-    QVariant exec(const QString& sql, const std::vector<QVariant>& values = {});
+    // unstamped: in a transaction marked as a load's, so the triggers leave
+    // UPD, DB_ID and DEL_ROWS alone.
+    QVariant exec(const QString& sql, const std::vector<QVariant>& values = {}, bool unstamped = false);
     qint64 count(const QString& table, const QString& where = QString());
     // Rows of the replicated tables described by content, references
     // replaced by the content of the rows they point to: equal across
@@ -64,8 +66,10 @@ public:
     std::map<QString, QStringList> content(const std::function<bool(const QString& table, int dbId)>& keep = {});
     QString rowContent(const QString& table, int id);
     bool triggersActive();
+    // "TABLE.COLUMN -> REF: n" for every reference to a missing row.
+    QStringList orphans();
     // Upload of everything changed today into folder; returns the file path.
-    QString uploadToday(const QString& folder, const QString& name = QStringLiteral("UPL"));
+    QString uploadToday(const QString& folder, const QString& name = QStringLiteral("UPL"), bool replace = false);
 
 private:
     TestDatabase db_;

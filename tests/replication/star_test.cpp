@@ -171,9 +171,7 @@ TEST_F(Star, NewerChangeWinsOlderOrEqualOrProtectedDoesNot)
     };
     const QDateTime carried = d2->exec("select UPD from SUBJECT where ID = ?", {e.subject}).toDateTime();
     auto stamp = [&](const QVariant& upd) {
-        main->dm->SetReplicationTriggers(false);
-        main->exec("update SUBJECT set IM = 'Местное', UPD = ? where ID = ?", {upd, mainSubject});
-        main->dm->SetReplicationTriggers(true);
+        main->exec("update SUBJECT set IM = 'Местное', UPD = ? where ID = ?", {upd, mainSubject}, true);
     };
     const Case cases[] = {
         {"local newer", [&] { stamp(carried.addSecs(60)); }},
@@ -289,9 +287,7 @@ TEST_F(Star, RowsLoadedAfterTheUploadOfTheirPeriodAreStillForwarded)
     // The main database uploads August before district 2's August reaches it.
     d3->dm->Load(main->dm->Upload(files, "G_AUGUST", QDate(2007, 8, 1), QDate(2007, 8, 31)));
 
-    d2->dm->SetReplicationTriggers(false);
-    d2->exec("update SUBJECT set IM = 'Мария', UPD = ? where ID = ?", {august, subject});
-    d2->dm->SetReplicationTriggers(true);
+    d2->exec("update SUBJECT set IM = 'Мария', UPD = ? where ID = ?", {august, subject}, true);
     d2->exec("insert into OBREM (TEXTNAME, UPD) values ('Сервитут В', ?)", {august});
     d2->exec("delete from OBREM where ID = ?", {gone});
     d2->exec("update DEL_ROWS set UPD = ? where TABLE_NAME = 'OBREM' and ROW_VALUE = ?", {august, gone});

@@ -89,14 +89,15 @@ TEST_F(Upload, DistrictCarriesOnlyItsOwnRowsAndDeletions)
     EXPECT_EQ(extract(ltf, "REPL_KEYS_TRANSL").table, "REPL_KEYS_TRANSL");
     EXPECT_EQ(d2->log.summary, "Выгружено записей: 1");
 
-    // The main database carries every origin and no key extract.
+    // The main database carries every origin, and in its key extract only the
+    // districts' own ids of the districts' rows it sends (none known here).
     main->exec("insert into OBREM (TEXTNAME) values ('областное')");
     main->exec("insert into OBREM (TEXTNAME, DB_ID, UPD) values ('районное', 2, ?)", {now});
     main->exec("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID) values ('OBREM', 12, ?, 3)", {now});
     const QString gtf = main->uploadToday(files);
     EXPECT_EQ(extract(gtf, "OBREM").rows.size(), 2u);
     EXPECT_EQ(extract(gtf, "DEL_ROWS").rows.size(), 1u);
-    EXPECT_EQ(extract(gtf, "REPL_KEYS_TRANSL").table, "<absent>");
+    EXPECT_EQ(extract(gtf, "REPL_KEYS_TRANSL").rows.size(), 0u);
 }
 
 TEST_F(Upload, KeyExtractCarriesTranslationsOfUploadedReferences)
@@ -167,11 +168,12 @@ TEST_F(Upload, FailureLeavesParamsAndFolderAsTheyWere)
     EXPECT_TRUE(QDir(files).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_FALSE(QFile::exists(work.path() + "/UPL.LTF"));
 
-    // A failed upload does not spoil an earlier transport file of the same name.
+    // A failed upload does not spoil an earlier transport file of the same name,
+    // even when told to replace it.
     const QString good = d2->uploadToday(files);
     const QByteArray goodBytes = [&] { QFile f(good); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     d2->exec("insert into REPL_TABLES (TABLE_NAME, TABLE_ORDER, UNQ_FIELDS) values ('NO_SUCH_TABLE', 999, 'ID')");
-    EXPECT_THROW(d2->uploadToday(files), fb::Error);
+    EXPECT_THROW(d2->uploadToday(files, "UPL", true), fb::Error);
     QFile f(good);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), goodBytes);

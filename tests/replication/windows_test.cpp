@@ -10,7 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QHeaderView>
 #include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QThread>
 
 namespace {
 
@@ -26,8 +30,10 @@ TEST(ReplicationWindows, UploadThenLoadThroughTheWindows)
     EXPECT_EQ(up->findChild<QDateEdit*>("edEnd")->date(), QDate::currentDate());
     EXPECT_EQ(up->edFileName->text(), TReplDM::proposedFileName(QDate::currentDate()));
     up->edFileName->setText("typed");
-    up->edEnd->setDate(QDate(2030, 1, 2));
-    EXPECT_EQ(up->edFileName->text(), "UPL_20300102");
+    up->edEnd->setDate(QDate::currentDate().addDays(-1));
+    EXPECT_EQ(up->edFileName->text(), TReplDM::proposedFileName(QDate::currentDate().addDays(-1)));
+    up->edEnd->setDate(QDate::currentDate()); // an end after today would be refused
+    EXPECT_EQ(up->edFileName->text(), TReplDM::proposedFileName(QDate::currentDate()));
     up->edStart->setDate(QDate::currentDate().addDays(-1));
     up->edSaveFolder->setText(work.path());
     QAction* upload = up->findChild<QAction*>("chaSelect");
@@ -39,7 +45,7 @@ TEST(ReplicationWindows, UploadThenLoadThroughTheWindows)
     EXPECT_EQ(up->Output->item(0, 0)->text(), "Открытие служебных таблиц");
     EXPECT_EQ(up->Output->item(up->Output->rowCount() - 1, 0)->text(), "Сжатие транспортного файла");
     EXPECT_EQ(up->Output->item(up->Output->rowCount() - 1, 1)->text(), "Выполнено");
-    const QString file = work.path() + "/UPL_20300102.LTF";
+    const QString file = work.path() + "/" + TReplDM::proposedFileName(QDate::currentDate()) + ".LTF";
     EXPECT_TRUE(QFileInfo::exists(file));
     delete up;
 
@@ -56,6 +62,74 @@ TEST(ReplicationWindows, UploadThenLoadThroughTheWindows)
     EXPECT_EQ(progress->value(), 2);
     EXPECT_EQ(main.count("OBREM"), 1);
     delete load;
+}
+
+// The load window lists what the load did not apply, and its summary wraps
+// instead of being cut.
+TEST(ReplicationWindows, LoadWindowListsConflicts)
+{
+    QTemporaryDir work;
+    Office main(TestDatabase::Main, 1, work.path());
+    Office d2(TestDatabase::District, 2, work.path());
+    const int obrem = d2.exec("insert into OBREM (TEXTNAME) values ('Сервитут') returning ID").toInt();
+    main.dm->Load(d2.uploadToday(work.path(), "A"));
+    // The main database holds its own row on district 2's encumbrance.
+    const int mainObrem = main.exec("select ID from OBREM").toInt();
+    const int cn = main.exec("insert into ZU_CN (TEXTNAME) values ('ИЖС') returning ID").toInt();
+    const int raion = main.exec("insert into CAD_RAION (CADNUM, TEXTNAME) values ('021', 'Р') returning ID").toInt();
+    const int kv = main.exec("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (?, '001') returning ID", {raion}).toInt();
+    const int plot = main.exec("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
+                               "values (?, '0001', 1, 10, '01021', ?) returning ID",
+                               {kv, cn})
+                         .toInt();
+    main.exec("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (?, ?)", {plot, mainObrem});
+    QThread::msleep(1100);
+    d2.exec("delete from OBREM where ID = ?", {obrem});
+    const QString file = d2.uploadToday(work.path(), "B");
+
+    auto* load = new TfLoad(main.att, main.number, main.main);
+    load->resize(560, 420);
+    load->show();
+    EXPECT_FALSE(load->grConflicts->isVisible());
+    load->edFileName->setText(file);
+    load->findChild<QAction*>("chaSelect")->trigger();
+    ASSERT_EQ(load->grConflicts->rowCount(), 1);
+    EXPECT_TRUE(load->grConflicts->isVisible());
+    EXPECT_EQ(load->grConflicts->item(0, 0)->text(), "OBREM");
+    EXPECT_EQ(load->grConflicts->item(0, 1)->text(), QString::number(obrem));
+    EXPECT_EQ(load->grConflicts->item(0, 2)->text(), "2");
+    EXPECT_TRUE(load->grConflicts->item(0, 4)->text().contains("используется"));
+    QLabel* summary = load->findChild<QLabel*>("lbRows");
+    EXPECT_TRUE(summary->wordWrap());
+    EXPECT_TRUE(summary->text().contains("конфликтов-1"));
+    if (const QByteArray dir = qgetenv("GEOLIRA_GRAB_DIR"); !dir.isEmpty())
+        load->grab().save(QString::fromLocal8Bit(dir) + "/load_conflicts.png");
+    delete load;
+}
+
+// Consecutive lines of one step are one line with a count; another step or a
+// failed line starts a new one.
+TEST(ReplicationWindows, StatusLogCountsRepeatedLines)
+{
+    StatusLog log;
+    QTableView grid;
+    log.setupGrid(&grid);
+    log.AddStatus("Распаковка транспортного файла", "Не выполнено");
+    log.SetStatus("Выполнено");
+    for (int i = 0; i < 1234; ++i) {
+        log.AddStatus("Обработка CAD_ZU", "Выполняется");
+        log.SetStatus("Выполнено");
+    }
+    log.AddStatus("Обработка ZU_PART", "Выполняется");
+    log.SetStatus("Выполнено");
+    log.AddStatus("Обработка ZU_PART", "Не выполнено");
+    log.AddStatus("Обработка ZU_PART", "Выполняется");
+    ASSERT_EQ(log.rowCount(), 4);
+    EXPECT_EQ(log.item(1, 0)->text(), QString("Обработка CAD_ZU (1") + QChar(0x00A0) + "234)");
+    EXPECT_EQ(log.item(1, 1)->text(), "Выполнено");
+    EXPECT_EQ(log.item(2, 0)->text(), "Обработка ZU_PART (2)");
+    EXPECT_EQ(log.item(3, 0)->text(), "Обработка ZU_PART");
+    EXPECT_LT(grid.verticalHeader()->defaultSectionSize(), 2 * grid.fontMetrics().height());
 }
 
 } // namespace

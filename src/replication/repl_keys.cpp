@@ -1,0 +1,241 @@
+#include "replication/repldm_p.h"
+
+#include "connection/utils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+using repl::ReplError;
+using namespace repl::detail;
+
+// ---------------------------------------------------------------- key translation
+
+int TReplDM::TranslateKey(const QString& table, int foreignId, int number)
+{
+    if (number == own_)
+        return foreignId;
+    if (!main_)
+        number = 1;
+    if (table == QLatin1String("ADR_OBJECT") && foreignId == 1)
+        return 1;
+    int local = 0;
+    FindLocalId(table, number, foreignId, &local);
+    return local;
+}
+
+bool TReplDM::FindLocalId(const QString& table, int number, int foreignId, int* localId)
+{
+    const QString k = translKey(table, number, foreignId);
+    auto it = transl_.constFind(k);
+    int my = 0;
+    if (it != transl_.constEnd()) {
+        my = *it;
+    } else if (!preloaded_.contains(number)) {
+        auto& st = cached(QStringLiteral("findLocal"),
+                          QStringLiteral("select ID_VALUE_MY as MYID from REPL_KEYS_TRANSL "
+                                         "where TABLE_NAME = :T and DB_ID = :N and ID_VALUE_FOREIGN = :F"));
+        st->setText(QStringLiteral("T"), table);
+        st->setInt(QStringLiteral("N"), number);
+        st->setInt(QStringLiteral("F"), foreignId);
+        st->open();
+        if (st->fetch())
+            my = st->toInt(0);
+        st->close();
+        transl_.insert(k, my);
+    }
+    if (localId)
+        *localId = my;
+    return my > 0;
+}
+
+void TReplDM::preloadTranslations(int number)
+{
+    fb::Statement st(att_, trans(),
+                     QStringLiteral("select TABLE_NAME, ID_VALUE_FOREIGN, ID_VALUE_MY from REPL_KEYS_TRANSL "
+                                    "where DB_ID = :N"));
+    st.setInt(QStringLiteral("N"), number);
+    st.open();
+    while (st.fetch())
+    {
+        transl_.insert(translKey(st.toString(0), number, st.toInt(1)), st.toInt(2));
+        translatedLocal_.insert(st.toString(0).trimmed() + QLatin1Char('#') + QString::number(st.toInt(2)));
+    }
+    preloaded_.insert(number);
+}
+
+void TReplDM::RecordKeyTranslation(const QString& table, int number, int localId, int foreignId)
+{
+    int current = 0;
+    FindLocalId(table, number, foreignId, &current);
+    if (current == localId)
+        return;
+    if (current > 0) {
+        // One translation per table, number and foreign id: the newest finding wins.
+        auto& st = cached(QStringLiteral("moveTransl"),
+                          QStringLiteral("update REPL_KEYS_TRANSL set ID_VALUE_MY = :L "
+                                         "where TABLE_NAME = :T and DB_ID = :N and ID_VALUE_FOREIGN = :F"));
+        st->setInt(QStringLiteral("L"), localId);
+        st->setText(QStringLiteral("T"), table);
+        st->setInt(QStringLiteral("N"), number);
+        st->setInt(QStringLiteral("F"), foreignId);
+        st->execute();
+    } else {
+        auto& st = cached(QStringLiteral("addTransl"),
+                          QStringLiteral("insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
+                                         "values (:T, :N, :L, :F)"));
+        st->setText(QStringLiteral("T"), table);
+        st->setInt(QStringLiteral("N"), number);
+        st->setInt(QStringLiteral("L"), localId);
+        st->setInt(QStringLiteral("F"), foreignId);
+        st->execute();
+    }
+    transl_.insert(translKey(table, number, foreignId), localId);
+    if (preloaded_.contains(number))
+        translatedLocal_.insert(table + QLatin1Char('#') + QString::number(localId));
+}
+
+void TReplDM::RetargetKeyTranslation(const QString& table, int number, int oldLocal, int newLocal, int foreignId)
+{
+    (void)foreignId; // every name of the old row under this number now names the new one
+    auto& st = cached(QStringLiteral("retarget"),
+                      QStringLiteral("update REPL_KEYS_TRANSL set ID_VALUE_MY = :NEW "
+                                     "where TABLE_NAME = :T and DB_ID = :N and ID_VALUE_MY = :OLD"));
+    st->setInt(QStringLiteral("NEW"), newLocal);
+    st->setText(QStringLiteral("T"), table);
+    st->setInt(QStringLiteral("N"), number);
+    st->setInt(QStringLiteral("OLD"), oldLocal);
+    st->execute();
+    const QString prefix = table + kSep + QString::number(number) + kSep;
+    for (auto it = transl_.begin(); it != transl_.end(); ++it)
+        if (*it == oldLocal && it.key().startsWith(prefix))
+            *it = newLocal;
+    if (preloaded_.contains(number))
+        translatedLocal_.insert(table + QLatin1Char('#') + QString::number(newLocal));
+}
+
+bool TReplDM::IsStillTranslated(const QString& table, int localId)
+{
+    auto& st = cached(QStringLiteral("still"),
+                      QStringLiteral("SELECT COUNT(*) CNT FROM REPL_KEYS_TRANSL WHERE TABLE_NAME = :T and ID_VALUE_MY = :L"));
+    st->setText(QStringLiteral("T"), table);
+    st->setInt(QStringLiteral("L"), localId);
+    st->open();
+    const bool yes = st->fetch() && st->toInt(0) != 0;
+    st->close();
+    return yes;
+}
+
+fb::Statement& TReplDM::readLocalRow(const QString& table, int localId)
+{
+    rules();
+    if (!rule(table))
+        throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES").arg(table));
+    auto& st = cached(QStringLiteral("read ") + table,
+                      QStringLiteral("SELECT UPD, DB_ID FROM %1 WHERE ID = :ID").arg(quoted(table)));
+    st->setInt(QStringLiteral("ID"), localId);
+    st->open();
+    return *st;
+}
+
+QDateTime TReplDM::LocalUpdateTime(const QString& table, int localId)
+{
+    fb::Statement& st = readLocalRow(table, localId);
+    QDateTime upd;
+    if (st.fetch() && !st.isNull(0))
+        upd = st.toDateTime(0);
+    st.close();
+    if (!upd.isValid() || upd <= kProtectedUntil)
+        return kFarFuture;
+    return upd;
+}
+
+int TReplDM::LocalRowOrigin(const QString& table, int localId)
+{
+    fb::Statement& st = readLocalRow(table, localId);
+    const int db = st.fetch() ? st.toInt(1) : 0;
+    st.close();
+    return db;
+}
+
+bool TReplDM::IsDeletedLocally(const QString& table, int number, int localId)
+{
+    auto& st = cached(QStringLiteral("deleted"),
+                      QStringLiteral("SELECT count(*) as CNT from DEL_ROWS WHERE TABLE_NAME = :T and ROW_VALUE = :L "
+                                     "and DB_ID = :N"));
+    st->setText(QStringLiteral("T"), table);
+    st->setInt(QStringLiteral("L"), localId);
+    st->setInt(QStringLiteral("N"), number);
+    st->open();
+    const bool yes = st->fetch() && st->toInt(0) > 0;
+    st->close();
+    return yes;
+}
+
+namespace {
+
+struct KeyColumns {
+    int table = -1, db = -1, foreign = -1, my = -1;
+};
+
+KeyColumns keyColumns(const repl::Extract& keys)
+{
+    KeyColumns k{keys.columnIndex(QStringLiteral("TABLE_NAME")), keys.columnIndex(QStringLiteral("DB_ID")),
+                 keys.columnIndex(QStringLiteral("ID_VALUE_FOREIGN")), keys.columnIndex(QStringLiteral("ID_VALUE_MY"))};
+    if (k.table < 0 || k.db < 0 || k.foreign < 0 || k.my < 0)
+        throw ReplError(QStringLiteral("В файле %1 нет нужных столбцов").arg(repl::kKeysName + repl::kExtractSuffix));
+    return k;
+}
+
+} // namespace
+
+// Main database: the district's translations of the rows its file refers to.
+// A district keeps every translation under number 1; anything else in its
+// file is not its own translation, and the file is refused.
+void TReplDM::LoadKeyTranslations(const QString& folder, int number)
+{
+    const repl::Extract keys = repl::readExtractFile(QDir(folder).filePath(repl::kKeysName + repl::kExtractSuffix));
+    const KeyColumns k = keyColumns(keys);
+    for (const auto& row : keys.rows) {
+        if (asInt(row[k.db]) != 1)
+            throw ReplError(QStringLiteral("Файл %1 содержит соответствие ключей базы №%2: районная база хранит только "
+                                           "соответствия областной базы (№1); транспортный файл не загружен")
+                                .arg(repl::kKeysName + repl::kExtractSuffix)
+                                .arg(asInt(row[k.db])));
+        const QString table = row[k.table].toString().trimmed();
+        if (!rule(table))
+            throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(table));
+        const int foreign = asInt(row[k.foreign]);
+        if (foreign == 0)
+            throw ReplError(QStringLiteral("Ошибка поиска в таблице соответствия"));
+        RecordKeyTranslation(table, number, foreign, asInt(row[k.my]));
+    }
+}
+
+// District database: the main database's ids of this district's own rows,
+// so that a row coming back is known by its id, never guessed by its fields.
+void TReplDM::LoadOwnTranslations(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(repl::kKeysName + repl::kExtractSuffix);
+    if (!QFileInfo::exists(path))
+        return; // written by an older version
+    const repl::Extract keys = repl::readExtractFile(path);
+    const KeyColumns k = keyColumns(keys);
+    for (const auto& row : keys.rows) {
+        if (asInt(row[k.db]) != own_)
+            continue;
+        const QString table = row[k.table].toString().trimmed();
+        if (!rule(table))
+            throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(table));
+        const int mine = asInt(row[k.foreign]);
+        const int mainId = asInt(row[k.my]);
+        if (mine > 0 && mainId > 0)
+            RecordKeyTranslation(table, 1, mine, mainId);
+    }
+}

@@ -1,0 +1,861 @@
+#include "replication/repldm_p.h"
+
+#include "connection/utils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+using repl::ReplError;
+using namespace repl::detail;
+
+// ---------------------------------------------------------------- load
+
+repl::Manifest TReplDM::unpackAndCheck(const QString& path, const QString& folder)
+{
+    addStatus(QStringLiteral("Распаковка транспортного файла"), repl::kNotDone);
+    QStringList names;
+    try {
+        names = repl::unpackZip(path, folder);
+    } catch (const ReplError& e) {
+        throw ReplError(QStringLiteral("Ошибка распаковки транспортного файла. ") + e.message());
+    }
+    QFile mf(QDir(folder).filePath(repl::kManifestName));
+    if (!names.contains(repl::kManifestName) || !mf.open(QIODevice::ReadOnly))
+        throw ReplError(QStringLiteral("Файл %1 не является транспортным файлом: в нём нет оглавления %2")
+                            .arg(QFileInfo(path).fileName(), repl::kManifestName));
+    const repl::Manifest m = repl::parseManifest(mf.readAll());
+    const QString expected = loadExtension().mid(1);
+    if (m.kind != expected || m.main == main_)
+        throw ReplError(main_ ? QStringLiteral("В областную базу загружаются только локальные транспортные файлы (*.LTF); "
+                                               "файл %1 — глобальный транспортный файл")
+                                    .arg(QFileInfo(path).fileName())
+                              : QStringLiteral("В районную базу загружаются только глобальные транспортные файлы (*.GTF); "
+                                               "файл %1 — локальный транспортный файл")
+                                    .arg(QFileInfo(path).fileName()));
+    if (m.dbNumber == own_)
+        throw ReplError(QStringLiteral("Транспортный файл выгружен из этой же базы (номер %1)").arg(own_));
+    repl::verifyAgainstManifest(m, folder, names);
+    setStatus(repl::kDone);
+    return m;
+}
+
+void TReplDM::readExtracts(const repl::Manifest& manifest)
+{
+    tables_.clear();
+    tableByName_.clear();
+    // A global file of this version also carries the districts' own ids of
+    // their rows (REPL_KEYS_TRANSL.XML); one of an older version does not.
+    QSet<QString> allowed{repl::kManifestName, repl::kDelRowsName + repl::kExtractSuffix,
+                          repl::kKeysName + repl::kExtractSuffix};
+    for (const auto& r : rules_)
+        allowed.insert(r.table + repl::kExtractSuffix);
+    for (const auto& e : manifest.entries)
+        if (!allowed.contains(e.name)) {
+            QString t = e.name;
+            if (t.endsWith(repl::kExtractSuffix))
+                t.chop(repl::kExtractSuffix.size());
+            throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(t));
+        }
+
+    auto requireEntry = [&](const QString& name) {
+        if (!manifest.find(name))
+            throw ReplError(QStringLiteral("В транспортном файле нет файла %1").arg(name));
+    };
+
+    // Every table's context now; its rows are read when its turn comes,
+    // one table at a time, so that memory does not grow with the file.
+    for (const auto& r : rules_) {
+        requireEntry(r.table + repl::kExtractSuffix);
+        auto t = std::make_unique<TableCtx>();
+        t->rule = &r;
+        tableByName_.insert(r.table, t.get());
+        tables_.push_back(std::move(t));
+    }
+    requireEntry(repl::kDelRowsName + repl::kExtractSuffix);
+    if (main_)
+        requireEntry(repl::kKeysName + repl::kExtractSuffix);
+}
+
+// Reads and checks one table's extract. An error here rolls the whole load back.
+void TReplDM::loadTableRows(TableCtx* t, const QString& folder, const repl::Manifest& manifest)
+{
+    {
+        const repl::ReplRule& r = *t->rule;
+        const QString name = r.table + repl::kExtractSuffix;
+        t->ex = repl::readExtractFile(QDir(folder).filePath(name));
+        if (t->ex.table != r.table)
+            throw ReplError(QStringLiteral("Файл %1 содержит таблицу %2").arg(name, t->ex.table));
+        const QStringList meta = tableColumns(r.table);
+        if (meta.isEmpty())
+            throw ReplError(QStringLiteral("Таблица %1 из REPL_TABLES отсутствует в базе данных").arg(r.table));
+        for (const auto& c : t->ex.columns)
+            if (!meta.contains(c.name))
+                throw ReplError(QStringLiteral("Столбец %1 таблицы %2 отсутствует в базе данных: "
+                                               "транспортный файл не загружен")
+                                    .arg(c.name, r.table));
+        t->colId = t->ex.columnIndex(QStringLiteral("ID"));
+        t->colDbId = t->ex.columnIndex(QStringLiteral("DB_ID"));
+        t->colUpd = t->ex.columnIndex(QStringLiteral("UPD"));
+        if (t->colId < 0 || t->colDbId < 0 || t->colUpd < 0 || !repl::isIntegerType(t->ex.columns[t->colId].type)
+            || !repl::isIntegerType(t->ex.columns[t->colDbId].type))
+            throw ReplError(QStringLiteral("В файле %1 нет столбцов ID, DB_ID и UPD нужного типа").arg(name));
+        t->groupCols.clear();
+        t->keyCols.clear();
+        t->translateTable.assign(t->ex.columns.size(), -1);
+        for (int i = 0; i < r.translateFields.size() && i < r.translateTables.size(); ++i) {
+            const int ci = t->ex.columnIndex(r.translateFields[i]);
+            if (ci >= 0 && t->translateTable[ci] < 0)
+                t->translateTable[ci] = i;
+        }
+        auto need = [&](const QString& col) {
+            const int ci = t->ex.columnIndex(col);
+            if (ci < 0)
+                throw ReplError(QStringLiteral("В файле %1 нет столбца %2").arg(name, col));
+            return ci;
+        };
+        for (const auto& g : r.uniqueGroups) {
+            std::vector<int> cols;
+            for (const QString& c : g)
+                cols.push_back(need(c));
+            t->groupCols.push_back(cols);
+        }
+        for (const QString& k : r.uniqueKeys)
+            t->keyCols.push_back(need(k));
+        for (int i = 0; i < int(t->ex.rows.size()); ++i) {
+            const auto& row = t->ex.rows[i];
+            if (row[t->colId].isNull() || row[t->colDbId].isNull())
+                throw ReplError(QStringLiteral("Ошибка поиска идентификатора в загружаемой таблице!"));
+            // Every row of a district's file is that district's own row.
+            if (main_ && row[t->colDbId].toInt() != manifest.dbNumber)
+                throw ReplError(QStringLiteral("Файл %1 содержит запись базы №%2, а выгружен базой №%3: "
+                                               "транспортный файл не загружен")
+                                    .arg(name)
+                                    .arg(row[t->colDbId].toInt())
+                                    .arg(manifest.dbNumber));
+        }
+    }
+}
+
+// Looks a loaded row up by the columns that identify the same real thing
+// entered independently in two databases (UNQ_FIELDS with UNQ_KEYS). A group
+// with a null or blank value identifies nothing and is not searched. Rows of
+// one database are told apart by their ids, never by their fields: in mode
+// Other a candidate of the row's own origin, or one that already stands for
+// another row of this sender, is a different row. Mode Own looks for a row
+// of this database (a district's own row coming back); mode Any takes any
+// candidate. prefer: a local id taken first when it matches.
+// searched: some group could be searched.
+bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId,
+                                 bool* searched)
+{
+    *searched = false;
+    const auto& row = t.ex.rows[rowIdx];
+    const auto& r = *t.rule;
+    if (t.uniqueSt.empty()) {
+        for (const auto& cols : t.groupCols) {
+            QStringList conds;
+            for (int ci : cols)
+                conds << quoted(t.ex.columns[ci].name) + QStringLiteral(" = ?");
+            for (int ci : t.keyCols)
+                conds << quoted(t.ex.columns[ci].name) + QStringLiteral(" = ?");
+            t.uniqueSt.push_back(std::make_unique<fb::Statement>(
+                att_, trans(),
+                QStringLiteral("SELECT ID, DB_ID FROM %1 WHERE %2 ORDER BY CASE WHEN ID = ? THEN 0 ELSE 1 END, ID")
+                    .arg(quoted(r.table), conds.join(QStringLiteral(" and ")))));
+        }
+    }
+    std::vector<int> keys;
+    for (size_t k = 0; k < t.keyCols.size(); ++k) {
+        const QString keyTable = k < size_t(r.keyTables.size()) ? r.keyTables[int(k)] : QString();
+        keys.push_back(TranslateKey(keyTable, asInt(row[t.keyCols[k]]), c));
+    }
+    const int rowDb = asInt(row[t.colDbId]);
+    for (size_t g = 0; g < t.groupCols.size(); ++g) {
+        const auto& cols = t.groupCols[g];
+        if (std::any_of(cols.begin(), cols.end(), [&](int ci) {
+                return row[ci].isNull() || (row[ci].typeId() == QMetaType::QString && row[ci].toString().trimmed().isEmpty());
+            }))
+            continue;
+        *searched = true;
+        auto& st = *t.uniqueSt[g];
+        int p = 0;
+        for (int ci : cols)
+            st.set(p++, row[ci]);
+        for (int k : keys)
+            st.set(p++, k);
+        st.set(p++, prefer);
+        st.open();
+        int found = 0;
+        while (found == 0 && st.fetch()) {
+            const int id = st.toInt(0);
+            const int db = st.toInt(1);
+            if ((prefer > 0 && id == prefer) || mode == MatchMode::Any)
+                found = id;
+            else if (mode == MatchMode::Own)
+                found = (db == own_ && !translatedLocal_.contains(r.table + QLatin1Char('#') + QString::number(id))) ? id : 0;
+            else if (db != rowDb && !translatedLocal_.contains(r.table + QLatin1Char('#') + QString::number(id)))
+                found = id;
+        }
+        st.close();
+        if (found > 0) {
+            *localId = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Binds every column but ID in stored order; translated columns get the
+// local id, or null (remembered for the second pass) when there is none yet.
+void TReplDM::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes)
+{
+    const auto& row = t.ex.rows[rowIdx];
+    const int rowDb = asInt(row[t.colDbId]);
+    int p = 0;
+    for (size_t i = 0; i < t.ex.columns.size(); ++i) {
+        if (int(i) == t.colId)
+            continue;
+        const int k = t.translateTable[i];
+        if (k >= 0) {
+            const int foreign = asInt(row[i]);
+            const QString& refTable = t.rule->translateTables[k];
+            const int n = TranslateKey(refTable, foreign, rowDb);
+            if (n != 0) {
+                st.set(p++, n);
+            } else {
+                st.setNull(p++);
+                if (foreign != 0)
+                    pending_.push_back({&t, localIdForFixes, int(i), refTable, foreign, rowDb});
+            }
+        } else {
+            st.set(p++, row[i]);
+        }
+    }
+}
+
+int TReplDM::InsertRow(TableCtx& t, int rowIdx)
+{
+    if (!t.insertSt) {
+        QStringList cols, marks;
+        for (size_t i = 0; i < t.ex.columns.size(); ++i)
+            if (int(i) != t.colId) {
+                cols << quoted(t.ex.columns[i].name);
+                marks << QStringLiteral("?");
+            }
+        t.insertSt = std::make_unique<fb::Statement>(att_, trans(),
+                                                     QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ID")
+                                                         .arg(quoted(t.rule->table), cols.join(QStringLiteral(", ")),
+                                                              marks.join(QStringLiteral(", "))));
+    }
+    const size_t before = pending_.size();
+    bindRow(t, rowIdx, *t.insertSt, 0);
+    t.insertSt->execute();
+    ++new_;
+    const int id = t.insertSt->toInt(0);
+    for (size_t i = before; i < pending_.size(); ++i)
+        pending_[i].localId = id;
+    RecordLoaded(t, id);
+    return id;
+}
+
+// The main database notes when a load applied a row: its upload forwards the
+// row by that time as well as by its stamp.
+void TReplDM::RecordLoaded(TableCtx& t, int localId)
+{
+    if (!main_ || localId <= 0)
+        return;
+    if (!t.loadedSt)
+        t.loadedSt = std::make_unique<fb::Statement>(
+            att_, trans(),
+            QStringLiteral("UPDATE OR INSERT INTO REPL_LOADED (TABLE_NAME, ID, LOADED) VALUES (?, ?, ?) "
+                           "MATCHING (TABLE_NAME, ID)"));
+    t.loadedSt->set(0, t.rule->table);
+    t.loadedSt->set(1, localId);
+    t.loadedSt->set(2, loadedAt_);
+    t.loadedSt->execute();
+}
+
+void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
+{
+    if (!t.updateSt) {
+        QStringList items;
+        for (size_t i = 0; i < t.ex.columns.size(); ++i)
+            if (int(i) != t.colId)
+                items << quoted(t.ex.columns[i].name) + QStringLiteral(" = ?");
+        t.updateSt = std::make_unique<fb::Statement>(
+            att_, trans(),
+            QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(quoted(t.rule->table), items.join(QStringLiteral(", "))));
+    }
+    bindRow(t, rowIdx, *t.updateSt, localId);
+    t.updateSt->set(t.updateSt->paramCount() - 1, localId);
+    t.updateSt->execute();
+    ++updated_;
+    RecordLoaded(t, localId);
+}
+
+void TReplDM::DeleteRow(const QString& table, int localId)
+{
+    TableCtx* t = tableByName_.value(table);
+    if (!t)
+        throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES").arg(table));
+    if (!t->deleteSt)
+        t->deleteSt = std::make_unique<fb::Statement>(att_, trans(),
+                                                      QStringLiteral("DELETE FROM %1 where id = :ID").arg(quoted(table)));
+    t->deleteSt->setInt(QStringLiteral("ID"), localId);
+    t->deleteSt->execute();
+    ++deleted_;
+}
+
+// A row found to duplicate another local row: what refers to it is moved to
+// the surviving row before it goes, so nothing is lost with it.
+void TReplDM::mergeDuplicate(const QString& table, int from, int to)
+{
+    for (const auto& r : rules_) {
+        TableCtx* t = tableByName_.value(r.table);
+        for (int i = 0; i < r.translateFields.size() && i < r.translateTables.size(); ++i) {
+            if (r.translateTables[i] != table || !t)
+                continue;
+            const QString col = quoted(r.translateFields[i]);
+            auto& st = cached(QStringLiteral("merge ") + r.table + kSep + col,
+                              QStringLiteral("UPDATE %1 SET %2 = :TO WHERE %2 = :FROM").arg(quoted(r.table), col));
+            st->setInt(QStringLiteral("TO"), to);
+            st->setInt(QStringLiteral("FROM"), from);
+            st->execute();
+        }
+    }
+    DeleteRow(table, from);
+}
+
+QString TReplDM::clashReason(TableCtx& t, int rowIdx, int localId)
+{
+    const auto& row = t.ex.rows[rowIdx];
+    QStringList values;
+    for (const auto& cols : t.groupCols)
+        for (int ci : cols)
+            values << t.ex.columns[ci].name + QLatin1Char('=') + row[ci].toString().trimmed();
+    return QStringLiteral("совпадает (%1) с другой записью этой базы (id %2, создана в базе №%3); запись и зависящие от "
+                          "нее записи не загружены")
+        .arg(values.join(QStringLiteral(", ")))
+        .arg(localId)
+        .arg(LocalRowOrigin(t.rule->table, localId));
+}
+
+void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
+{
+    const QString& T = t.rule->table;
+    const auto& row = t.ex.rows[rowIdx];
+    const QDateTime upd = row[t.colUpd].toDateTime();
+    // A row no newer than its recorded deletion never comes back, and a row
+    // hanging on a row that was not loaded is not loaded either.
+    if (olderThanDeletion(T, c, id, row[t.colUpd]) || dependsOnSkipped(t, rowIdx)) {
+        skipRow(T, id);
+        return;
+    }
+    const MatchMode mode = t.rule->conflictOnMatch ? MatchMode::Any : MatchMode::Other;
+    bool searched = false;
+    int M = 0;
+    if (FindLocalId(T, c, id, &M)) {
+        int U = 0;
+        const bool found = FindByUniqueFields(t, rowIdx, c, M, mode, &U, &searched);
+        if (found && U != M) {
+            if (t.rule->conflictOnMatch) {
+                addConflict(T, id, sender_, upd, clashReason(t, rowIdx, U));
+                skipRow(T, id);
+                return;
+            }
+            // The row turned out to be another local row: what pointed at it follows.
+            RetargetKeyTranslation(T, c, M, U, id);
+            if (!IsStillTranslated(T, M))
+                mergeDuplicate(T, M, U);
+            return;
+        }
+        // Found as itself, or nothing identifies it but its translation.
+        if (found || !searched) {
+            if (LocalUpdateTime(T, M) < upd)
+                UpdateRow(t, rowIdx, M);
+        } else if (LocalUpdateTime(T, M) < upd && LocalRowOrigin(T, M) == c) {
+            UpdateRow(t, rowIdx, M);
+        }
+        return;
+    }
+    int U = 0;
+    if (FindByUniqueFields(t, rowIdx, c, 0, mode, &U, &searched)) {
+        if (t.rule->conflictOnMatch) {
+            addConflict(T, id, sender_, upd, clashReason(t, rowIdx, U));
+            skipRow(T, id);
+            return;
+        }
+        RecordKeyTranslation(T, c, U, id);
+        return;
+    }
+    const int N = InsertRow(t, rowIdx);
+    if (N > 0)
+        RecordKeyTranslation(T, c, N, id);
+}
+
+bool TReplDM::dependsOnSkipped(TableCtx& t, int rowIdx)
+{
+    if (skipped_.isEmpty())
+        return false;
+    const auto& row = t.ex.rows[rowIdx];
+    for (size_t i = 0; i < t.translateTable.size(); ++i) {
+        const int k = t.translateTable[i];
+        if (k >= 0 && !row[i].isNull()
+            && skipped_.contains(t.rule->translateTables[k] + QLatin1Char('#') + QString::number(asInt(row[i]))))
+            return true;
+    }
+    return false;
+}
+
+bool TReplDM::olderThanDeletion(const QString& table, int c, int id, const QVariant& upd)
+{
+    auto it = deletedRemote_.constFind(translKey(table, c, id));
+    if (it == deletedRemote_.constEnd())
+        return false;
+    return upd.isNull() || upd.toDateTime() <= *it;
+}
+
+void TReplDM::preloadDeletions(int number)
+{
+    fb::Statement st(att_, trans(),
+                     QStringLiteral("select TABLE_NAME, ID_VALUE_FOREIGN, UPD from REPL_DELETED where DB_ID = :N"));
+    st.setInt(QStringLiteral("N"), number);
+    st.open();
+    while (st.fetch())
+        deletedRemote_.insert(translKey(st.toString(0).trimmed(), number, st.toInt(1)), st.toDateTime(2));
+}
+
+void TReplDM::recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd)
+{
+    const QString k = translKey(table, c, id);
+    auto it = deletedRemote_.constFind(k);
+    if (it != deletedRemote_.constEnd() && *it >= upd)
+        return;
+    auto& st = cached(QStringLiteral("deletedRemote"),
+                      QStringLiteral("UPDATE OR INSERT INTO REPL_DELETED (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN, UPD) "
+                                     "VALUES (?, ?, ?, ?) MATCHING (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"));
+    st->set(0, table);
+    st->set(1, c);
+    st->set(2, id);
+    st->set(3, upd);
+    st->execute();
+    deletedRemote_.insert(k, upd);
+}
+
+void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason)
+{
+    repl::Conflict c{table, rowId, sender, upd, reason.left(500)};
+    // The same conflict met again (a later file carrying the same deletion)
+    // is listed for this load but stored once.
+    auto& known = cached(QStringLiteral("conflictKnown"),
+                         QStringLiteral("SELECT COUNT(*) FROM REPL_CONFLICTS WHERE TABLE_NAME = ? AND ROW_ID = ? AND DB_ID = ? "
+                                        "AND ROW_UPD IS NOT DISTINCT FROM ? AND REASON = ?"));
+    known->set(0, table);
+    known->set(1, rowId);
+    known->set(2, sender);
+    if (upd.isValid())
+        known->set(3, upd);
+    else
+        known->setNull(3);
+    known->set(4, c.reason);
+    known->open();
+    const bool stored = known->fetch() && known->toInt(0) > 0;
+    known->close();
+    if (observer_)
+        observer_->AddConflict(c);
+    if (stored) {
+        conflicts_.push_back(std::move(c));
+        return;
+    }
+    auto& st = cached(QStringLiteral("conflict"),
+                      QStringLiteral("INSERT INTO REPL_CONFLICTS (ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON, LOADED, "
+                                     "FILE_NAME) VALUES (NEXT VALUE FOR GEN_REPL_CONFLICTS_ID, ?, ?, ?, ?, ?, ?, ?)"));
+    st->set(0, table);
+    st->set(1, rowId);
+    st->set(2, sender);
+    if (upd.isValid())
+        st->set(3, upd);
+    else
+        st->setNull(3);
+    st->set(4, reason.left(500));
+    st->set(5, loadedAt_);
+    st->set(6, loadFileName_.left(255));
+    st->execute();
+    conflicts_.push_back(std::move(c));
+}
+
+void TReplDM::ApplyDeletion(const LoadRow& lr)
+{
+    const QString T = lr.table->rule->table;
+    const int c = main_ ? lr.db : 1;
+    if (c == own_)
+        return;
+    const QDateTime upd = lr.hasUpd ? lr.updValue : loadedAt_;
+    recordDeletionReceived(T, c, lr.id, upd);
+    const int L = TranslateKey(T, lr.id, c);
+    if (L == 0) {
+        ++deleted_; // nothing of it here; counted as the file carries it
+        return;
+    }
+    if (IsDeletedLocally(T, c, L))
+        return;
+    // A row still used here is not deleted: that is a conflict, and the rest
+    // of the file goes on.
+    fb::Transaction& tr = trans();
+    att_.executeImmediate(tr, QStringLiteral("SAVEPOINT REPL_DELETION"));
+    try {
+        DeleteRow(T, L);
+    } catch (const fb::Error& e) {
+        constexpr intptr_t kForeignKey = 335544466; // isc_foreign_key
+        constexpr intptr_t kException = 335544517;  // isc_except: the database's own refusal
+        if (!e.hasCode(kForeignKey) && !e.hasCode(kException))
+            throw;
+        att_.executeImmediate(tr, QStringLiteral("ROLLBACK TO SAVEPOINT REPL_DELETION"));
+        QString why = e.message().section(QLatin1Char('\n'), 0, 1).simplified();
+        addConflict(T, lr.id, sender_, upd,
+                    QStringLiteral("удаление не выполнено: запись используется в этой базе (%1)").arg(why));
+        return;
+    }
+    att_.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_DELETION"));
+    if (lr.table->deleteSt->affectedRows() > 0) {
+        // The deletion is recorded here (the triggers skip the load's
+        // transaction) so that it travels on.
+        auto& st = cached(QStringLiteral("delrow"),
+                          QStringLiteral("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID, LOADED) "
+                                         "values (:T, :L, :U, :N, :W)"));
+        st->setText(QStringLiteral("T"), T);
+        st->setInt(QStringLiteral("L"), L);
+        st->setTimestamp(QStringLiteral("U"), upd);
+        st->setInt(QStringLiteral("N"), lr.db);
+        st->setTimestamp(QStringLiteral("W"), loadedAt_);
+        st->execute();
+    }
+}
+
+void TReplDM::ApplyRow(const LoadRow& lr)
+{
+    if (lr.del) {
+        ApplyDeletion(lr);
+        return;
+    }
+    TableCtx& t = *lr.table;
+    const QString& T = t.rule->table;
+    const int c = main_ ? lr.db : 1;
+    const auto& row = t.ex.rows[lr.row];
+    const int rowDb = asInt(row[t.colDbId]);
+    if (rowDb != own_) {
+        addStatus(QStringLiteral("Обработка ") + T, repl::kRunning);
+        RowFromAnotherDatabase(t, lr.row, c, lr.id);
+    } else if (!main_) {
+        // Its own row back: known by the translation the file carried; a file
+        // of an older version has none, and the row is looked for by its fields.
+        int U = 0;
+        bool searched = false;
+        if (!FindLocalId(T, 1, lr.id, nullptr) && FindByUniqueFields(t, lr.row, 1, 0, MatchMode::Own, &U, &searched))
+            RecordKeyTranslation(T, 1, U, lr.id);
+    }
+}
+
+void TReplDM::resolveForwardReferences()
+{
+    // The last null written for a column wins; earlier ones are superseded.
+    // The database may have stored such a null as 0 (no reference).
+    std::map<std::tuple<TableCtx*, int, int>, const Pending*> last;
+    for (const auto& p : pending_)
+        last[{p.table, p.localId, p.column}] = &p;
+    for (const auto& [k, p] : last) {
+        if (p->localId <= 0)
+            continue;
+        const int n = TranslateKey(p->refTable, p->foreignId, p->number);
+        if (n == 0)
+            continue;
+        const QString col = quoted(p->table->ex.columns[p->column].name);
+        auto& st = cached(QStringLiteral("fix ") + p->table->rule->table + kSep + col,
+                          QStringLiteral("UPDATE %1 SET %2 = :V WHERE ID = :ID AND (%2 IS NULL OR %2 = 0)")
+                              .arg(quoted(p->table->rule->table), col));
+        st->setInt(QStringLiteral("V"), n);
+        st->setInt(QStringLiteral("ID"), p->localId);
+        st->execute();
+    }
+    pending_.clear();
+}
+
+namespace {
+
+// The instant up to which a file carries its sender's changes.
+QDateTime effectiveEnd(const QDate& to, const QDateTime& made)
+{
+    const QDateTime end(to.addDays(1), QTime(0, 0));
+    return made.isValid() && made < end ? made : end;
+}
+
+QString periodText(const QDate& from, const QDate& to, const QDateTime& made)
+{
+    QString s = QStringLiteral("%1–%2").arg(repl::dateText(from), repl::dateText(to));
+    if (made.isValid())
+        s += QStringLiteral(", выгружен %1").arg(made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    return s;
+}
+
+} // namespace
+
+// Files of one sender are loaded in order: an older file than the last one
+// loaded would bring back what a later one changed or deleted. A full resend
+// covers everything up to its own end and is never older.
+void TReplDM::checkSenderPeriod(const repl::Manifest& m, const QString& path)
+{
+    auto& st = cached(QStringLiteral("sender"),
+                      QStringLiteral("select FROM_DATE, TO_DATE, MADE, FILE_NAME from REPL_SENDERS where DB_ID = ?"));
+    st->set(0, m.dbNumber);
+    st->open();
+    if (st->fetch()) {
+        const QDate from = st->toDate(0);
+        const QDate to = st->toDate(1);
+        const QDateTime made = st->isNull(2) ? QDateTime() : st->toDateTime(2);
+        const QString lastFile = st->toString(3);
+        st->close();
+        if (effectiveEnd(m.to, m.made) < effectiveEnd(to, made))
+            throw ReplError(QStringLiteral("Файл %1 (период %2) старше уже загруженного файла %3 базы №%4 (период %5): "
+                                           "загрузите более поздний файл или полную выгрузку за весь период")
+                                .arg(QFileInfo(path).fileName(), periodText(m.from, m.to, m.made), lastFile)
+                                .arg(m.dbNumber)
+                                .arg(periodText(from, to, made)));
+        return;
+    }
+    st->close();
+}
+
+void TReplDM::recordSenderPeriod(const repl::Manifest& m, const QString& path)
+{
+    auto& st = cached(QStringLiteral("senderSave"),
+                      QStringLiteral("UPDATE OR INSERT INTO REPL_SENDERS (DB_ID, FROM_DATE, TO_DATE, MADE, LOADED, FILE_NAME) "
+                                     "VALUES (?, ?, ?, ?, ?, ?) MATCHING (DB_ID)"));
+    st->set(0, m.dbNumber);
+    st->set(1, m.from.isValid() ? m.from : m.to);
+    st->set(2, m.to);
+    if (m.made.isValid())
+        st->set(3, m.made);
+    else
+        st->setNull(3);
+    st->set(4, loadedAt_);
+    st->set(5, QFileInfo(path).fileName().left(255));
+    st->execute();
+}
+
+void TReplDM::markLoadTransaction()
+{
+    fb::Statement st(att_, trans(),
+                     QStringLiteral("select rdb$set_context('USER_TRANSACTION', '%1', '1') from rdb$database").arg(repl::kLoadContext));
+    st.open();
+    st.fetch();
+    st.close();
+}
+
+std::vector<TReplDM::LoadRow> TReplDM::tableRows(TableCtx* t)
+{
+    std::vector<LoadRow> rows;
+    rows.reserve(t->ex.rows.size());
+    for (int i = 0; i < int(t->ex.rows.size()); ++i) {
+        const auto& row = t->ex.rows[i];
+        LoadRow lr;
+        lr.order = t->rule->order;
+        lr.db = row[t->colDbId].toInt();
+        lr.id = row[t->colId].toInt();
+        lr.hasUpd = !row[t->colUpd].isNull();
+        if (lr.hasUpd) {
+            lr.updValue = row[t->colUpd].toDateTime();
+            lr.upd = lr.updValue.toMSecsSinceEpoch();
+        }
+        lr.table = t;
+        lr.row = i;
+        rows.push_back(lr);
+    }
+    std::stable_sort(rows.begin(), rows.end(), LoadRow::before);
+    return rows;
+}
+
+std::vector<TReplDM::LoadRow> TReplDM::deletionRows(const QString& folder, const repl::Manifest& manifest)
+{
+    std::vector<LoadRow> rows;
+    const repl::Extract dels = repl::readExtractFile(QDir(folder).filePath(repl::kDelRowsName + repl::kExtractSuffix));
+    const int cT = dels.columnIndex(QStringLiteral("TABLE_NAME"));
+    const int cR = dels.columnIndex(QStringLiteral("ROW_VALUE"));
+    const int cD = dels.columnIndex(QStringLiteral("DB_ID"));
+    const int cU = dels.columnIndex(QStringLiteral("UPD"));
+    if (cT < 0 || cR < 0 || cD < 0 || cU < 0)
+        throw ReplError(QStringLiteral("В файле DEL_ROWS.XML нет нужных столбцов"));
+    for (const auto& row : dels.rows) {
+        const QString T = row[cT].toString().trimmed();
+        TableCtx* t = tableByName_.value(T);
+        if (!t)
+            throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(T));
+        if (row[cR].isNull() || row[cD].isNull())
+            throw ReplError(QStringLiteral("Ошибка поиска идентификатора в загружаемой таблице!"));
+        LoadRow lr;
+        lr.del = true;
+        lr.order = t->rule->order;
+        lr.db = row[cD].toInt();
+        if (main_ && lr.db != manifest.dbNumber)
+            throw ReplError(QStringLiteral("Файл DEL_ROWS.XML содержит удаление базы №%1, а выгружен базой №%2: "
+                                           "транспортный файл не загружен")
+                                .arg(lr.db)
+                                .arg(manifest.dbNumber));
+        lr.id = row[cR].toInt();
+        lr.hasUpd = !row[cU].isNull();
+        if (lr.hasUpd) {
+            lr.updValue = row[cU].toDateTime();
+            lr.upd = lr.updValue.toMSecsSinceEpoch();
+        }
+        lr.table = t;
+        rows.push_back(lr);
+    }
+    std::stable_sort(rows.begin(), rows.end(), LoadRow::before);
+    return rows;
+}
+
+void TReplDM::releaseLoadStatements()
+{
+    stmts_.clear();
+    for (auto& t : tables_) {
+        t->uniqueSt.clear();
+        t->insertSt.reset();
+        t->updateSt.reset();
+        t->deleteSt.reset();
+        t->loadedSt.reset();
+    }
+}
+
+void TReplDM::Load(const QString& path)
+{
+    total_ = new_ = updated_ = deleted_ = 0;
+    repl::pinTimeZone();
+    if (observer_) {
+        observer_->SetSummary(QString());
+        observer_->ClearStatus();
+    }
+    // Nothing of an earlier, failed operation may be committed with this one.
+    rollback();
+    stmts_.clear();
+    tables_.clear();
+    tableByName_.clear();
+    transl_.clear();
+    translatedLocal_.clear();
+    preloaded_.clear();
+    deletedRemote_.clear();
+    pending_.clear();
+    skipped_.clear();
+    conflicts_.clear();
+    loadFileName_ = QFileInfo(path).fileName();
+
+    // Triggers an older version left switched off are switched on again
+    // before anything else touches the tables.
+    bool triggersOk = true;
+    const QString triggers = repl::reactivateTriggers(att_, &triggersOk);
+
+    // A private folder per load: two loads at once never share one, and the
+    // program's own folder may be read-only.
+    const QString base = loadFolder_.isEmpty() ? QDir::tempPath() : loadFolder_;
+    if (!QDir().mkpath(base))
+        throw ReplError(QStringLiteral("Невозможно создать временный каталог %1").arg(QDir::toNativeSeparators(base)));
+    QTemporaryDir tmp(QDir(base).filePath(QStringLiteral("geolira-load-XXXXXX")));
+    if (!tmp.isValid())
+        throw ReplError(QStringLiteral("Невозможно создать временный каталог в %1: %2")
+                            .arg(QDir::toNativeSeparators(base), tmp.errorString()));
+    const QString folder = tmp.path();
+
+    if (!triggers.isEmpty())
+        addStatus(triggers, triggersOk ? repl::kDone : repl::kNotDone);
+
+    std::vector<LoadRow> rows;
+    repl::Manifest manifest;
+    try {
+        manifest = unpackAndCheck(path, folder);
+        addStatus(QStringLiteral("Сортировка записей для репликации"), repl::kRunning);
+        readRules();
+        checkSenderPeriod(manifest, path);
+        readExtracts(manifest);
+        rows = deletionRows(folder, manifest);
+        qint64 expected = qint64(rows.size());
+        for (const auto& e : manifest.entries)
+            if (tableByName_.contains(QString(e.name).chopped(repl::kExtractSuffix.size())))
+                expected += e.rows;
+        total_ = expected;
+        setStatus(repl::kDone);
+    } catch (...) {
+        releaseLoadStatements();
+        replTrans_->rollbackQuietly();
+        throw;
+    }
+
+    if (observer_)
+        observer_->SetProgressMax(int(total_));
+
+    try {
+        // Everything of one load goes into one transaction, marked for the
+        // triggers: a failed or killed load changes nothing and leaves
+        // nothing behind.
+        markLoadTransaction();
+        loadedAt_ = QDateTime::currentDateTime();
+        sender_ = manifest.dbNumber;
+        const int c = main_ ? sender_ : 1;
+        preloadTranslations(c);
+        preloadDeletions(c);
+        if (main_)
+            LoadKeyTranslations(folder, sender_);
+        else
+            LoadOwnTranslations(folder);
+        qint64 applied = 0;
+        auto apply = [&](const std::vector<LoadRow>& batch) {
+            for (const auto& lr : batch) {
+                ApplyRow(lr);
+                ++applied;
+                if (observer_) {
+                    observer_->StepProgress();
+                    observer_->SetStatus(repl::kDone);
+                }
+            }
+        };
+        apply(rows); // the deletions
+        rows.clear();
+        for (auto& t : tables_) {
+            loadTableRows(t.get(), folder, manifest);
+            apply(tableRows(t.get()));
+            // Only the columns stay: later tables refer to them.
+            std::vector<std::vector<QVariant>>().swap(t->ex.rows);
+        }
+        total_ = applied;
+        resolveForwardReferences();
+        recordSenderPeriod(manifest, path);
+        releaseLoadStatements();
+        commit();
+    } catch (...) {
+        releaseLoadStatements();
+        replTrans_->rollbackQuietly();
+        conflicts_.clear();
+        throw;
+    }
+
+    tables_.clear();
+    tableByName_.clear();
+    addStatus(QStringLiteral("Удаление временных файлов"), repl::kRunning);
+    tmp.remove();
+    setStatus(repl::kDone);
+    if (observer_) {
+        QString summary = QStringLiteral("Обработано записей: %1, из них: новых-%2, обновленных-%3, удаленных-%4")
+                              .arg(total_)
+                              .arg(new_)
+                              .arg(updated_)
+                              .arg(deleted_);
+        if (!conflicts_.empty())
+            summary += QStringLiteral(", конфликтов-%1 (не загружены, см. список конфликтов)").arg(conflicts_.size());
+        observer_->SetSummary(summary);
+    }
+}

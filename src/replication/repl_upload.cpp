@@ -1,0 +1,388 @@
+// Upload: the rows of a period read in one snapshot, written as extracts,
+// packed with the manifest, read back and checked, then moved into place.
+#include "replication/repldm_p.h"
+
+#include "connection/utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+
+#include <filesystem>
+
+using repl::ReplError;
+using namespace repl::detail;
+
+// What one upload carries between its phases.
+struct TReplDM::Upload_ {
+    QString folder, fileName;
+    QDate start, end;
+    QDateTime from, upper; // UPD from start 00:00 up to the day after end 00:00
+    QDateTime made;        // the snapshot's instant
+    QString work, finalPath, partPath;
+    std::vector<repl::ManifestEntry> entries;
+    // key extract: a district sends the translations its rows refer to; the
+    // main database sends, for every district's row it sends, the district's
+    // own id of it (that district then knows its row back exactly).
+    std::vector<std::vector<QVariant>> keyRows;
+    QSet<QString> keySeen;
+};
+
+namespace {
+
+// A failed write names the place: a full disk or a folder that cannot be
+// written is said as such, not as a damaged file.
+QString diskProblem(const QString& folder)
+{
+    QStorageInfo info(folder);
+    if (info.isValid() && info.bytesAvailable() >= 0 && info.bytesAvailable() < 1024 * 1024)
+        return QStringLiteral("Недостаточно места на диске для транспортного файла: каталог %1 (диск %2, свободно %3 КБ)")
+            .arg(QDir::toNativeSeparators(folder), info.rootPath())
+            .arg(info.bytesAvailable() / 1024);
+    const QFileInfo fi(folder);
+    if (fi.isDir() && !fi.isWritable())
+        return QStringLiteral("Нет права записи в каталог %1").arg(QDir::toNativeSeparators(folder));
+    return QString();
+}
+
+std::vector<repl::ExtractColumn> extractColumns(const fb::Statement& st)
+{
+    std::vector<repl::ExtractColumn> cols;
+    for (const auto& c : st.columns())
+        cols.push_back({c.alias.isEmpty() ? c.name : c.alias, c.type, c.length, c.scale});
+    return cols;
+}
+
+} // namespace
+
+QString TReplDM::uploadPath(const QString& folder, const QString& fileName) const
+{
+    return QDir(folder).filePath(fileName + uploadExtension());
+}
+
+void TReplDM::checkUploadArguments(const QString& folder, const QString& fileName, const QDate& start,
+                                   const QDate& end, bool replace) const
+{
+    // An empty folder would put the file wherever the program happens to run,
+    // and a name with a folder part would put it somewhere else entirely.
+    if (folder.trimmed().isEmpty())
+        throw ReplError(QStringLiteral("Не выбран каталог для сохранения транспортного файла"));
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))
+        || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        throw ReplError(QStringLiteral("Недопустимое имя транспортного файла: «%1»").arg(fileName));
+    // A period ending in the future would move REPL_DATE past the days
+    // still to come, and the next upload would skip them.
+    const QDate today = QDate::currentDate();
+    if (!end.isValid() || end > today)
+        throw ReplError(QStringLiteral("Дата окончания периода %1 позже сегодняшней (%2): такая выгрузка пропустила бы "
+                                       "изменения следующих дней")
+                            .arg(repl::dateText(end), repl::dateText(today)));
+    if (!start.isValid())
+        throw ReplError(QStringLiteral("Не указана дата начала периода"));
+    const QString path = uploadPath(folder, fileName);
+    if (!replace && QFileInfo::exists(path))
+        throw ReplError(QStringLiteral("Файл %1 уже существует").arg(QDir::toNativeSeparators(path)));
+}
+
+void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
+{
+    const QString& T = r.table;
+    const QString path = QDir(u.work).filePath(T + repl::kExtractSuffix);
+    QString sql;
+    if (main_) {
+        // A loaded row keeps the stamp it came with, which may lie in a period
+        // uploaded before the load: it is also sent when it was loaded in the
+        // period, once.
+        sql = QStringLiteral("SELECT * FROM (SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U "
+                             "UNION ALL SELECT X.* FROM REPL_LOADED L JOIN %1 X ON X.ID = L.ID "
+                             "WHERE L.TABLE_NAME = :T AND L.LOADED BETWEEN :F AND :U "
+                             "AND (X.UPD IS NULL OR X.UPD NOT BETWEEN :F AND :U)) ORDER BY DB_ID, ID ASC")
+                  .arg(quoted(T));
+    } else {
+        sql = QStringLiteral("SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U and DB_ID = :N ORDER BY DB_ID, ID ASC")
+                  .arg(quoted(T));
+    }
+
+    addStatus(QStringLiteral("Открытие таблицы ") + T, repl::kNotDone);
+    fb::Statement st(att_, trans(), sql);
+    st.setTimestamp(QStringLiteral("F"), u.from);
+    st.setTimestamp(QStringLiteral("U"), u.upper);
+    if (main_)
+        st.setText(QStringLiteral("T"), T);
+    else
+        st.setInt(QStringLiteral("N"), own_);
+    st.open();
+    setStatus(repl::kDone);
+
+    const std::vector<repl::ExtractColumn> cols = extractColumns(st);
+    int colId = -1, colDb = -1;
+    for (size_t k = 0; k < cols.size(); ++k) {
+        if (cols[k].name == QLatin1String("ID"))
+            colId = int(k);
+        else if (cols[k].name == QLatin1String("DB_ID"))
+            colDb = int(k);
+    }
+
+    // Key collection (district): the translations that the uploaded rows refer to.
+    std::vector<std::pair<int, QString>> refs; // column, table
+    if (!main_) {
+        if (const auto* rr = rule(T, true))
+            for (int i = 0; i < rr->translateFields.size() && i < rr->translateTables.size(); ++i) {
+                int ci = -1;
+                for (size_t k = 0; k < cols.size(); ++k)
+                    if (cols[k].name.compare(rr->translateFields[i], Qt::CaseInsensitive) == 0)
+                        ci = int(k);
+                if (ci >= 0)
+                    refs.emplace_back(ci, rr->translateTables[i]);
+            }
+    }
+    QHash<int, int> districtRows; // main: id -> origin, for rows of a district
+
+    addStatus(QStringLiteral("Выгрузка таблицы ") + T, repl::kNotDone);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(path, f.errorString()));
+    repl::ExtractWriter w(f, T, cols);
+    std::vector<QVariant> row(cols.size());
+    while (st.fetch()) {
+        for (size_t i = 0; i < cols.size(); ++i)
+            row[i] = st.value(int(i));
+        w.addRow(row);
+        if (main_) {
+            if (colId >= 0 && colDb >= 0 && asInt(row[colDb]) != own_)
+                districtRows.insert(asInt(row[colId]), asInt(row[colDb]));
+            continue;
+        }
+        for (const auto& [ci, table] : refs) {
+            const int v = asInt(row[ci]);
+            if (v == 0)
+                continue;
+            const QString queried = table + kSep + QString::number(v);
+            if (u.keySeen.contains(queried))
+                continue;
+            u.keySeen.insert(queried);
+            auto& ks = cached(QStringLiteral("collect"),
+                              QStringLiteral("SELECT TABLE_NAME, DB_ID, ID_VALUE_FOREIGN, ID_VALUE_MY "
+                                             "FROM REPL_KEYS_TRANSL WHERE TABLE_NAME = :T AND ID_VALUE_MY = :V"));
+            ks->setText(QStringLiteral("T"), table);
+            ks->setInt(QStringLiteral("V"), v);
+            ks->open();
+            while (ks->fetch())
+                u.keyRows.push_back({ks->value(0), ks->value(1), ks->value(2), ks->value(3)});
+        }
+    }
+    w.finish();
+    f.close();
+    if (f.error() != QFile::NoError)
+        throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(path, f.errorString()));
+    total_ += w.rowCount();
+    u.entries.push_back(repl::describeFile(path, T + repl::kExtractSuffix, w.rowCount()));
+
+    if (main_ && !districtRows.isEmpty()) {
+        // One read of the table's translations; only those naming a sent row
+        // by the id of the district it came from travel.
+        fb::Statement ks(att_, trans(),
+                         QStringLiteral("SELECT TABLE_NAME, DB_ID, ID_VALUE_FOREIGN, ID_VALUE_MY FROM REPL_KEYS_TRANSL "
+                                        "WHERE TABLE_NAME = :T AND DB_ID <> :N"));
+        ks.setText(QStringLiteral("T"), T);
+        ks.setInt(QStringLiteral("N"), own_);
+        ks.open();
+        while (ks.fetch()) {
+            auto it = districtRows.constFind(ks.toInt(3));
+            if (it != districtRows.constEnd() && *it == ks.toInt(1))
+                u.keyRows.push_back({ks.value(0), ks.value(1), ks.value(2), ks.value(3)});
+        }
+    }
+    setStatus(repl::kDone);
+}
+
+void TReplDM::writeKeyExtract(Upload_& u)
+{
+    repl::Extract keys;
+    keys.table = repl::kKeysName;
+    keys.columns = {{QStringLiteral("TABLE_NAME"), fb::Type::Varchar, 50, 0},
+                    {QStringLiteral("DB_ID"), fb::Type::SmallInt, 0, 0},
+                    {QStringLiteral("ID_VALUE_FOREIGN"), fb::Type::Integer, 0, 0},
+                    {QStringLiteral("ID_VALUE_MY"), fb::Type::Integer, 0, 0}};
+    keys.rows = std::move(u.keyRows);
+    const QString p = QDir(u.work).filePath(repl::kKeysName + repl::kExtractSuffix);
+    repl::writeExtractFile(p, keys);
+    u.entries.push_back(repl::describeFile(p, repl::kKeysName + repl::kExtractSuffix, qint64(keys.rows.size())));
+}
+
+void TReplDM::writeDeletionExtract(Upload_& u)
+{
+    // The main database also sends the deletions its loads recorded in the period.
+    QString sql = QStringLiteral("SELECT TABLE_NAME, ROW_VALUE, UPD, DB_ID FROM DEL_ROWS WHERE ");
+    if (main_)
+        sql += QStringLiteral("(UPD BETWEEN :F AND :U OR LOADED BETWEEN :F AND :U)");
+    else
+        sql += QStringLiteral("UPD BETWEEN :F AND :U and DB_ID = :N");
+    sql += QStringLiteral(" ORDER BY DB_ID, UPD ASC");
+    fb::Statement st(att_, trans(), sql);
+    st.setTimestamp(QStringLiteral("F"), u.from);
+    st.setTimestamp(QStringLiteral("U"), u.upper);
+    if (!main_)
+        st.setInt(QStringLiteral("N"), own_);
+    st.open();
+    const std::vector<repl::ExtractColumn> cols = extractColumns(st);
+    const QString p = QDir(u.work).filePath(repl::kDelRowsName + repl::kExtractSuffix);
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(p, f.errorString()));
+    repl::ExtractWriter w(f, repl::kDelRowsName, cols);
+    std::vector<QVariant> row(cols.size());
+    while (st.fetch()) {
+        for (size_t i = 0; i < cols.size(); ++i)
+            row[i] = st.value(int(i));
+        w.addRow(row);
+    }
+    w.finish();
+    f.close();
+    if (f.error() != QFile::NoError)
+        throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(p, f.errorString()));
+    u.entries.push_back(repl::describeFile(p, repl::kDelRowsName + repl::kExtractSuffix, w.rowCount()));
+}
+
+void TReplDM::packAndVerify(Upload_& u)
+{
+    addStatus(QStringLiteral("Сжатие транспортного файла"), repl::kNotDone);
+    repl::Manifest m;
+    m.kind = uploadExtension().mid(1);
+    m.dbNumber = own_;
+    m.main = main_;
+    m.from = u.start;
+    m.to = u.end;
+    m.made = u.made;
+    m.entries = u.entries;
+    const QString manifestPath = QDir(u.work).filePath(repl::kManifestName);
+    {
+        QFile mf(manifestPath);
+        if (!mf.open(QIODevice::WriteOnly | QIODevice::Truncate) || mf.write(repl::manifestXml(m)) < 0 || !mf.flush())
+            throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(manifestPath, mf.errorString()));
+    }
+    QStringList files{manifestPath};
+    for (const auto& e : u.entries)
+        files << QDir(u.work).filePath(e.name);
+    QFile::remove(u.partPath);
+    repl::writeZip(u.partPath, files);
+
+    // The archive is read back and checked before anything is recorded.
+    const QString check = QDir(u.work).filePath(QStringLiteral("check$"));
+    QDir().mkpath(check);
+    const QStringList names = repl::unpackZip(u.partPath, check);
+    QFile mf(QDir(check).filePath(repl::kManifestName));
+    if (!mf.open(QIODevice::ReadOnly))
+        throw ReplError(QStringLiteral("Ошибка упаковки транспортного файла: нет оглавления"));
+    repl::verifyAgainstManifest(repl::parseManifest(mf.readAll()), check, names);
+    setStatus(repl::kDone);
+}
+
+void TReplDM::saveReplicationParams(const QString& folder, const QDate& end)
+{
+    // The end date itself, not the upper bound.
+    fb::Statement par(att_, trans(), QStringLiteral("update params set par_value = :V where par_name = :N"));
+    par.setText(QStringLiteral("V"), repl::dateText(end));
+    par.setText(QStringLiteral("N"), QStringLiteral("REPL_DATE"));
+    par.execute();
+    par.setText(QStringLiteral("V"), folder);
+    par.setText(QStringLiteral("N"), QStringLiteral("REPL_PATH"));
+    par.execute();
+}
+
+QString TReplDM::Upload(const QString& folder, const QString& fileName, const QDate& start, const QDate& end,
+                        bool replace)
+{
+    total_ = new_ = updated_ = deleted_ = 0;
+    repl::pinTimeZone();
+    checkUploadArguments(folder, fileName, start, end, replace);
+
+    Upload_ u;
+    u.folder = folder;
+    u.fileName = fileName;
+    u.start = start;
+    u.end = end;
+    u.from = QDateTime(start, QTime(0, 0));
+    u.upper = QDateTime(end.addDays(1), QTime(0, 0));
+    u.work = QDir(folder).filePath(QStringLiteral("tmp$") + fileName + QStringLiteral("$"));
+    u.finalPath = uploadPath(folder, fileName);
+    u.partPath = QDir(folder).filePath(QStringLiteral(".") + fileName + uploadExtension() + QStringLiteral(".part"));
+
+    DeleteSilently(u.work);
+    if (!QDir().mkpath(u.work)) {
+        const QString why = diskProblem(folder);
+        throw ReplError(why.isEmpty() ? QStringLiteral("Невозможно создать временный каталог") : why);
+    }
+
+    // Every row and every translation of the file belong to one instant: the
+    // whole upload reads one snapshot, in which PARAMS are written as well.
+    stmts_.clear();
+    replTrans_->rollbackQuietly();
+    replTrans_ = std::make_unique<fb::Transaction>(att_, fb::TransactionOptions::snapshot(false));
+    auto backToReadCommitted = [this] {
+        stmts_.clear();
+        replTrans_->rollbackQuietly();
+        replTrans_ = std::make_unique<fb::Transaction>(att_, fb::TransactionOptions::readCommitted());
+    };
+
+    bool renamed = false;
+    try {
+        if (observer_)
+            observer_->ClearStatus();
+        addStatus(QStringLiteral("Открытие служебных таблиц"), repl::kNotDone);
+        readRules();
+        {
+            fb::Statement now(att_, trans(), QStringLiteral("select current_timestamp from rdb$database"));
+            now.open();
+            if (now.fetch())
+                u.made = now.toDateTime(0);
+            now.close();
+        }
+        setStatus(repl::kDone);
+
+        for (const auto& r : rules_)
+            writeTableExtract(u, r);
+        writeKeyExtract(u);
+        writeDeletionExtract(u);
+        packAndVerify(u);
+        saveReplicationParams(folder, end);
+
+        if (QFileInfo::exists(u.finalPath)) {
+            if (!replace)
+                throw ReplError(QStringLiteral("Файл %1 уже существует").arg(QDir::toNativeSeparators(u.finalPath)));
+            QFile::remove(u.finalPath);
+        }
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(u.partPath).toStdString(), QFile::encodeName(u.finalPath).toStdString(),
+                                ec);
+        if (ec)
+            throw ReplError(QStringLiteral("Невозможно записать транспортный файл %1: %2")
+                                .arg(u.finalPath, QString::fromLocal8Bit(ec.message().c_str())));
+        renamed = true;
+        commit();
+    } catch (const ReplError& e) {
+        const QString why = diskProblem(folder);
+        backToReadCommitted();
+        QFile::remove(u.partPath);
+        if (renamed)
+            QFile::remove(u.finalPath);
+        DeleteSilently(u.work);
+        if (!why.isEmpty())
+            throw ReplError(why);
+        throw;
+    } catch (...) {
+        backToReadCommitted();
+        QFile::remove(u.partPath);
+        if (renamed)
+            QFile::remove(u.finalPath);
+        DeleteSilently(u.work);
+        throw;
+    }
+    backToReadCommitted();
+    DeleteSilently(u.work);
+    if (observer_)
+        observer_->SetSummary(QStringLiteral("Выгружено записей: ") + QString::number(total_));
+    return u.finalPath;
+}

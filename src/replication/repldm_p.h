@@ -1,0 +1,79 @@
+// Shared by the parts of the replication engine; not for the windows.
+#pragma once
+
+#include "replication/repldm.h"
+
+#include <QDateTime>
+#include <QHash>
+
+namespace repl::detail {
+
+inline const QString kSep = QStringLiteral("\x1f");
+
+inline QString translKey(const QString& table, int number, int foreign)
+{
+    return table + kSep + QString::number(number) + kSep + QString::number(foreign);
+}
+
+inline QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+inline int asInt(const QVariant& v)
+{
+    return (v.isValid() && !v.isNull()) ? v.toInt() : 0;
+}
+
+// "01.01.2007 00:00": a local row stamped on or before it is never overwritten.
+inline const QDateTime kProtectedUntil(QDate(2007, 1, 1), QTime(0, 0));
+inline const QDateTime kFarFuture(QDate(3000, 12, 12), QTime(0, 0));
+
+} // namespace repl::detail
+
+// One table of a load: its rule, its extract read once and indexed, and its
+// statements prepared once.
+struct TReplDM::TableCtx {
+    const repl::ReplRule* rule = nullptr;
+    repl::Extract ex;
+    int colId = -1, colDbId = -1, colUpd = -1;
+    std::vector<int> translateTable; // per extract column: position in rule->translateTables, or -1
+    // unique search: per group the extract columns, then the key columns
+    std::vector<std::vector<int>> groupCols;
+    std::vector<int> keyCols;
+    std::vector<std::unique_ptr<fb::Statement>> uniqueSt;
+    std::unique_ptr<fb::Statement> insertSt, updateSt, deleteSt, loadedSt;
+
+};
+
+struct TReplDM::LoadRow {
+    int order = 0; // TABLE_ORDER of its table (deletions too)
+    bool hasUpd = false;
+    qint64 upd = 0;
+    QDateTime updValue;
+    int db = 0;
+    int id = 0;
+    bool del = false;
+    TableCtx* table = nullptr;
+    int row = -1;
+
+    // Deletions first, children before parents (a row goes before what it
+    // hangs on); then rows, parents before children; within a table by time,
+    // database number and id. A null time sorts first; ties keep their order
+    // (stable sort).
+    static bool before(const LoadRow& a, const LoadRow& b)
+    {
+        if (a.del != b.del)
+            return a.del;
+        if (a.order != b.order)
+            return a.del ? a.order > b.order : a.order < b.order;
+        if (a.hasUpd != b.hasUpd)
+            return !a.hasUpd;
+        if (a.hasUpd && a.upd != b.upd)
+            return a.upd < b.upd;
+        if (a.db != b.db)
+            return a.db < b.db;
+        return a.id < b.id;
+    }
+};
+
