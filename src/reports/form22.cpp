@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QMap>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -104,58 +107,39 @@ const char* const kColumnConditions[43] = {
 };
 
 
-// The select heads. A head is the text before the row condition (`from`,
-// ending where the condition goes) and after it (`suffix`); the column
-// condition follows the suffix. Area heads sum zu_ug.square; counting heads
-// count distinct subjects of holdings that are not annulled.
+// The select heads. Area heads sum zu_ug.square; counting heads count
+// distinct subjects of holdings that are not annulled.
 //
-// The area heads that reach holdings take the plots through a derived table
-// of distinct plot ids: each land-type row is counted at most once per cell,
-// however many parts, co-owners or re-registrations its plot has, and only
-// holdings that are not annulled count. The counting heads use inner joins.
+// Plain area heads join land types to plots (and address objects). The area
+// heads that reach holdings take the plots through a derived table of the
+// plots that have a live holding meeting the row condition: each land-type
+// row is counted at most once per cell, however many parts, co-owners or
+// re-registrations its plot has, and annulled holdings never count. The
+// counting heads join with inner joins.
 struct Head {
-    bool area;
-    const char* from;
-    const char* suffix;
+    enum Kind { Plain, Holdings, Count } kind;
+    const char* joins; // "from ..." without a where clause
 };
 
-#define HOLDERS_OF_PLOTS "inner join po on (zu_part.id = po.zu_part_id) inner join subject on (po.subject_id = subject.id) " \
-                         "inner join sub_opf on (subject.sub_opf_id = sub_opf.id) "
-#define LAND_TYPES_OF_PLOTS ") h inner join zu_ug on (zu_ug.cad_zu_id = h.zid) where 1 = 1"
+#define HOLDERS "inner join po on (zu_part.id = po.zu_part_id) inner join subject on (po.subject_id = subject.id) " \
+                "inner join sub_opf on (subject.sub_opf_id = sub_opf.id) "
+#define PLOT_OF_PART "inner join cad_zu on (zu_part.cad_zu_id = cad_zu.id) "
+#define ADDRESS "inner join adr_object on (cad_zu.adr_object_id = adr_object.id) "
+#define COUNTED "from po inner join zu_part on (po.zu_part_id = zu_part.id) inner join cad_zu on (zu_part.cad_zu_id = cad_zu.id) " \
+                "inner join subject on (po.subject_id = subject.id) inner join sub_opf on (subject.sub_opf_id = sub_opf.id) " ADDRESS
 
 const Head kHeads[11] = {
-    {true, "", ""},
-    // 1: holders' legal forms
-    {true, "from (select distinct zu_part.cad_zu_id zid from zu_part " HOLDERS_OF_PLOTS
-           "inner join cad_zu on (zu_part.cad_zu_id = cad_zu.id) where po.doc_ann_id is null and ", LAND_TYPES_OF_PLOTS},
-    // 2: address object types
-    {true, "from zu_ug inner join cad_zu on (zu_ug.cad_zu_id = cad_zu.id) inner join adr_object on (cad_zu.adr_object_id = adr_object.id) where ", ""},
-    // 3: holders' legal forms and address object types
-    {true, "from (select distinct zu_part.cad_zu_id zid from zu_part " HOLDERS_OF_PLOTS
-           "inner join cad_zu on (zu_part.cad_zu_id = cad_zu.id) inner join adr_object on (cad_zu.adr_object_id = adr_object.id) "
-           "where po.doc_ann_id is null and ", LAND_TYPES_OF_PLOTS},
-    // 4: plots alone
-    {true, "from zu_ug inner join cad_zu on (zu_ug.cad_zu_id = cad_zu.id) where ", ""},
-    // 5: rights
-    {true, "from (select distinct zu_part.cad_zu_id zid from zu_part inner join po on (zu_part.id = po.zu_part_id) "
-           "inner join cad_zu on (zu_part.cad_zu_id = cad_zu.id) where po.doc_ann_id is null and ", LAND_TYPES_OF_PLOTS},
-    // 6: rights and holders' legal forms
-    {true, "from (select distinct zu_part.cad_zu_id zid from zu_part " HOLDERS_OF_PLOTS
-           "inner join cad_zu on (zu_part.cad_zu_id = cad_zu.id) where po.doc_ann_id is null and ", LAND_TYPES_OF_PLOTS},
-    // 7: as 2
-    {true, "from zu_ug inner join cad_zu on (zu_ug.cad_zu_id = cad_zu.id) inner join adr_object on (cad_zu.adr_object_id = adr_object.id) where ", ""},
-    // 8: as 6
-    {true, "from (select distinct zu_part.cad_zu_id zid from zu_part " HOLDERS_OF_PLOTS
-           "inner join cad_zu on (zu_part.cad_zu_id = cad_zu.id) where po.doc_ann_id is null and ", LAND_TYPES_OF_PLOTS},
-    // 9: subjects
-    {false, "from po inner join zu_part on (po.zu_part_id = zu_part.id) inner join cad_zu on (zu_part.cad_zu_id = cad_zu.id) "
-            "inner join subject on (po.subject_id = subject.id) inner join sub_opf on (subject.sub_opf_id = sub_opf.id) "
-            "inner join adr_object on (cad_zu.adr_object_id = adr_object.id) where (po.doc_ann_id is null) and ", ""},
-    // 10: subjects of plots with land types
-    {false, "from po inner join zu_part on (po.zu_part_id = zu_part.id) inner join cad_zu on (zu_part.cad_zu_id = cad_zu.id) "
-            "inner join subject on (po.subject_id = subject.id) inner join sub_opf on (subject.sub_opf_id = sub_opf.id) "
-            "inner join adr_object on (cad_zu.adr_object_id = adr_object.id) inner join zu_ug on (cad_zu.id = zu_ug.cad_zu_id) "
-            "where (po.doc_ann_id is null) and ", ""},
+    {Head::Plain, ""},
+    /* 1 */ {Head::Holdings, "from zu_part " HOLDERS PLOT_OF_PART},
+    /* 2 */ {Head::Plain, "from zu_ug inner join cad_zu on (zu_ug.cad_zu_id = cad_zu.id) " ADDRESS},
+    /* 3 */ {Head::Holdings, "from zu_part " HOLDERS PLOT_OF_PART ADDRESS},
+    /* 4 */ {Head::Plain, "from zu_ug inner join cad_zu on (zu_ug.cad_zu_id = cad_zu.id) "},
+    /* 5 */ {Head::Holdings, "from zu_part inner join po on (zu_part.id = po.zu_part_id) " PLOT_OF_PART},
+    /* 6 */ {Head::Holdings, "from zu_part " HOLDERS PLOT_OF_PART},
+    /* 7 */ {Head::Plain, "from zu_ug inner join cad_zu on (zu_ug.cad_zu_id = cad_zu.id) " ADDRESS},
+    /* 8 */ {Head::Holdings, "from zu_part " HOLDERS PLOT_OF_PART},
+    /* 9 */ {Head::Count, COUNTED},
+    /* 10 */ {Head::Count, COUNTED "inner join zu_ug on (cad_zu.id = zu_ug.cad_zu_id) "},
 };
 
 const char* const kOuterJoinHeads[2] = {
@@ -163,7 +147,8 @@ const char* const kOuterJoinHeads[2] = {
     "select count(distinct po.subject_id) cell from po right outer join zu_part on (po.zu_part_id = zu_part.id) right outer join cad_zu on (zu_part.cad_zu_id = cad_zu.id) right outer join subject on (po.subject_id = subject.id) right outer join sub_opf on (subject.sub_opf_id = sub_opf.id) right outer join adr_object on (cad_zu.adr_object_id = adr_object.id) right outer join zu_ug on (cad_zu.id = zu_ug.cad_zu_id) where (po.doc_ann_id is null) and ",
 };
 
-QString aggregate(bool area) { return area ? u"sum( zu_ug.square )"_s : u"count(distinct po.subject_id)"_s; }
+QString rowCondition(int row) { return QString::fromUtf8(kRowConditions[row]); }
+QString columnCondition(int col) { return QString::fromUtf8(kColumnConditions[col]); }
 
 // A column condition as a condition of its own ("and x" -> "x").
 QString bareCondition(int col)
@@ -254,9 +239,19 @@ Form22Template readForm22Template(const QString& path)
 QString form22CellSql(int head, int row, int col)
 {
     const Head& h = kHeads[head];
-    return u"select "_s + aggregate(h.area) + u" cell "_s + QString::fromUtf8(h.from) + u"\n"_s
-        + QString::fromUtf8(kRowConditions[row]) + QString::fromUtf8(h.suffix) + u"\n"_s
-        + QString::fromUtf8(kColumnConditions[col]);
+    const QString joins = QString::fromUtf8(h.joins);
+    switch (h.kind) {
+    case Head::Plain:
+        return u"select sum( zu_ug.square ) cell "_s + joins + u"where \n"_s + rowCondition(row) + u"\n"_s + columnCondition(col);
+    case Head::Holdings:
+        return u"select sum( zu_ug.square ) cell from (select distinct zu_part.cad_zu_id zid "_s + joins
+            + u"where po.doc_ann_id is null and \n"_s + rowCondition(row)
+            + u") h inner join zu_ug on (zu_ug.cad_zu_id = h.zid) where 1 = 1\n"_s + columnCondition(col);
+    case Head::Count:
+        break;
+    }
+    return u"select count(distinct po.subject_id) cell "_s + joins + u"where (po.doc_ann_id is null) and \n"_s
+        + rowCondition(row) + u"\n"_s + columnCondition(col);
 }
 
 QString form22OuterJoinCellSql(int head, int row, int col)
@@ -285,71 +280,159 @@ Form22Result computeForm22PerCell(fb::Attachment& att, fb::Transaction& tr, cons
     return res;
 }
 
+namespace {
+
+// The cells of one head, by row condition; each row with its distinct
+// column conditions.
+struct RowCells {
+    int row;
+    std::vector<CellPos> cells;
+    std::vector<int> cols; // distinct, in first-seen order
+};
+
+// One statement for several rows of one head: an aggregate per (row,
+// column condition), in the order of `rows` and their `cols`. The inner
+// query evaluates each row condition once per joined row as a flag and
+// groups by land-type code and flags (and subject for the counting heads);
+// the outer query, over the few grouped rows named zu_ug, applies the
+// column conditions to the flagged sums.
+QString groupSql(int head, const std::vector<RowCells>& rows)
+{
+    const Head& h = kHeads[head];
+    const QString joins = QString::fromUtf8(h.joins);
+    const bool hasLandTypes = h.kind != Head::Count || joins.contains(u"zu_ug"_s);
+    QStringList aggs, any, flags, keys;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        any.append(u"("_s + rowCondition(rows[i].row) + u")"_s);
+        const QString flag = u"zu_ug.f%1 = 1"_s.arg(i);
+        for (int col : rows[i].cols) {
+            const QString cond = flag + (col == 0 ? QString() : u" and ("_s + bareCondition(col) + u")"_s);
+            aggs.append(h.kind == Head::Count ? u"count(distinct iif("_s + cond + u", zu_ug.subject_id, null))"_s
+                                              : u"sum(iif("_s + cond + u", zu_ug.square, 0))"_s);
+        }
+    }
+    const QString anyRow = u"("_s + any.join(u"\n or "_s) + u")"_s;
+    if (h.kind == Head::Count)
+        keys.append(u"po.subject_id subject_id"_s);
+    if (hasLandTypes)
+        keys.append(u"zu_ug.ug_podvid_klkod ug_podvid_klkod"_s);
+    for (size_t i = 0; i < rows.size(); ++i)
+        flags.append((h.kind == Head::Holdings ? u"h.f%1"_s.arg(i) : u"iif("_s + any[qsizetype(i)] + u", 1, 0)"_s)
+                     + u" f%1"_s.arg(i));
+    QStringList groupBy;
+    for (qsizetype i = 1; i <= keys.size() + flags.size(); ++i)
+        groupBy.append(QString::number(i));
+    QString inner = u"select "_s + (keys + flags).join(u",\n  "_s)
+        + (h.kind == Head::Count ? QString() : u",\n  sum(zu_ug.square) square"_s) + u"\n"_s;
+    switch (h.kind) {
+    case Head::Plain:
+        inner += joins + u"where "_s + anyRow;
+        break;
+    case Head::Holdings: {
+        QStringList plotFlags;
+        for (size_t i = 0; i < rows.size(); ++i)
+            plotFlags.append(u"max(iif("_s + any[qsizetype(i)] + u", 1, 0)) f%1"_s.arg(i));
+        inner += u"from (select zu_part.cad_zu_id zid, "_s + plotFlags.join(u",\n  "_s) + u"\n"_s + joins
+            + u"where po.doc_ann_id is null and "_s + anyRow
+            + u"\ngroup by zu_part.cad_zu_id) h inner join zu_ug on (zu_ug.cad_zu_id = h.zid)"_s;
+        break;
+    }
+    case Head::Count:
+        inner += joins + u"where (po.doc_ann_id is null) and "_s + anyRow;
+        break;
+    }
+    inner += u"\ngroup by "_s + groupBy.join(u", "_s);
+    return u"select "_s + aggs.join(u",\n  "_s) + u"\nfrom ("_s + inner + u") zu_ug"_s;
+}
+
+// Runs one grouped statement; false when it failed (nothing stored).
+bool runGroup(fb::Attachment& att, fb::Transaction& tr, int head, const std::vector<RowCells>& rows, Form22Result& res)
+{
+    ++res.statements;
+    try {
+        fb::Statement st(att, tr, groupSql(head, rows));
+        st.open();
+        const bool any = st.fetch();
+        int base = 0;
+        for (const RowCells& r : rows) {
+            for (const CellPos& p : r.cells) {
+                const int idx = base + int(std::find(r.cols.begin(), r.cols.end(), p.col) - r.cols.begin());
+                res.matrix[size_t(p.line)][size_t(p.column)] = any ? cellValue(st, idx) : 0;
+            }
+            base += int(r.cols.size());
+        }
+        st.close();
+        return true;
+    } catch (const fb::Error&) {
+        return false;
+    }
+}
+
+} // namespace
+
 Form22Result computeForm22Grouped(fb::Attachment& att, fb::Transaction& tr, const Form22Template& tpl,
                                   const Form22Progress& progress)
 {
     Form22Result res;
     tr.start();
-    // Cells by (head, row condition), in the order they first appear.
-    QMap<int, std::vector<CellPos>> groups;
-    std::vector<int> order;
+    // Cells by head, then by row condition, in the order they first appear.
+    std::vector<std::vector<RowCells>> byHead(11);
     for (int r = 0; r < kForm22Rows; ++r)
         for (int c = 0; c < kForm22Cols; ++c) {
             const Form22Triple& t = tpl[size_t(r)][size_t(c)];
-            const int key = t.head * 100 + t.row;
-            if (!groups.contains(key))
-                order.push_back(key);
-            groups[key].push_back({r, c, t.col});
+            auto& rows = byHead[t.head];
+            auto it = std::find_if(rows.begin(), rows.end(), [&](const RowCells& x) { return x.row == t.row; });
+            if (it == rows.end()) {
+                rows.push_back({t.row, {}, {}});
+                it = rows.end() - 1;
+            }
+            it->cells.push_back({r, c, t.col});
+            if (std::find(it->cols.begin(), it->cols.end(), int(t.col)) == it->cols.end())
+                it->cols.push_back(t.col);
         }
     int done = 0;
-    for (int key : order) {
+    auto cellsOf = [](const std::vector<RowCells>& rows) {
+        int n = 0;
+        for (const auto& r : rows)
+            n += int(r.cells.size());
+        return n;
+    };
+    for (int head = 1; head <= 10; ++head) {
+        const auto& rows = byHead[size_t(head)];
+        if (rows.empty())
+            continue;
         if (progress && !progress(done)) {
             res.cancelled = true;
             return res;
         }
-        const int head = key / 100, row = key % 100;
-        const Head& h = kHeads[head];
-        const std::vector<CellPos>& cells = groups[key];
-        // One aggregate per distinct column condition.
-        QMap<int, int> colIndex;
-        QStringList aggs;
-        for (const CellPos& p : cells)
-            if (!colIndex.contains(p.col)) {
-                colIndex.insert(p.col, int(aggs.size()));
-                if (p.col == 0)
-                    aggs.append(aggregate(h.area));
-                else if (h.area)
-                    aggs.append(u"sum(iif("_s + bareCondition(p.col) + u", zu_ug.square, 0))"_s);
-                else
-                    aggs.append(u"count(distinct iif("_s + bareCondition(p.col) + u", po.subject_id, null))"_s);
-            }
-        const QString sql = u"select "_s + aggs.join(u",\n  "_s) + u"\n"_s + QString::fromUtf8(h.from) + u"\n"_s
-            + QString::fromUtf8(kRowConditions[row]) + QString::fromUtf8(h.suffix);
-        bool grouped = cells.size() > 1;
-        if (grouped) {
-            ++res.statements;
-            try {
-                fb::Statement st(att, tr, sql);
-                st.open();
-                const bool any = st.fetch();
-                for (const CellPos& p : cells)
-                    res.matrix[size_t(p.line)][size_t(p.column)] = any ? cellValue(st, colIndex.value(p.col)) : 0;
-                st.close();
-            } catch (const fb::Error&) {
-                grouped = false; // each cell on its own, with its own reason
-            }
-        }
-        if (!grouped)
-            for (const CellPos& p : cells) {
+        QElapsedTimer gt;
+        gt.start();
+        // The whole head at once; a failing statement falls back to its
+        // rows, and a failing row to its cells, each with its own reason.
+        if (runGroup(att, tr, head, rows, res)) {
+            done += cellsOf(rows);
+        } else {
+            for (const RowCells& r : rows) {
                 if (progress && !progress(done)) {
                     res.cancelled = true;
                     return res;
                 }
-                runCell(att, tr, tpl[size_t(p.line)][size_t(p.column)], p.line, p.column, res);
-                ++done;
+                if (rows.size() > 1 && runGroup(att, tr, head, {r}, res)) {
+                    done += int(r.cells.size());
+                    continue;
+                }
+                for (const CellPos& p : r.cells) {
+                    if (progress && !progress(done)) {
+                        res.cancelled = true;
+                        return res;
+                    }
+                    runCell(att, tr, tpl[size_t(p.line)][size_t(p.column)], p.line, p.column, res);
+                    ++done;
+                }
             }
-        else
-            done += int(cells.size());
+        }
+        if (qEnvironmentVariableIsSet("GEOLIRA_FORM22_TRACE"))
+            std::fprintf(stderr, "head %d: %.3f s\n", head, gt.nsecsElapsed() / 1e9);
     }
     std::sort(res.failures.begin(), res.failures.end(), [](const Form22Failure& a, const Form22Failure& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
