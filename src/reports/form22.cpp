@@ -5,10 +5,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QMap>
 
-#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -405,8 +403,6 @@ Form22Result computeForm22Grouped(fb::Attachment& att, fb::Transaction& tr, cons
             res.cancelled = true;
             return res;
         }
-        QElapsedTimer gt;
-        gt.start();
         // The whole head at once; a failing statement falls back to its
         // rows, and a failing row to its cells, each with its own reason.
         if (runGroup(att, tr, head, rows, res)) {
@@ -431,8 +427,6 @@ Form22Result computeForm22Grouped(fb::Attachment& att, fb::Transaction& tr, cons
                 }
             }
         }
-        if (qEnvironmentVariableIsSet("GEOLIRA_FORM22_TRACE"))
-            std::fprintf(stderr, "head %d: %.3f s\n", head, gt.nsecsElapsed() / 1e9);
     }
     std::sort(res.failures.begin(), res.failures.end(), [](const Form22Failure& a, const Form22Failure& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;

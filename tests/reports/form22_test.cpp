@@ -60,7 +60,7 @@ protected:
         att = std::make_unique<fb::Attachment>();
         att->connect(db->params());
         fb::Transaction tr(*att);
-        insertData(tr);
+        insertData(*att, tr);
         tr.commit();
         tpl = readForm22Template(QDir(templateFolder()).filePath(QStringLiteral("Form22.txt")));
     }
@@ -76,51 +76,52 @@ protected:
         return st.toInt(0);
     }
 
-    static void insertData(fb::Transaction& tr)
+    // landTypes: how many land types each plot has (0: every land type).
+    static void insertData(fb::Attachment& att, fb::Transaction& tr, size_t landTypes = 0)
     {
         auto one = [&](const QString& sql) {
-            fb::Statement st(*att, tr, sql + QStringLiteral(" returning ID"));
+            fb::Statement st(att, tr, sql + QStringLiteral(" returning ID"));
             return returning(st);
         };
         const int raion = one(QStringLiteral("insert into CAD_RAION (CADNUM, TEXTNAME) values ('061', 'Район')"));
-        fb::Statement kvSt(*att, tr, QStringLiteral("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (:R, '001') returning ID"));
+        fb::Statement kvSt(att, tr, QStringLiteral("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (:R, '001') returning ID"));
         kvSt.setInt(QStringLiteral("R"), raion);
         const int kv = returning(kvSt);
         const int cn = one(QStringLiteral("insert into ZU_CN (TEXTNAME) values ('назначение')"));
         const int ustType = one(QStringLiteral("insert into DOC_UST_TYPE (SHORTNAME, TEXTNAME) values ('П', 'Постановление')"));
         const int udType = one(QStringLiteral("insert into DOC_UD_TYPE (SHORTNAME, TEXTNAME) values ('А', 'Акт')"));
-        fb::Statement ustOrgSt(*att, tr, QStringLiteral("insert into DOC_UST_ORG (TEXTNAME, CAD_RAION_ID) values ('Акимат', :R) returning ID"));
+        fb::Statement ustOrgSt(att, tr, QStringLiteral("insert into DOC_UST_ORG (TEXTNAME, CAD_RAION_ID) values ('Акимат', :R) returning ID"));
         ustOrgSt.setInt(QStringLiteral("R"), raion);
         const int ustOrg = returning(ustOrgSt);
-        fb::Statement udOrgSt(*att, tr, QStringLiteral("insert into DOC_UD_ORG (TEXTNAME, CAD_RAION_ID) values ('Отдел', :R) returning ID"));
+        fb::Statement udOrgSt(att, tr, QStringLiteral("insert into DOC_UD_ORG (TEXTNAME, CAD_RAION_ID) values ('Отдел', :R) returning ID"));
         udOrgSt.setInt(QStringLiteral("R"), raion);
         const int udOrg = returning(udOrgSt);
 
-        fb::Statement adrSt(*att, tr, QStringLiteral(
+        fb::Statement adrSt(att, tr, QStringLiteral(
             "insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (1, :N, :T) returning ID"));
-        fb::Statement subjSt(*att, tr, QStringLiteral(
+        fb::Statement subjSt(att, tr, QStringLiteral(
             "insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
             "values (:N, '', '', '1970-01-01', :RNN, :OPF, 1) returning ID"));
-        fb::Statement plotSt(*att, tr, QStringLiteral(
+        fb::Statement plotSt(att, tr, QStringLiteral(
             "insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
             "values (:K, :N, :A, 1000000, :KZ, :CN) returning ID"));
-        fb::Statement partSt(*att, tr, QStringLiteral("select ID from ZU_PART where CAD_ZU_ID = :Z"));
-        fb::Statement extraPartSt(*att, tr, QStringLiteral(
+        fb::Statement partSt(att, tr, QStringLiteral("select ID from ZU_PART where CAD_ZU_ID = :Z"));
+        fb::Statement extraPartSt(att, tr, QStringLiteral(
             "insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE) values (:Z, 2, 10) returning ID"));
-        fb::Statement ugSt(*att, tr, QStringLiteral("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (:Z, :C, :S)"));
-        fb::Statement ustSt(*att, tr, QStringLiteral(
+        fb::Statement ugSt(att, tr, QStringLiteral("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (:Z, :C, :S)"));
+        fb::Statement ustSt(att, tr, QStringLiteral(
             "insert into DOC_UST (DATAV, NOMER, DOC_UST_TYPE_ID, DOC_UST_ORG_ID) values ('2024-01-01', :N, :T, :O) returning ID"));
-        fb::Statement udSt(*att, tr, QStringLiteral(
+        fb::Statement udSt(att, tr, QStringLiteral(
             "insert into DOC_UD (DATAV, NOMER, DOC_UD_TYPE_ID, DOC_UD_ORG_ID) values ('2024-01-02', :N, :T, :O) returning ID"));
-        fb::Statement poSt(*att, tr, QStringLiteral(
+        fb::Statement poSt(att, tr, QStringLiteral(
             "insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, COND, DOC_UST_ID, DOC_UD_ID, DOC_ANN_ID) "
             "values (:P, :S, :C, 0, :U, :D, :ANN)"));
-        std::vector<QString> landTypes;
+        std::vector<QString> codes;
         {
-            fb::Statement st(*att, tr, QStringLiteral("select KLKOD from UG_PODVID order by KLKOD"));
+            fb::Statement st(att, tr, QStringLiteral("select KLKOD from UG_PODVID order by KLKOD"));
             st.open();
             while (st.fetch())
-                landTypes.push_back(st.toString(0).trimmed());
+                codes.push_back(st.toString(0).trimmed());
         }
         int nomer = 1;
         auto doc = [&](fb::Statement& st, int type, int org) {
@@ -163,9 +164,9 @@ protected:
             partSt.fetch();
             const int whole = partSt.toInt(0);
             partSt.close();
-            for (size_t i = 0; i < landTypes.size(); ++i) {
+            for (size_t i = 0; i < codes.size() && (landTypes == 0 || i < landTypes); ++i) {
                 ugSt.setInt(QStringLiteral("Z"), plot);
-                ugSt.setText(QStringLiteral("C"), landTypes[i]);
+                ugSt.setText(QStringLiteral("C"), codes[i]);
                 ugSt.setInt(QStringLiteral("S"), int(100 + 7 * i + 1000 * k));
                 ugSt.execute();
             }
@@ -265,16 +266,26 @@ TEST_F(Form22, LandTypeCountedOncePerPlotAndOnlyThroughLiveHoldings)
 
 TEST_F(Form22, CountingHeadsEqualTheirOuterJoinForm)
 {
-    fb::Transaction tr(*att, fb::TransactionOptions::snapshot());
+    // The outer-join form grows steeply with the data: a database of the same
+    // plots with two land types each.
+    TestDatabase small(TestDatabase::District, 7);
+    fb::Attachment a;
+    a.connect(small.params());
+    {
+        fb::Transaction fill(a);
+        insertData(a, fill, 2);
+        fill.commit();
+    }
+    fb::Transaction tr(a, fb::TransactionOptions::snapshot());
     auto count = [&](const QString& sql) {
-        fb::Statement st(*att, tr, sql);
+        fb::Statement st(a, tr, sql);
         st.open();
         EXPECT_TRUE(st.fetch());
         return st.toInt64(0);
     };
     for (int head : {9, 10})
         for (int row = 1; row <= 37; ++row)
-            for (int col : {0, 1, 21}) {
+            for (int col : {0, 1}) {
                 if (head == 9 && col != 0)
                     continue; // head 9 has no land types to test
                 EXPECT_EQ(count(form22CellSql(head, row, col)), count(form22OuterJoinCellSql(head, row, col)))
