@@ -104,9 +104,7 @@ TfQuery::TfQuery(reports::SharedQuery& query, QWidget* parent) : TfChild(parent)
     splitter_->addWidget(lower);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({89, 300});
-    auto* layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter_);
+    clientArea()->layout()->addWidget(splitter_);
 
     caExecuteQuery = new QAction(u"Выполнить"_s, this);
     caExecuteQuery->setObjectName(u"caExecuteQuery"_s);
