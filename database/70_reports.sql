@@ -20,6 +20,36 @@
 create index IDX_DOC_UD_DATAV on DOC_UD (DATAV);
 create index IDX_DOC_UST_DATAV on DOC_UST (DATAV);
 
+-- The holdings of the forms with everything the forms count them by: one row
+-- per holding and its certifying document (registered) or its annulling title
+-- document (ended), with that document's date. The joins start from the
+-- document: "d.ID + 0" keeps the holdings from driving the join, so a plan
+-- begins with the document date index and reaches the holdings through their
+-- foreign-key index.
+create view REP_HOLDINGS_REGISTERED (DATAV, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF,
+                                     FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA) as
+  select d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, z.KZ_SUB_KLKOD, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD,
+         po.SROK, po.AR_STAV, po.SUBJECT_ID, o.ID, o.FIZ, o.GOS, k.CAD_RAION_ID, z.ZU_CN_ID, z.SQUARE, z.SQ_POSTR, z.OCENKA
+    from DOC_UD d
+    join PO po on po.DOC_UD_ID = d.ID + 0
+    join ZU_PART p on p.ID = po.ZU_PART_ID
+    join CAD_ZU z on z.ID = p.CAD_ZU_ID
+    join CAD_KV k on k.ID = z.CAD_KV_ID
+    join SUBJECT s on s.ID = po.SUBJECT_ID
+    join SUB_OPF o on o.ID = s.SUB_OPF_ID;
+
+create view REP_HOLDINGS_ENDED (DATAV, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF,
+                                FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA) as
+  select d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, z.KZ_SUB_KLKOD, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD,
+         po.SROK, po.AR_STAV, po.SUBJECT_ID, o.ID, o.FIZ, o.GOS, k.CAD_RAION_ID, z.ZU_CN_ID, z.SQUARE, z.SQ_POSTR, z.OCENKA
+    from DOC_UST d
+    join PO po on po.DOC_ANN_ID = d.ID + 0
+    join ZU_PART p on p.ID = po.ZU_PART_ID
+    join CAD_ZU z on z.ID = p.CAD_ZU_ID
+    join CAD_KV k on k.ID = z.CAD_KV_ID
+    join SUBJECT s on s.ID = po.SUBJECT_ID
+    join SUB_OPF o on o.ID = s.SUB_OPF_ID;
+
 set term ^ ;
 
 -- The district filter of the forms: ALL_DISTRICTS = 1 when the text names no
@@ -100,33 +130,15 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 1 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UD d
-        join PO po on po.DOC_UD_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ','))
+      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_REGISTERED
+       where DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ','))
       union all
-      select 0 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UST d
-        join PO po on po.DOC_ANN_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ','))),
+      select 0 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_ENDED
+       where DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
       select CAT, PART_ID, ZID, PSQ, max(REG) HAS_REG, sum(REG) N_REG, sum(1 - REG) N_ANN,
              max(iif(REG = 1 and PR starting with '01', 1, 0)) F_OWN,
@@ -214,19 +226,10 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 1 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UD d
-        join PO po on po.DOC_UD_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ','))),
+      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_REGISTERED
+       where DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
       select PR, PART_ID, ZID, PSQ, count(*) N,
              sum(iif(FIZ = 1, 1, 0)) N_FIZ, sum(iif(FIZ = 0 and GOS = 0, 1, 0)) N_NONSTATE,
@@ -310,33 +313,15 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 1 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UD d
-        join PO po on po.DOC_UD_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ','))
+      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_REGISTERED
+       where DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ','))
       union all
-      select 0 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UST d
-        join PO po on po.DOC_ANN_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ','))),
+      select 0 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_ENDED
+       where DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
       select RID, PART_ID, ZID, PSQ, max(REG) HAS_REG, sum(REG) N_REG, sum(1 - REG) N_ANN,
              sum(iif(REG = 1 and PR starting with '01', 1, 0)) N_OWN,
@@ -424,33 +409,15 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 1 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UD d
-        join PO po on po.DOC_UD_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ','))
+      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_REGISTERED
+       where DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ','))
       union all
-      select 0 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UST d
-        join PO po on po.DOC_ANN_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ','))),
+      select 0 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_ENDED
+       where DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
       select OPF, PART_ID, ZID, PSQ, max(REG) HAS_REG, sum(REG) N_REG, sum(1 - REG) N_ANN,
              max(iif(REG = 1 and PR starting with '01', 1, 0)) F_OWN,
@@ -540,19 +507,10 @@ begin
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   t_plots = 0;
   for with ev as (
-      select 1 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UD d
-        join PO po on po.DOC_UD_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ','))),
+      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_REGISTERED
+       where DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pl as (select distinct ZID, CAT from ev),
     g as (
       select left(u.UG_PODVID_KLKOD, 2) UGT, count(distinct pl.ZID) PLOTS, cast(coalesce(sum(u.SQUARE), 0) as numeric(18,4)) / 10000 AREA_HA,
@@ -579,19 +537,10 @@ begin
   end
   if (rows_ > 0) then
     with ev as (
-      select 1 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UD d
-        join PO po on po.DOC_UD_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ',')))
+      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_REGISTERED
+       where DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ',')))
     select count(distinct ZID) from ev into :t_plots;
 
   if (rows_ > 0) then
@@ -641,19 +590,10 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 1 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UD d
-        join PO po on po.DOC_UD_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ','))),
+      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_REGISTERED
+       where DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pl as (
       select ZID, CN, ZSQ, SQ_POSTR, OCENKA, count(*) N,
              max(iif(FIZ = 1, 1, 0)) F_FIZ, max(iif(FIZ = 0, 1, 0)) F_LEGAL
@@ -730,19 +670,10 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 0 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UST d
-        join PO po on po.DOC_ANN_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ','))),
+      select 0 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_ENDED
+       where DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
       select CAT, PART_ID, ZID, PSQ, count(*) N,
              sum(iif(PR starting with '01', 1, 0)) N_OWN, sum(iif(PR starting with '02', 1, 0)) N_USE,
@@ -826,20 +757,10 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 1 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UD d
-        join PO po on po.DOC_UD_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where po.PR_PODVID_KLKOD starting with '02002'
-         and d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ','))),
+      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_REGISTERED
+       where PR starting with '02002' and DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
       select CAT, PART_ID, ZID, PSQ, count(*) N,
              max(iif(substring(PR from 9 for 3) = '001', 1, 0)) F_SHORT,
@@ -874,20 +795,10 @@ begin
   end
   if (rows_ > 0) then
     with ev as (
-      select 1 REG, po.ID PO_ID, po.ZU_PART_ID PART_ID, p.SQUARE PSQ, z.ID ZID,
-             z.KZ_SUB_KLKOD KZ, left(z.KZ_SUB_KLKOD, 2) CAT, po.PR_PODVID_KLKOD PR,
-             po.SROK, po.AR_STAV, po.SUBJECT_ID SID, o.ID OPF, o.FIZ, o.GOS,
-             k.CAD_RAION_ID RID, z.ZU_CN_ID CN, z.SQUARE ZSQ, z.SQ_POSTR, z.OCENKA
-        from DOC_UD d
-        join PO po on po.DOC_UD_ID = d.ID
-        join ZU_PART p on p.ID = po.ZU_PART_ID
-        join CAD_ZU z on z.ID = p.CAD_ZU_ID
-        join CAD_KV k on k.ID = z.CAD_KV_ID
-        join SUBJECT s on s.ID = po.SUBJECT_ID
-        join SUB_OPF o on o.ID = s.SUB_OPF_ID
-       where po.PR_PODVID_KLKOD starting with '02002'
-         and d.DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || k.CAD_RAION_ID || ',')))
+      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+        from REP_HOLDINGS_REGISTERED
+       where PR starting with '02002' and DATAV between :ds and :de
+        and (:all_r = 1 or :ids containing (',' || RID || ',')))
     select cast(avg(cast(SROK as numeric(9,1))) as numeric(9,1)) from ev into :t_avg_term;
 
   if (rows_ > 0) then
@@ -1049,3 +960,33 @@ grant select on ZU_UG to procedure REP_FORM_72;
 grant select on ZU_CN to procedure REP_FORM_72;
 grant select on ZU_OBREM to procedure REP_FORM_72;
 grant select on CAD_RAION to procedure REP_RAION_FILTER;
+grant select on DOC_UD to view REP_HOLDINGS_REGISTERED;
+grant select on DOC_UST to view REP_HOLDINGS_ENDED;
+grant select on PO to view REP_HOLDINGS_REGISTERED;
+grant select on ZU_PART to view REP_HOLDINGS_REGISTERED;
+grant select on CAD_ZU to view REP_HOLDINGS_REGISTERED;
+grant select on CAD_KV to view REP_HOLDINGS_REGISTERED;
+grant select on SUBJECT to view REP_HOLDINGS_REGISTERED;
+grant select on SUB_OPF to view REP_HOLDINGS_REGISTERED;
+grant select on PO to view REP_HOLDINGS_ENDED;
+grant select on ZU_PART to view REP_HOLDINGS_ENDED;
+grant select on CAD_ZU to view REP_HOLDINGS_ENDED;
+grant select on CAD_KV to view REP_HOLDINGS_ENDED;
+grant select on SUBJECT to view REP_HOLDINGS_ENDED;
+grant select on SUB_OPF to view REP_HOLDINGS_ENDED;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_26;
+grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_26;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_27;
+grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_27;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_28;
+grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_28;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_68;
+grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_68;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_69;
+grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_69;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_70;
+grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_70;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_71;
+grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_71;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_72;
+grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_72;

@@ -3,6 +3,9 @@
 #include "connection/dm.h"
 #include "connection/loginui.h"
 #include "data/servererrors.h"
+#include "fb/fb.h"
+#include "reports/query.h"
+#include "reports/repdm.h"
 #include "shell/help.h"
 #include "shell/mainwindow.h"
 #include "shell/splash.h"
@@ -50,7 +53,10 @@ void installProgramParts(TfMain& main)
     registerLandRegisters();
     main.setUploadHandler([](QWidget* frame) -> QWidget* { return TfUpload::create(frame); });
     main.setLoadHandler([](QWidget* frame) -> QWidget* { return TfLoad::create(frame); });
-    // The subject, address, report and query parts hook in here:
+    main.setPeriodReportHandler([&main](int kind) { if (TRepDM* r = TRepDM::instance()) r->RunPeriodReport(kind, &main); });
+    main.setForm22Handler([&main] { if (TRepDM* r = TRepDM::instance()) r->RunForm22(&main); });
+    main.setQueryHandler([](QWidget* frame) -> QWidget* { return TfQuery::create(frame); });
+    // The subject and address parts hook in here:
     // registers through the catalogue, the rest through the main window's
     // setQueryHandler, setPeriodReportHandler, setForm22Handler,
     // setUploadHandler and setLoadHandler.
@@ -103,7 +109,7 @@ int runGeolira(int argc, char** argv)
     }
     if (!connected)
         return 1;
-    // The report data module is created here once the report part is built.
+    TRepDM repDm(&dm);
 
     splash.close();
     return app.exec();

@@ -1,0 +1,263 @@
+#include "reports/repdm.h"
+
+#include "connection/dm.h"
+#include "reports/form22.h"
+#include "reports/periodforms.h"
+#include "reports/progress.h"
+#include "reports/queryparams.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace reports {
+
+bool looksLikeQuery(const QString& sql)
+{
+    // The first word after blanks and comments.
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    for (;;) {
+        while (i < n && sql[i].isSpace())
+            ++i;
+        if (sql.mid(i, 2) == u"--"_s) {
+            const qsizetype e = sql.indexOf(u'\n', i);
+            i = e < 0 ? n : e + 1;
+        } else if (sql.mid(i, 2) == u"/*"_s) {
+            const qsizetype e = sql.indexOf(u"*/"_s, i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && sql[j].isLetter())
+        ++j;
+    const QString word = sql.mid(i, j - i).toLower();
+    return word == u"select"_s || word == u"with"_s;
+}
+
+SharedQuery::SharedQuery(fb::Attachment* att, QObject* parent) : QObject(parent), att_(att) {}
+SharedQuery::~SharedQuery() = default;
+
+void SharedQuery::clear()
+{
+    columns_.clear();
+    rows_.clear();
+    emit changed();
+}
+
+void SharedQuery::release()
+{
+    if (tr_)
+        tr_->rollbackQuietly();
+    tr_.reset();
+    clear();
+}
+
+QString SharedQuery::execute(const QString& sql)
+{
+    lastSql_ = sql;
+    columns_.clear();
+    rows_.clear();
+    QString message;
+    try {
+        if (!tr_) {
+            fb::TransactionOptions o;
+            o.readOnly = true; // nothing run from here can change data
+            tr_ = std::make_unique<fb::Transaction>(*att_, o);
+        }
+        // A fresh view of committed data for every query.
+        if (tr_->isActive())
+            tr_->commit();
+        tr_->start();
+        fb::Statement st(*att_, *tr_, sql);
+        if (st.columnCount() == 0 || !looksLikeQuery(sql)) {
+            message = u"Выполняются только запросы (SELECT): эта инструкция не выполнена."_s;
+        } else {
+            st.open();
+            for (const fb::Column& c : st.columns())
+                columns_.append(c.alias.isEmpty() ? c.name : c.alias);
+            while (st.fetch()) {
+                QVariantList row;
+                row.reserve(st.columnCount());
+                for (int i = 0; i < st.columnCount(); ++i)
+                    row.append(st.value(i));
+                rows_.push_back(std::move(row));
+            }
+        }
+    } catch (const fb::Error& e) {
+        message = e.message();
+    }
+    if (!message.isEmpty()) {
+        columns_.clear();
+        rows_.clear();
+    }
+    emit changed();
+    return message;
+}
+
+} // namespace reports
+
+namespace {
+TRepDM* g_instance = nullptr;
+
+void openWithDesktop(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+} // namespace
+
+TRepDM::TRepDM(TDM* dm, QObject* parent) : QObject(parent), dm_(dm), open_(openWithDesktop)
+{
+    setObjectName(u"RepDM"_s);
+    query_ = std::make_unique<reports::SharedQuery>(&dm->DBConn(), this);
+    connect(dm, &TDM::connectionClosing, this, &TRepDM::connectionClosing);
+    g_instance = this;
+}
+
+TRepDM::~TRepDM()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TRepDM* TRepDM::instance() { return g_instance; }
+
+void TRepDM::connectionClosing()
+{
+    cancelForm22_ = true;
+    query_->release();
+}
+
+QString TRepDM::reportsFolder() const
+{
+    if (!folder_.isEmpty())
+        return folder_;
+    const QString setting = QSettings(u"ORVEN"_s, u"Data"_s).value(u"Reports/Folder"_s).toString();
+    if (!setting.isEmpty())
+        return setting;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(u"Отчеты"_s);
+}
+
+QString TRepDM::templateDir() const { return templateDir_.isEmpty() ? reports::templateFolder() : templateDir_; }
+
+QString TRepDM::newReportPath(const QString& baseName) const
+{
+    const QDir dir(reportsFolder());
+    if (!dir.exists() && !QDir().mkpath(dir.absolutePath()))
+        throw reports::ReportError(u"Не удалось создать папку отчетов %1"_s.arg(QDir::toNativeSeparators(dir.absolutePath())));
+    QString path = dir.filePath(baseName + u".xlsx"_s);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(u"%1 (%2).xlsx"_s.arg(baseName).arg(n));
+    return path;
+}
+
+void TRepDM::RunPeriodReport(int kind, QWidget* parent)
+{
+    const reports::PeriodForm* form = reports::periodFormByKind(kind);
+    if (!form || !dm_)
+        return;
+    TfQueryParams params(form->name(), parent);
+    if (params.exec() != QDialog::Accepted)
+        return;
+    const QDate from = params.startDate(), to = params.endDate();
+    try {
+        fb::Transaction tr(dm_->DBConn(), fb::TransactionOptions::snapshot());
+        const QString path = newReportPath(form->name() + u" с "_s + from.toString(u"dd.MM.yyyy"_s) + u" по "_s
+                                           + to.toString(u"dd.MM.yyyy"_s));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        int rows = 0;
+        try {
+            rows = reports::producePeriodForm(dm_->DBConn(), tr, *form, from, to, params.districts(), templateDir(), path);
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        tr.commit();
+        if (rows == 0) {
+            QMessageBox box(QMessageBox::Information, form->name(), reports::noDataMessage(), QMessageBox::Ok, parent);
+            box.setObjectName(u"NoDataMessage"_s);
+            box.exec();
+            return;
+        }
+        lastReport_ = path;
+        if (open_)
+            open_(path);
+    } catch (const reports::ReportError& e) {
+        QMessageBox box(QMessageBox::Critical, u"Ошибка"_s, e.message(), QMessageBox::Ok, parent);
+        box.setObjectName(u"ReportError"_s);
+        box.exec();
+    }
+}
+
+void TRepDM::RunForm22(QWidget* parent)
+{
+    if (!dm_ || form22Running_)
+        return;
+    form22Running_ = true;
+    cancelForm22_ = false;
+    struct Running {
+        bool& flag;
+        ~Running() { flag = false; }
+    } running{form22Running_};
+
+    QString error;
+    reports::Form22Result result;
+    {
+        TfProgress progress(parent);
+        progress.setMaximum(reports::kForm22Cells);
+        progress.show();
+        QApplication::processEvents();
+        try {
+            const reports::Form22Template tpl = reports::readForm22Template(QDir(templateDir()).filePath(u"Form22.txt"_s));
+            fb::Transaction tr(dm_->DBConn(), fb::TransactionOptions::snapshot());
+            result = reports::computeForm22Grouped(dm_->DBConn(), tr, tpl, [&](int done) {
+                progress.setValue(done);
+                QApplication::processEvents();
+                return progress.continueFlag() && !cancelForm22_;
+            });
+            if (!cancelForm22_)
+                tr.commit();
+        } catch (const reports::ReportError& e) {
+            error = e.message();
+        }
+    }
+    if (result.cancelled)
+        return;
+    try {
+        if (error.isEmpty()) {
+            const QString path = newReportPath(u"Форма 22 на "_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+            reports::writeForm22Workbook(result.matrix, templateDir(), path);
+            lastReport_ = path;
+            if (open_)
+                open_(path);
+        }
+    } catch (const reports::ReportError& e) {
+        error = e.message();
+    }
+    if (!error.isEmpty()) {
+        QMessageBox box(QMessageBox::Critical, u"Ошибка"_s, error, QMessageBox::Ok, parent);
+        box.setObjectName(u"ReportError"_s);
+        box.exec();
+        return;
+    }
+    if (!result.failures.empty()) {
+        QStringList lines;
+        for (const auto& f : result.failures)
+            lines.append(f.text() + u": "_s + f.reason.simplified());
+        QMessageBox box(QMessageBox::Warning, u"Внимание!"_s,
+                        u"Форма 22 сформирована, но запросы %1 ячеек не выполнены (в таблице 0)."_s.arg(result.failures.size()),
+                        QMessageBox::Ok, parent);
+        box.setObjectName(u"Form22Failures"_s);
+        box.setDetailedText(lines.join(u'\n'));
+        box.exec();
+    }
+}

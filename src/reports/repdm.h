@@ -1,0 +1,99 @@
+// TRepDM: the report data module. Created once at start-up after the data
+// module; runs the period report forms and form 22 for the main window's
+// report actions, and holds the query shared by every SQL query window.
+#pragma once
+
+#include "fb/fb.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TDM;
+
+namespace reports {
+
+// The shared query of the SQL query windows: the columns and rows of the
+// last result set executed from any of them. Statements run in a read-only
+// transaction and only queries run at all: nothing typed there changes data.
+class SharedQuery : public QObject {
+    Q_OBJECT
+public:
+    SharedQuery(fb::Attachment* att, QObject* parent = nullptr);
+    ~SharedQuery() override;
+
+    // Prepares the text; runs it when it is a query. Returns the message to
+    // show (the server's, or that the statement is not a query), empty on
+    // success. The result is emptied on any failure.
+    QString execute(const QString& sql);
+    void clear();
+    void release(); // the connection is closing
+
+    const QStringList& columns() const { return columns_; }
+    const std::vector<QVariantList>& rows() const { return rows_; }
+    QString lastSql() const { return lastSql_; }
+
+signals:
+    void changed();
+
+private:
+    fb::Attachment* att_;
+    std::unique_ptr<fb::Transaction> tr_;
+    QStringList columns_;
+    std::vector<QVariantList> rows_;
+    QString lastSql_;
+};
+
+// "Не запрос: ..." for a prepared statement that returns no result set or is
+// not a select; exposed for tests.
+bool looksLikeQuery(const QString& sql);
+
+} // namespace reports
+
+class TRepDM : public QObject {
+    Q_OBJECT
+public:
+    explicit TRepDM(TDM* dm, QObject* parent = nullptr);
+    ~TRepDM() override;
+
+    static TRepDM* instance();
+
+    // The main window's report entries.
+    void RunPeriodReport(int kind, QWidget* parent); // kinds 1..8
+    void RunForm22(QWidget* parent);
+
+    reports::SharedQuery& IBQuery() { return *query_; }
+
+    // Where finished workbooks go: the setting Reports/Folder, otherwise
+    // "Отчеты" in the user's documents folder.
+    QString reportsFolder() const;
+    void setReportsFolder(const QString& folder) { folder_ = folder; }
+    QString templateDir() const;
+    void setTemplateDir(const QString& dir) { templateDir_ = dir; }
+    // A path in the reports folder for the base name that names no existing
+    // file: "base.xlsx", then "base (2).xlsx", ...
+    QString newReportPath(const QString& baseName) const;
+    // Hands a finished workbook to the user (default: the desktop's
+    // application for .xlsx).
+    void setOpener(std::function<void(const QString& path)> open) { open_ = std::move(open); }
+
+    bool form22Running() const { return form22Running_; }
+    QString lastReportPath() const { return lastReport_; }
+
+private:
+    void connectionClosing();
+
+    QPointer<TDM> dm_;
+    std::unique_ptr<reports::SharedQuery> query_;
+    QString folder_, templateDir_, lastReport_;
+    std::function<void(const QString&)> open_;
+    bool form22Running_ = false;
+    bool cancelForm22_ = false;
+};

@@ -1,0 +1,109 @@
+// geolira-report: produces a report form into a workbook without the
+// windows, for scheduled runs.
+//   geolira-report FORM --database PATH [--from dd.mm.yyyy] [--to dd.mm.yyyy]
+//                  [--raion TEXT] --out FILE.xlsx
+// Exit codes: 0 done (also a period without data: no file), 1 failed (no
+// file written), 2 wrong arguments. Prints nothing but errors.
+#include "fb/fb.h"
+#include "reports/form22.h"
+#include "reports/periodforms.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"geolira-report"_s);
+    QTextStream err(stderr);
+
+    QCommandLineParser p;
+    p.setApplicationDescription(u"Формирование отчетной формы в книгу Excel.\n"
+                                "  geolira-report FORM --database PATH [--from дд.мм.гггг] [--to дд.мм.гггг] "
+                                "[--raion ТЕКСТ] --out ФАЙЛ.xlsx\n"
+                                "FORM: 26, 27, 28, 68, 69, 70, 71, 72 или 22."_s);
+    p.addHelpOption();
+    p.addPositionalArgument(u"FORM"_s, u"номер формы"_s);
+    const QCommandLineOption dbOpt(u"database"_s, u"База данных"_s, u"path"_s);
+    // The password comes from ISC_PASSWORD only: a command line is visible to every user of the machine.
+    const QString envUser = qEnvironmentVariable("ISC_USER");
+    const QCommandLineOption userOpt(u"user"_s, u"Пользователь (по умолчанию ISC_USER или SYSDBA)"_s, u"user"_s,
+                                     envUser.isEmpty() ? u"SYSDBA"_s : envUser);
+    const QCommandLineOption roleOpt(u"role"_s, u"Роль"_s, u"role"_s);
+    const QCommandLineOption fromOpt(u"from"_s, u"Начало периода (по умолчанию 1 января текущего года)"_s, u"date"_s);
+    const QCommandLineOption toOpt(u"to"_s, u"Конец периода (по умолчанию сегодня)"_s, u"date"_s);
+    const QCommandLineOption raionOpt(u"raion"_s, u"Кадастровые номера районов, как в окне параметров"_s, u"text"_s);
+    const QCommandLineOption outOpt(u"out"_s, u"Файл книги (.xlsx)"_s, u"file"_s);
+    p.addOptions({dbOpt, userOpt, roleOpt, fromOpt, toOpt, raionOpt, outOpt});
+
+    auto usage = [&](const QString& why) {
+        err << why << Qt::endl << p.helpText() << Qt::endl;
+        return 2;
+    };
+    if (!p.parse(app.arguments()))
+        return usage(p.errorText());
+    if (p.isSet(u"help"_s)) {
+        QTextStream(stdout) << p.helpText();
+        return 0;
+    }
+    const QStringList args = p.positionalArguments();
+    bool numeric = false;
+    const int number = args.value(0).toInt(&numeric);
+    const reports::PeriodForm* form = numeric ? reports::periodFormByNumber(number) : nullptr;
+    if (args.size() != 1 || (!form && number != 22) || !numeric)
+        return usage(u"Укажите одну форму: 26, 27, 28, 68, 69, 70, 71, 72 или 22."_s);
+    if (!p.isSet(dbOpt) || !p.isSet(outOpt))
+        return usage(u"Нужны --database и --out."_s);
+    const QString out = QDir::cleanPath(QDir::current().absoluteFilePath(p.value(outOpt)));
+    if (!out.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
+        return usage(u"Файл книги должен иметь расширение .xlsx: "_s + p.value(outOpt));
+
+    const QDate today = QDate::currentDate();
+    QDate from(today.year(), 1, 1), to = today;
+    for (const auto& [opt, date] : {std::pair{&fromOpt, &from}, std::pair{&toOpt, &to}})
+        if (p.isSet(*opt)) {
+            *date = QDate::fromString(p.value(*opt), u"dd.MM.yyyy"_s);
+            if (!date->isValid())
+                return usage(u"Неверная дата: "_s + p.value(*opt));
+        }
+    if (form && from > to)
+        return usage(u"Начало периода позже его конца."_s);
+
+    try {
+        fb::Attachment att;
+        fb::ConnectParams cp;
+        cp.database = p.value(dbOpt);
+        cp.user = p.value(userOpt);
+        cp.password = qEnvironmentVariable("ISC_PASSWORD");
+        cp.role = p.value(roleOpt);
+        att.connect(cp);
+        fb::Transaction tr(att, fb::TransactionOptions::snapshot());
+        const QString tplDir = reports::templateFolder();
+        if (form) {
+            const int rows = reports::producePeriodForm(att, tr, *form, from, to, p.value(raionOpt), tplDir, out);
+            if (rows == 0)
+                err << form->name() << ": " << reports::noDataMessage() << Qt::endl;
+        } else {
+            const auto tpl = reports::readForm22Template(QDir(tplDir).filePath(u"Form22.txt"_s));
+            const reports::Form22Result res = reports::computeForm22Grouped(att, tr, tpl);
+            reports::writeForm22Workbook(res.matrix, tplDir, out);
+            for (const auto& f : res.failures)
+                err << f.text() << ": " << f.reason.simplified() << Qt::endl;
+        }
+        tr.commit();
+    } catch (const reports::ReportError& e) {
+        err << "Ошибка: " << e.message() << Qt::endl;
+        return 1;
+    } catch (const fb::Error& e) {
+        err << "Ошибка: " << e.message() << Qt::endl;
+        return 1;
+    } catch (const std::exception& e) {
+        err << "Ошибка: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+    return 0;
+}

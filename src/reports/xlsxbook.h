@@ -1,0 +1,96 @@
+// A small engine for filling spreadsheet templates (.xlsx, Office Open XML)
+// without a spreadsheet program: open a workbook, look up its defined names,
+// write numbers and texts into cells, insert rows the way a spreadsheet's
+// "insert row" does, and save a copy. Styles, shared strings, drawings and
+// every part the engine does not touch are kept byte for byte.
+//
+// Row insertion moves cells, row attributes, merged ranges, conditional
+// formats, defined names and formula references on every sheet. A range that
+// spans the inserted row grows; a range (written with a colon) that ends on
+// the row just above it grows as well when expandAdjacent is on, so a total
+// SUM(E12:E12) under the first data row covers every row written below it.
+// The saved workbook asks to be recalculated on load, and formula results
+// cached in the template are dropped.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace xlsx {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// "AQ37" <-> (37, 43); rows and columns count from 1.
+QString cellName(int row, int col);
+bool parseCellName(const QString& name, int* row, int* col);
+
+// A formula (or defined name text) with its row references moved for a row
+// inserted at insRow on targetSheet. ownSheet is the sheet unqualified
+// references belong to (empty: unqualified references are left alone).
+QString shiftFormula(const QString& formula, const QString& ownSheet, const QString& targetSheet, int insRow,
+                     bool expandAdjacent);
+
+class Workbook {
+public:
+    Workbook();
+    ~Workbook();
+    Workbook(Workbook&&) noexcept;
+    Workbook& operator=(Workbook&&) noexcept;
+
+    // Throws Error naming the file when it is missing or not a workbook.
+    static Workbook open(const QString& path);
+    // Writes a complete file or nothing (the target stays untouched on failure).
+    void save(const QString& path);
+
+    QStringList sheetNames() const;
+    int sheetIndex(const QString& name) const; // -1 when absent
+
+    struct NameTarget {
+        QString sheet;
+        int row = 0;
+        int col = 0; // top-left cell of the range the name refers to
+    };
+    // A workbook-level defined name that refers to a cell or range.
+    std::optional<NameTarget> definedName(const QString& name) const;
+    QString definedNameText(const QString& name) const; // as stored; empty when absent
+
+    // Writing keeps the cell's style; a new cell takes its row's style.
+    void setNumber(int sheet, int row, int col, qint64 value);
+    // A decimal number given as text ("12.5000", "-3"); refused unless it is one.
+    void setNumberText(int sheet, int row, int col, const QString& number);
+    void setText(int sheet, int row, int col, const QString& text);
+    void clearCell(int sheet, int row, int col);
+
+    // Inserts one empty row at `row` on the sheet; everything from there down
+    // moves one row down. The new row takes the formatting of the row above.
+    void insertRow(int sheet, int row, bool expandAdjacent = true);
+
+    // --- reading (checks and tests)
+    // Number (double), text (QString) or null; a formula cell reads as null
+    // once its cached value has been dropped.
+    QVariant value(int sheet, int row, int col) const;
+    QString formula(int sheet, int row, int col) const; // without "="; empty when none
+    QStringList mergedRanges(int sheet) const;
+    double rowHeight(int sheet, int row) const; // 0 when the row has no height of its own
+    int cellStyle(int sheet, int row, int col) const; // the s attribute; 0 when none
+    bool recalcOnLoad() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace xlsx

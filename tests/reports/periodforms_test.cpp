@@ -1,0 +1,172 @@
+// The period forms end to end on the small report data set: the filled
+// workbooks hold the procedures' rows where the template's names say, and
+// LibreOffice shows the expected values, the template's control totals
+// included.
+#include "libreoffice.h"
+#include "reportdata.h"
+#include "reports/periodforms.h"
+#include "reports/xlsxbook.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+const QDate y0(2024, 1, 1), y1(2024, 12, 31);
+
+class PeriodForms : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db = std::make_unique<TestDatabase>(TestDatabase::District, 5);
+        att = std::make_unique<fb::Attachment>();
+        att->connect(db->params());
+        fb::Transaction tr(*att);
+        insertReportDataSet(*att, tr);
+        tr.commit();
+    }
+    static void TearDownTestSuite()
+    {
+        att.reset();
+        db.reset();
+    }
+
+    int produce(int number, const QString& out, QDate from = y0, QDate to = y1, const QString& raion = {},
+                const QString& tplDir = reports::templateFolder())
+    {
+        fb::Transaction tr(*att, fb::TransactionOptions::snapshot());
+        const int rows = reports::producePeriodForm(*att, tr, *reports::periodFormByNumber(number), from, to, raion, tplDir, out);
+        tr.commit();
+        return rows;
+    }
+
+    static std::unique_ptr<TestDatabase> db;
+    static std::unique_ptr<fb::Attachment> att;
+    QTemporaryDir dir;
+};
+
+std::unique_ptr<TestDatabase> PeriodForms::db;
+std::unique_ptr<fb::Attachment> PeriodForms::att;
+
+struct FormExpectation {
+    int number;
+    QStringList keys;   // column B of every row, the total row last
+    int areaColumn;     // template column of the area in hectares
+    const char* totalArea; // as LibreOffice shows it
+};
+
+TEST_F(PeriodForms, EveryFormFilledAndReadBack)
+{
+    const QString fiz = QStringLiteral("для ведения крестьянского хозяйства");
+    const QString house = QStringLiteral("для индивидуального жилищного строительства");
+    const FormExpectation forms[] = {
+        {26, {"01", "02", ""}, 6, "5.25"},
+        {27, {"01002001001001", "01002002001001", "02002001002001", ""}, 6, "5.25"},
+        {28, {"051", "052", ""}, 6, "5.25"},
+        {68, {"ФЛ", "ТОО", ""}, 8, "5.25"},
+        {69, {"01", "05", ""}, 5, "5.25"},
+        {70, {fiz, house, "Итого"}, 4, "5.25"},
+        {71, {"02", ""}, 6, "0.1"},
+        {72, {"01", ""}, 6, "4"},
+    };
+    const int R = 7; // the templates' FIELD_2 row
+    QStringList files;
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.number);
+        const QString out = dir.filePath(QStringLiteral("f%1.xlsx").arg(f.number));
+        ASSERT_EQ(produce(f.number, out), f.keys.size());
+        files << out;
+        // The engine's own view: running numbers, the key column, texts vs numbers.
+        xlsx::Workbook book = xlsx::Workbook::open(out);
+        for (int n = 1; n <= f.keys.size(); ++n) {
+            EXPECT_EQ(book.value(0, R + n - 1, 1), QVariant(double(n)));
+            if (!f.keys[n - 1].isEmpty()) {
+                EXPECT_EQ(book.value(0, R + n - 1, 2), QVariant(f.keys[n - 1]));
+            }
+        }
+        EXPECT_EQ(book.value(0, R + int(f.keys.size()) - 1, f.areaColumn).typeId(), QMetaType::Double);
+        EXPECT_TRUE(book.value(0, R + int(f.keys.size()), 1).isNull()); // the empty row after the last
+        EXPECT_EQ(book.value(0, 3, 1), QVariant(QStringLiteral("с 01.01.2024 по 31.12.2024г.")));
+    }
+
+    if (!libreOfficeAvailable())
+        GTEST_SKIP() << "soffice is not installed";
+    const auto books = readBackWithLibreOffice(files);
+    for (int i = 0; i < int(std::size(forms)); ++i) {
+        const auto& f = forms[i];
+        SCOPED_TRACE(f.number);
+        ASSERT_TRUE(books.contains(files[i]));
+        const SheetCells sheet = books[files[i]].first();
+        const int n = int(f.keys.size());
+        for (int k = 1; k <= n; ++k) {
+            EXPECT_EQ(cellAt(sheet, R + k - 1, 1), QString::number(k));
+            EXPECT_EQ(cellAt(sheet, R + k - 1, 2), f.keys[k - 1]);
+        }
+        EXPECT_EQ(cellAt(sheet, R + n - 1, f.areaColumn), QString::fromLatin1(f.totalArea));
+        // The template's control row moved below the table and its sums
+        // cover every written row except the procedure's own total.
+        EXPECT_EQ(cellAt(sheet, R + n + 1, f.areaColumn), QString::fromLatin1(f.totalArea));
+        EXPECT_EQ(cellAt(sheet, 3, 1), QStringLiteral("с 01.01.2024 по 31.12.2024г."));
+    }
+    // Form 69 with three rows: numbers 1..3 in rows R..R+2, row R+3 empty,
+    // the template row that followed R now at R+4.
+    const SheetCells f69 = books[files[4]].first();
+    EXPECT_EQ(cellAt(f69, R + 2, 1), QStringLiteral("3"));
+    EXPECT_EQ(cellAt(f69, R + 3, 1), QString());
+    EXPECT_EQ(cellAt(f69, R + 3, 3), QString());
+    EXPECT_EQ(cellAt(f69, R + 4, 3), QStringLiteral("Сумма строк (проверка)"));
+    EXPECT_EQ(cellAt(f69, R + 2, 3), QStringLiteral("Итого"));
+    EXPECT_EQ(cellAt(f69, R, 6), QStringLiteral("5")); // category 01 of land type 01: 50000 m2
+}
+
+TEST_F(PeriodForms, PeriodWithoutDataWritesNothing)
+{
+    const QString out = dir.filePath(QStringLiteral("none.xlsx"));
+    EXPECT_EQ(produce(26, out, QDate(2026, 1, 1), QDate(2026, 12, 31)), 0);
+    EXPECT_EQ(produce(72, out, y0, y1, QStringLiteral("051")), 0);
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(PeriodForms, BrokenTemplateIsRefusedAndNoWorkbookMade)
+{
+    // A template folder with form 26 lacking FIELD_2 and no form 27 at all.
+    QTemporaryDir tpl;
+    lxw_workbook* wb = workbook_new(QFile::encodeName(tpl.filePath(QStringLiteral("form26_.xlsx"))).constData());
+    worksheet_write_string(workbook_add_worksheet(wb, "Отчет"), 0, 0, "Без имени поля", nullptr);
+    workbook_define_name(wb, "PERIOD", "=Отчет!$A$3");
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    const QString out = dir.filePath(QStringLiteral("broken.xlsx"));
+    for (int form : {26, 27}) {
+        SCOPED_TRACE(form);
+        try {
+            produce(form, out, y0, y1, {}, tpl.path());
+            ADD_FAILURE() << "no error";
+        } catch (const reports::ReportError& e) {
+            EXPECT_TRUE(e.message().contains(form == 26 ? QStringLiteral("FIELD_2") : QStringLiteral("form27_.xlsx")))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()); // no temporary left either
+}
+
+TEST(PeriodFormTable, KindsNumbersAndTexts)
+{
+    EXPECT_EQ(reports::periodFormByKind(1)->number, 26);
+    EXPECT_EQ(reports::periodFormByKind(5)->columnCount, 10);
+    EXPECT_EQ(reports::periodFormByKind(8)->name(), QStringLiteral("Форма 72"));
+    EXPECT_EQ(reports::periodFormByKind(9), nullptr);
+    EXPECT_EQ(reports::periodFormByNumber(68)->statement(),
+              QStringLiteral("select * from rep_form_68 (:vdate_start,:vdate_end,:vraion)"));
+    EXPECT_EQ(reports::periodText(QDate(2024, 1, 1), QDate(2024, 12, 31)), QStringLiteral("с 01.01.2024 по 31.12.2024г."));
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// The report windows with the report data module on a real database: the
+// parameters window, period reports handed to the opener under names that
+// never overwrite, the no-data message, form 22 with Cancel, and the query
+// window's result, errors and shared result.
+#include "reportdata.h"
+#include "connection/dm.h"
+#include "reports/periodforms.h"
+#include "reports/progress.h"
+#include "reports/query.h"
+#include "reports/queryparams.h"
+#include "reports/repdm.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs `answer` on the modal widget that the next exec() shows.
+void whenModal(std::function<void(QWidget*)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(w);
+        }
+    });
+    timer->start();
+}
+
+class ReportWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db = std::make_unique<TestDatabase>(TestDatabase::District, 5);
+        fb::Attachment att;
+        att.connect(db->params());
+        fb::Transaction tr(att);
+        insertReportDataSet(att, tr);
+        tr.commit();
+    }
+    static void TearDownTestSuite() { db.reset(); }
+
+    void SetUp() override
+    {
+        dm = std::make_unique<TDM>();
+        dm->connectDirect(db->params());
+        rep = std::make_unique<TRepDM>(dm.get());
+        rep->setReportsFolder(folder.filePath(QStringLiteral("Отчеты")));
+        rep->setOpener([this](const QString& path) { opened << path; });
+    }
+    void TearDown() override
+    {
+        rep.reset();
+        dm.reset();
+    }
+
+    // Answers the parameters window with a period and districts.
+    static void answerParams(const QString& from, const QString& to, const QString& raion)
+    {
+        whenModal([=](QWidget* w) {
+            auto* dlg = qobject_cast<TfQueryParams*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->findChild<QLineEdit*>(QStringLiteral("edStart"))->setText(from);
+            dlg->findChild<QLineEdit*>(QStringLiteral("edEnd"))->setText(to);
+            dlg->findChild<QLineEdit*>(QStringLiteral("edCadNum"))->setText(raion);
+            dlg->daOk->trigger();
+        });
+    }
+
+    static std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TRepDM> rep;
+    QTemporaryDir folder;
+    QStringList opened;
+};
+
+std::unique_ptr<TestDatabase> ReportWindows::db;
+
+TEST_F(ReportWindows, ParametersWindowDefaultsAndRefusals)
+{
+    TfQueryParams dlg(QStringLiteral("Форма 69"));
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Параметры отчета"));
+    EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("pnHeader"))->text(), QStringLiteral("Форма 69"));
+    EXPECT_EQ(dlg.startDate(), QDate(today.year(), 1, 1));
+    EXPECT_EQ(dlg.endDate(), today);
+    EXPECT_TRUE(dlg.districts().isEmpty());
+
+    // An empty date and a period ending before it starts are refused.
+    for (const auto& [from, to] : {std::pair{QString(), QStringLiteral("31.12.2024")},
+                                   std::pair{QStringLiteral("01.02.2024"), QStringLiteral("31.01.2024")}}) {
+        dlg.findChild<QLineEdit*>(QStringLiteral("edStart"))->setText(from);
+        dlg.findChild<QLineEdit*>(QStringLiteral("edEnd"))->setText(to);
+        bool warned = false;
+        whenModal([&](QWidget* w) {
+            warned = w->objectName() == QStringLiteral("DateMessage");
+            static_cast<QDialog*>(w)->accept();
+        });
+        dlg.show();
+        dlg.daOk->trigger();
+        EXPECT_TRUE(warned);
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(ReportWindows, PeriodReportsNeverOverwriteAnEarlierOne)
+{
+    for (int run = 0; run < 2; ++run) {
+        answerParams(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"), QStringLiteral("051"));
+        rep->RunPeriodReport(1, nullptr);
+    }
+    const QString dir = folder.filePath(QStringLiteral("Отчеты"));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QDir(dir).filePath(QStringLiteral("Форма 26 с 01.01.2024 по 31.12.2024.xlsx")));
+    EXPECT_EQ(opened[1], QDir(dir).filePath(QStringLiteral("Форма 26 с 01.01.2024 по 31.12.2024 (2).xlsx")));
+    EXPECT_TRUE(QFile::exists(opened[0]));
+    EXPECT_TRUE(QFile::exists(opened[1]));
+}
+
+TEST_F(ReportWindows, NoDataIsToldAndNothingOpened)
+{
+    answerParams(QStringLiteral("01.01.2030"), QStringLiteral("31.12.2030"), QString());
+    QString caption, text;
+    QTimer::singleShot(0, [&] {
+        whenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+    });
+    rep->RunPeriodReport(5, nullptr);
+    EXPECT_EQ(caption, QStringLiteral("Форма 69"));
+    EXPECT_EQ(text, QStringLiteral("За указанный период данные отсутствуют!"));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("Отчеты"))).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ReportWindows, Form22RunsAndCancelLeavesNoWorkbook)
+{
+    // Cancel pressed as soon as the progress window shows.
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TfProgress*>(w))
+                p->findChild<QPushButton*>(QStringLiteral("btCancel"))->click();
+    });
+    rep->RunForm22(nullptr);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(rep->form22Running());
+    EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("Отчеты"))).entryList(QDir::Files).isEmpty());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TfProgress*>(w), nullptr); // the progress window is gone
+
+    rep->RunForm22(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFile::exists(opened[0]));
+    EXPECT_TRUE(QFileInfo(opened[0]).fileName().startsWith(QStringLiteral("Форма 22 на ")));
+}
+
+TEST_F(ReportWindows, QueryWindowsShareTheResultAndShowErrors)
+{
+    TfQuery first(rep->IBQuery()), second(rep->IBQuery());
+    first.show();
+    second.show();
+    auto* editor = first.findChild<QPlainTextEdit*>(QStringLiteral("mQuery"));
+    const QAbstractItemModel* grid1 = first.findChild<QTableView*>(QStringLiteral("DBGrid1"))->model();
+    const QAbstractItemModel* grid2 = second.findChild<QTableView*>(QStringLiteral("DBGrid1"))->model();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("SELECT COUNT(*) \nFROM PO"));
+    EXPECT_EQ(first.caExecuteQuery->shortcut(), QKeySequence(Qt::Key_F9));
+
+    // F9 without changes counts the holdings: one row, one column, in both windows.
+    first.activateWindow();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F9);
+    ASSERT_EQ(grid1->rowCount(), 1);
+    ASSERT_EQ(grid1->columnCount(), 1);
+    EXPECT_EQ(grid1->index(0, 0).data().toLongLong(), 7);
+    EXPECT_EQ(grid2->rowCount(), 1);
+    EXPECT_TRUE(first.errorText().isEmpty());
+
+    // A mistyped statement: the server's message in the window, grids empty.
+    editor->setPlainText(QStringLiteral("select * from NO_SUCH_TABLE"));
+    first.execute();
+    EXPECT_TRUE(first.errorText().contains(QStringLiteral("NO_SUCH_TABLE"))) << first.errorText().toStdString();
+    EXPECT_EQ(grid1->rowCount(), 0);
+    EXPECT_EQ(grid2->columnCount(), 0);
+    EXPECT_TRUE(second.errorText().isEmpty());
+
+    // Statements that are not queries are recognised and never run.
+    for (const char* sql : {"update PO set COND = 1", "delete from PO", "create table T1 (A integer)",
+                            "insert into ZU_CN (TEXTNAME) values ('x') returning ID",
+                            "execute procedure REP_RAION_FILTER('051')"}) {
+        editor->setPlainText(QString::fromLatin1(sql));
+        first.execute();
+        EXPECT_FALSE(first.errorText().isEmpty()) << sql;
+    }
+    editor->setPlainText(QStringLiteral("select count(*) from PO where COND = 1"));
+    first.execute();
+    EXPECT_EQ(grid2->index(0, 0).data().toLongLong(), 0);
+    editor->setPlainText(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'T1'"));
+    first.execute();
+    EXPECT_EQ(grid1->index(0, 0).data().toLongLong(), 0);
+
+    // A query run from the second window shows in the first.
+    second.findChild<QPlainTextEdit*>(QStringLiteral("mQuery"))->setPlainText(
+        QStringLiteral("-- districts\nselect CADNUM, TEXTNAME from CAD_RAION order by CADNUM"));
+    second.execute();
+    EXPECT_EQ(grid1->rowCount(), 2);
+    EXPECT_EQ(grid1->headerData(1, Qt::Horizontal).toString(), QStringLiteral("TEXTNAME"));
+    EXPECT_EQ(grid1->index(1, 1).data().toString(), QStringLiteral("Второй район"));
+}
+
+} // namespace
