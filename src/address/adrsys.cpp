@@ -23,6 +23,34 @@
 #include <QVBoxLayout>
 
 using data::FieldDef;
+using namespace Qt::StringLiterals;
+
+const RegisterDef kAdrSys{
+    .number = Reg::AdrSys,
+    .objectName = u"fAdrSys"_s,
+    .caption = u"Адреса. Справочник"_s,
+    .title = u"       Адресная система"_s,
+    .help = u"Adr_sys.htm"_s,
+    .size = {840, 560},
+    .table = u"ADR_OBJECT"_s,
+    .generator = u"GEN_ADR_OBJECT_ID"_s,
+    .select = u"select \nADR_OBJECT.ID, \nPARENT_ID, \nADR_OBJECT.TEXTNAME, \nFULL_NAME, \nADR_OBJTYPE_klkod,\n"
+              "ADR_OBJTYPE.TEXTNAME as OBJTYPE,\nADR_OBJTYPE.SHORTNAME as OBJTYPE_SHORT,\nshort_pos\n"
+              "from ADR_OBJECT, ADR_OBJTYPE\nwhere id <> 1\nand ADR_OBJTYPE.KLKOD = ADR_OBJECT.ADR_OBJTYPE_klkod"_s,
+    .writes = {u"PARENT_ID"_s, u"TEXTNAME"_s, u"FULL_NAME"_s, u"ADR_OBJTYPE_KLKOD"_s},
+    .refresh = u"Select \n  ID,\n  TEXTNAME,\n  PARENT_ID,\n  FULL_NAME,\n  CRT,\n  UPD,\n  DB_ID,\n  TEXTNAME_U,\n"
+               "  ADR_OBJTYPE_KLKOD\nfrom ADR_OBJECT \nwhere\n  ID = :ID"_s,
+    .fields = {{u"PARENT_ID"_s, u"Родитель"_s},
+               {u"TEXTNAME"_s, u"Адресная единица"_s, Required},
+               {u"FULL_NAME"_s, u"Полный адрес"_s},
+               {u"ADR_OBJTYPE_KLKOD"_s, u"Вид адресной единицы"_s, Required},
+               {u"OBJTYPE"_s, u"Вид"_s},
+               {u"SHORT_POS"_s, u"Положение сокращения"_s},
+               {u"OBJTYPE_SHORT"_s, u"Сокращение"_s}},
+    .columns = {{u"NAMEWITHSHORT"_s, 240, Qt::AlignLeft | Qt::AlignVCenter, u"Наименование"_s}},
+    .order = u" order by adr_object.id"_s,
+    .textSearch = {u"Поиск адреса"_s, u"ADR_OBJECT.textname"_s},
+};
 
 namespace {
 
@@ -177,35 +205,8 @@ void TfEditAdr::afterShow()
 
 // --- TfAdrSys ---------------------------------------------------------------------------------
 
-TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(parent)
+TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
 {
-    setObjectName(S("fAdrSys"));
-    setWindowTitle(S("Адреса. Справочник"));
-    setTitle(S("       Адресная система"));
-    setHelpTopic(S("Adr_sys.htm"));
-    declareStatements({
-        lines({"select ", "ADR_OBJECT.ID, ", "PARENT_ID, ", "ADR_OBJECT.TEXTNAME, ", "FULL_NAME, ",
-               "ADR_OBJTYPE_klkod,", "ADR_OBJTYPE.TEXTNAME as OBJTYPE,", "ADR_OBJTYPE.SHORTNAME as OBJTYPE_SHORT,",
-               "short_pos", "from ADR_OBJECT, ADR_OBJTYPE", "where id <> 1",
-               "and ADR_OBJTYPE.KLKOD = ADR_OBJECT.ADR_OBJTYPE_klkod"}).join(QLatin1Char('\n')),
-        lines({"insert into ADR_OBJECT", "  (PARENT_ID, TEXTNAME, FULL_NAME, ADR_OBJTYPE_KLKOD)", "values",
-               "  (:PARENT_ID, :TEXTNAME, :FULL_NAME, :ADR_OBJTYPE_KLKOD)"}).join(QLatin1Char('\n')),
-        lines({"update ADR_OBJECT", "set", "  PARENT_ID = :PARENT_ID,", "  TEXTNAME = :TEXTNAME,",
-               "  FULL_NAME = :FULL_NAME,", "  ADR_OBJTYPE_KLKOD = :ADR_OBJTYPE_KLKOD", "where", "  ID = :OLD_ID"})
-            .join(QLatin1Char('\n')),
-        lines({"delete from ADR_OBJECT", "where", "  ID = :OLD_ID"}).join(QLatin1Char('\n')),
-        lines({"Select ", "  ID,", "  TEXTNAME,", "  PARENT_ID,", "  FULL_NAME,", "  CRT,", "  UPD,", "  DB_ID,",
-               "  TEXTNAME_U,", "  ADR_OBJTYPE_KLKOD", "from ADR_OBJECT ", "where", "  ID = :ID"})
-            .join(QLatin1Char('\n')),
-    }, S("GEN_ADR_OBJECT_ID"));
-    DATASET->addField(FieldDef::data(S("ID"), S("Код"), true));
-    DATASET->addField(FieldDef::data(S("PARENT_ID"), S("Родитель")));
-    DATASET->addField(FieldDef::data(S("TEXTNAME"), S("Адресная единица"), true));
-    DATASET->addField(FieldDef::data(S("FULL_NAME"), S("Полный адрес")));
-    DATASET->addField(FieldDef::data(S("ADR_OBJTYPE_KLKOD"), S("Вид адресной единицы"), true));
-    DATASET->addField(FieldDef::data(S("OBJTYPE"), S("Вид")));
-    DATASET->addField(FieldDef::data(S("SHORT_POS"), S("Положение сокращения")));
-    DATASET->addField(FieldDef::data(S("OBJTYPE_SHORT"), S("Сокращение")));
     DATASET->addField(FieldDef::calculated(S("NAMEWITHSHORT"), S("Наименование"), fb::Type::Varchar,
                                            [](const data::Dataset& ds, int row) -> QVariant {
                                                return nameWithShort(
@@ -214,13 +215,7 @@ TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(parent)
                                                    ds.value(row, ds.fieldIndex(S("SHORT_POS"))));
                                            }));
     DATASET->onNewRecord = [this](data::Dataset& ds) { ds.setFieldValue(S("PARENT_ID"), lastId_); };
-    OrderClause = S(" order by adr_object.id");
-    declareColumns({{S("NAMEWITHSHORT"), S("Наименование"), 240}});
     chaAdd->setText(S("Создать внутри..."));
-
-    FindDialog = new TfFindText(this);
-    TextSearchHeader = S("Поиск адреса");
-    TextSearchColumn = S("ADR_OBJECT.textname");
 
     // The grid browser's own grid gives way to the tree and the details.
     clientArea()->layout()->removeWidget(dxDBGrid1);
@@ -360,7 +355,6 @@ TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(parent)
 
     EditDialog = new TfEditAdr(DATASET, this);
     BindEditDialog();
-    resize(840, 560);
 }
 
 TfAdrSys::~TfAdrSys()
@@ -439,7 +433,7 @@ void TfAdrSys::goToZU()
     if (!ZU->isActive() || ZU->isEmpty())
         return;
     const int id = ZU->fieldInt(S("ID"));
-    auto* w = qobject_cast<TfChildGrid*>(registers::CreateRegister(20));
+    auto* w = qobject_cast<TfChildGrid*>(registers::CreateRegister(Reg::ZU));
     if (w)
         framework::guarded(w, [&] { w->OpenByMode(2, id); });
 }

@@ -5,6 +5,7 @@
 
 #include "framework/childgrid.h"
 #include "framework/dialog.h"
+#include "framework/registerdef.h"
 
 class QComboBox;
 class QLabel;
@@ -13,6 +14,8 @@ class QTimer;
 class QTreeView;
 class DbEdit;
 class AddressTreeModel;
+
+extern const RegisterDef kAdrSys;
 
 class TfEditAdr : public TfDialog {
     Q_OBJECT

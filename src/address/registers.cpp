@@ -5,5 +5,5 @@
 
 void registerAddressRegisters()
 {
-    registers::add(13, [](QWidget* parent) -> TfChild* { return new TfAdrSys(parent); });
+    registers::add<TfAdrSys>(Reg::AdrSys);
 }

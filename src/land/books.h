@@ -4,43 +4,17 @@
 #pragma once
 
 #include "framework/childgrid.h"
-#include "framework/dialog.h"
+#include "framework/registerdef.h"
 
-class DbEdit;
+extern const RegisterDef kCN;
+extern const RegisterDef kObrem;
 
-// What differs between the two books.
-struct NameBook {
-    const char* objectName;
-    const char* caption;
-    const char* title;
-    const char* help;
-    const char* table;
-    const char* generator;
-    const char* gridHint;
-    int columnWidth;
-    bool sortByName;
-    const char* searchHeader;
-    const char* detailHint;
-    bool nameRequired;
-    // dialog
-    const char* dialogName;
-    const char* dialogTitle;
-    const char* dialogHelp;
-    int dialogWidth, dialogHeight;
-    const char* nameHint;
-};
-
-class TfEditNameBook : public TfDialog {
-    Q_OBJECT
-public:
-    TfEditNameBook(const NameBook& book, data::Dataset* ds, QWidget* parent = nullptr);
-    DbEdit* dxDBEdit1;
-};
-
+// A book with "Земельные участки" (chaDetailZU): the plots of the current
+// entry in a new plot register window.
 class TfNameBook : public TfChildGrid {
     Q_OBJECT
 public:
-    TfNameBook(const NameBook& book, QWidget* parent);
+    TfNameBook(const RegisterDef& def, const QString& detailHint, QWidget* parent);
     QAction* chaDetailZU;
 
 protected:

@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "framework/bands.h"
+#include "framework/catalogue.h"
 #include "framework/dbedits.h"
 #include "framework/errors.h"
 #include "framework/host.h"
@@ -282,9 +283,9 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     first->addStretch(1);
 
     // 2, 3: location and purpose, chosen in their registers.
-    edMestopol = addLookup(S("Местоположение"), S("edMestopol"), S("Выберите местоположение ЗУ"), 13,
+    edMestopol = addLookup(S("Местоположение"), S("edMestopol"), S("Выберите местоположение ЗУ"), Reg::AdrSys,
                            S("adr_object"), S("full_name"), S("adr_object_id"));
-    edCN = addLookup(S("Целевое назначение"), S("edCN"), S("Выберите целевое назначение ЗУ"), 14, S("ZU_CN"),
+    edCN = addLookup(S("Целевое назначение"), S("edCN"), S("Выберите целевое назначение ЗУ"), Reg::CN, S("ZU_CN"),
                      S("TEXTNAME"), S("ZU_CN_ID"));
 
     // 4: the land category text and the picker's button.
@@ -320,7 +321,7 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     areas->addWidget(takeField(form, dxDBEdit3));
 
     // 8, 9: encumbrances and previous numbers, lists of their own.
-    auto detail = [this, form](const char* label, const char* name, const char* hint, int reg) {
+    auto detail = [this, form](const char* label, const char* name, const char* hint, Reg reg) {
         auto* e = new ButtonEdit;
         addRow(S(label), e, S(name), S(hint));
         e->lineEdit()->setToolTip(S(hint));
@@ -336,16 +337,16 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
         LookupOnF3(e);
         return e;
     };
-    edObrem = detail("Ограничения / Обременения", "edObrem", "Список обременений ЗУ", 19);
-    edPredCN = detail("Предыдущие кадастровые номера", "edPredCN", "Список предыдущих кадастровых номеров ЗУ", 16);
+    edObrem = detail("Ограничения / Обременения", "edObrem", "Список обременений ЗУ", Reg::ZuObrem);
+    edPredCN = detail("Предыдущие кадастровые номера", "edPredCN", "Список предыдущих кадастровых номеров ЗУ", Reg::PredCN);
 
     connect(daPARTS, &QAction::triggered, this, [this] {
         QString text;
-        framework::guarded(this, [&] { GetValueByMaster(18, plotId(), text); });
+        framework::guarded(this, [&] { GetValueByMaster(Reg::ZuParts, plotId(), text); });
     });
     connect(daUG, &QAction::triggered, this, [this] {
         QString text;
-        framework::guarded(this, [&] { GetValueByMaster(17, plotId(), text); });
+        framework::guarded(this, [&] { GetValueByMaster(Reg::Ug, plotId(), text); });
     });
 
     FocusNextOnEnter(dxDBMaskEdit1);

@@ -1,5 +1,6 @@
 #include "land/registers.h"
 
+#include "connection/dm.h"
 #include "framework/catalogue.h"
 #include "land/books.h"
 #include "land/cadkv.h"
@@ -8,16 +9,35 @@
 #include "land/zu.h"
 #include "land/zudetails.h"
 
+namespace {
+
+QString encumbrances(int plotId)
+{
+    TDM* dm = TDM::instance();
+    return dm ? dm->PlotEncumbrancesText(plotId) : QString();
+}
+
+QString previousNumbers(int plotId)
+{
+    TDM* dm = TDM::instance();
+    return dm ? dm->PlotPreviousNumbersText(plotId) : QString();
+}
+
+} // namespace
+
+// One line per register: a plain register is its declaration; a register
+// with hooks of its own is its class (and a summary function where its
+// detail lists have one).
 void registerLandRegisters()
 {
-    registers::add(0, [](QWidget* parent) -> TfChild* { return new TfCadRaion(parent); });
-    registers::add(1, [](QWidget* parent) -> TfChild* { return new TfCadKV(parent); });
-    registers::add(2, [](QWidget* parent) -> TfChild* { return new TfCadZU(parent); });
-    registers::add(14, [](QWidget* parent) -> TfChild* { return new TfCN(parent); });
-    registers::add(15, [](QWidget* parent) -> TfChild* { return new TfObrem(parent); });
-    registers::add(16, [](QWidget* parent) -> TfChild* { return new TfPredCN(parent); });
-    registers::add(17, [](QWidget* parent) -> TfChild* { return new TfUg(parent); });
-    registers::add(18, [](QWidget* parent) -> TfChild* { return new TfZuParts(parent); });
-    registers::add(19, [](QWidget* parent) -> TfChild* { return new TfZuObrem(parent); });
-    registers::add(20, [](QWidget* parent) -> TfChild* { return new TfZU(parent); });
+    registers::add(kCadRaion);
+    registers::add<TfCadKV>(Reg::CadKV);
+    registers::add(kCadZU);
+    registers::add<TfCN>(Reg::CN);
+    registers::add<TfObrem>(Reg::Obrem, encumbrances);
+    registers::add<TfPredCN>(Reg::PredCN, previousNumbers);
+    registers::add<TfUg>(Reg::Ug);
+    registers::add<TfZuParts>(Reg::ZuParts);
+    registers::add<TfZuObrem>(Reg::ZuObrem, encumbrances);
+    registers::add<TfZU>(Reg::ZU);
 }

@@ -22,6 +22,41 @@
 #include <QVBoxLayout>
 
 using data::FieldDef;
+using namespace Qt::StringLiterals;
+
+const RegisterDef kZU{
+    .number = Reg::ZU,
+    .objectName = u"fZU"_s,
+    .caption = u"Земельные участки"_s,
+    .title = u"Земельные участки"_s,
+    .help = u"Zu.htm"_s,
+    .size = {807, 596},
+    .hint = u"Список земельных участков"_s,
+    .table = u"CAD_ZU"_s,
+    .generator = u"GEN_CAD_ZU_ID"_s,
+    .select = u"select CAD_ZU.ID, CAD_ZU.CADNUM, CAD_ZU.FULL_CADNUM, CAD_ZU.ADR_OBJECT_ID, CAD_ZU.CAD_KV_ID, "
+              "CAD_ZU.SQUARE, CAD_ZU.SQ_POSTR, CAD_ZU.KZ_SUB_KLKOD, CAD_ZU.ZU_CN_ID, "
+              "'(' || KZ_SUB.KLKOD || ') ' || KZ_SUB.TEXTNAME as KZ, cad_zu.ocenka from CAD_ZU, KZ_SUB "
+              "where kz_sub.klkod = cad_zu.kz_sub_klkod"_s,
+    .writes = {u"CADNUM"_s, u"ADR_OBJECT_ID"_s, u"CAD_KV_ID"_s, u"SQUARE"_s, u"SQ_POSTR"_s, u"KZ_SUB_KLKOD"_s,
+               u"ZU_CN_ID"_s, u"OCENKA"_s},
+    .refresh = u"Select ID, CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, CRT, UPD, DB_ID, KZ_SUB_KLKOD, ZU_CN_ID, OCENKA, "
+               "SQ_POSTR, CAD_RAION_NUM, FULL_CADNUM from CAD_ZU where ID = :ID"_s,
+    .fields = {{u"CADNUM"_s, u"Кадастровый номер"_s, Required},
+               {u"FULL_CADNUM"_s, u"Кадастровый номер"_s},
+               {u"ADR_OBJECT_ID"_s, u"Местоположение"_s, Required},
+               {u"CAD_KV_ID"_s, u"Кадастровый квартал"_s, Required},
+               {u"SQUARE"_s, u"Площадь, кв.м."_s, Required},
+               {u"SQ_POSTR"_s, u"под постройками, кв.м."_s},
+               {u"KZ_SUB_KLKOD"_s, u"Категория земель"_s, Required},
+               {u"ZU_CN_ID"_s, u"Целевое назначение"_s, Required},
+               {u"KZ"_s, u"Категория земель"_s},
+               {u"OCENKA"_s, u"Кадастровая стоимость"_s}},
+    .columns = {{u"FULL_CADNUM"_s, 127, Qt::AlignCenter}, {u"SQUARE"_s, 112, Qt::AlignRight | Qt::AlignVCenter}},
+    .recent = u" and cad_zu.id > gen_id(gen_cad_zu_id, 0) - 12"_s,
+    .byId = u" and cad_zu.id = "_s,
+    .order = u" order by cad_zu.id"_s,
+};
 
 namespace {
 
@@ -57,54 +92,17 @@ QAction* action(QWidget* owner, const char* name, const char* caption, const cha
 
 } // namespace
 
-TfZU::TfZU(QWidget* parent) : TfChildGrid(parent)
+TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
 {
-    setObjectName(S("fZU"));
-    setWindowTitle(S("Земельные участки"));
-    setTitle(S("Земельные участки"));
-    setHelpTopic(S("Zu.htm"));
-
     purposes = land::referenceList(this, S("ZU_CN"), S("select ID, TEXTNAME from ZU_CN"), true);
     partTypes = land::referenceList(this, S("ZU_PART_TYPE"), S("select ID, TEXTNAME from ZU_PART_TYPE"));
-
-    declareStatements({
-        S("select CAD_ZU.ID, CAD_ZU.CADNUM, CAD_ZU.FULL_CADNUM, CAD_ZU.ADR_OBJECT_ID, CAD_ZU.CAD_KV_ID, "
-          "CAD_ZU.SQUARE, CAD_ZU.SQ_POSTR, CAD_ZU.KZ_SUB_KLKOD, CAD_ZU.ZU_CN_ID, "
-          "'(' || KZ_SUB.KLKOD || ') ' || KZ_SUB.TEXTNAME as KZ, cad_zu.ocenka from CAD_ZU, KZ_SUB "
-          "where kz_sub.klkod = cad_zu.kz_sub_klkod"),
-        S("insert into CAD_ZU (CADNUM, ADR_OBJECT_ID, CAD_KV_ID, SQUARE, SQ_POSTR, KZ_SUB_KLKOD, ZU_CN_ID, OCENKA) "
-          "values (:CADNUM, :ADR_OBJECT_ID, :CAD_KV_ID, :SQUARE, :SQ_POSTR, :KZ_SUB_KLKOD, :ZU_CN_ID, :OCENKA)"),
-        S("update CAD_ZU set CADNUM = :CADNUM, ADR_OBJECT_ID = :ADR_OBJECT_ID, CAD_KV_ID = :CAD_KV_ID, "
-          "SQUARE = :SQUARE, SQ_POSTR = :SQ_POSTR, KZ_SUB_KLKOD = :KZ_SUB_KLKOD, ZU_CN_ID = :ZU_CN_ID, "
-          "OCENKA = :OCENKA where ID = :OLD_ID"),
-        S("delete from CAD_ZU where ID = :OLD_ID"),
-        S("Select ID, CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, CRT, UPD, DB_ID, KZ_SUB_KLKOD, ZU_CN_ID, OCENKA, "
-          "SQ_POSTR, CAD_RAION_NUM, FULL_CADNUM from CAD_ZU where ID = :ID"),
-    }, S("GEN_CAD_ZU_ID"));
-    DATASET->addField(FieldDef::data(S("ID"), S("Код"), true));
-    DATASET->addField(FieldDef::data(S("CADNUM"), S("Кадастровый номер"), true));
-    DATASET->addField(FieldDef::data(S("FULL_CADNUM"), S("Кадастровый номер")));
-    DATASET->addField(FieldDef::data(S("ADR_OBJECT_ID"), S("Местоположение"), true));
-    DATASET->addField(FieldDef::data(S("CAD_KV_ID"), S("Кадастровый квартал"), true));
-    DATASET->addField(FieldDef::data(S("SQUARE"), S("Площадь, кв.м."), true));
-    DATASET->addField(FieldDef::data(S("SQ_POSTR"), S("под постройками, кв.м.")));
-    DATASET->addField(FieldDef::data(S("KZ_SUB_KLKOD"), S("Категория земель"), true));
-    DATASET->addField(FieldDef::data(S("ZU_CN_ID"), S("Целевое назначение"), true));
-    DATASET->addField(FieldDef::data(S("KZ"), S("Категория земель")));
-    DATASET->addField(FieldDef::data(S("OCENKA"), S("Кадастровая стоимость")));
     DATASET->addField(FieldDef::lookup(S("CN"), S("Целевое назначение"), purposes, S("ZU_CN_ID"), S("ID"),
                                        S("TEXTNAME")));
     DATASET->beforePost = [](data::Dataset& ds) {
         if (ds.fieldValue(S("SQ_POSTR")).isNull())
             ds.setFieldValue(S("SQ_POSTR"), 0);
     };
-    RecentCondition = S(" and cad_zu.id > gen_id(gen_cad_zu_id, 0) - 12");
-    IdCondition = S(" and cad_zu.id = ");
-    OrderClause = S(" order by cad_zu.id");
-    declareColumns({{S("FULL_CADNUM"), S("Кадастровый номер"), 127, Qt::AlignCenter},
-                    {S("SQUARE"), S("Площадь, кв.м."), 112, Qt::AlignRight | Qt::AlignVCenter, true}});
     model->sort(1, Qt::AscendingOrder);
-    dxDBGrid1->setToolTip(S("Список земельных участков"));
     dxDBGrid1->setStatusTip(dxDBGrid1->toolTip());
 
     // Detail datasets: read for the plot (and part) the cursor rests on.
@@ -249,7 +247,6 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(parent)
     EditDialog = new TfEditZU(DATASET, this);
     FindDialog = new TfFindZU(this);
     BindEditDialog();
-    resize(807, 596);
 }
 
 TfZU::~TfZU()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "framework/childgrid.h"
+#include "framework/registerdef.h"
 
 #include <QStringList>
 
@@ -23,6 +24,8 @@ class TfFindZU;
 namespace land {
 class PlotInfo;
 }
+
+extern const RegisterDef kZU;
 
 class TfZU : public TfChildGrid {
     Q_OBJECT

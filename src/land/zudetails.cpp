@@ -7,7 +7,99 @@
 #include <QLayout>
 #include <QTableView>
 
-using data::FieldDef;
+using namespace Qt::StringLiterals;
+using namespace editors;
+
+const RegisterDef kPredCN{
+    .number = Reg::PredCN,
+    .objectName = u"fPredCN"_s,
+    .caption = u"Предыдущие кадастровые номера. Список"_s,
+    .title = u"Предыдущие кадастровые номера"_s,
+    .size = {704, 400},
+    .table = u"CAD_ZU_PREDCN"_s,
+    .generator = u"GEN_CAD_ZU_PREDCN_ID"_s,
+    .select = u"select id, CAD_ZU_ID, PRED_CN from CAD_ZU_PREDCN where CAD_ZU_ID = :MasterID"_s,
+    .writes = {u"CAD_ZU_ID"_s, u"PRED_CN"_s},
+    .refresh = u"Select id, CAD_ZU_ID, PRED_CN from CAD_ZU_PREDCN where ID = :ID"_s,
+    .fields = {{u"CAD_ZU_ID"_s, u"Участок"_s, Required},
+               {u"PRED_CN"_s, u"Предыдущий кадастровый номер"_s, Required}},
+    .columns = {{u"PRED_CN"_s, 245}},
+    .order = u" order by cad_zu_predcn.id"_s,
+    .hideSearch = true,
+    .dialog = {u"fEditPredCN"_s, u"Предыдущий кадастровый номер"_s, {258, 148},
+               {mask(u"PRED_CN"_s, u"00-000-000-0009"_s, u"dxDBMaskEdit1"_s,
+                     u"Предыдущий кадастровый номер земельного участка"_s)},
+               u"Common.htm"_s},
+};
+
+const RegisterDef kUg{
+    .number = Reg::Ug,
+    .objectName = u"fUg"_s,
+    .caption = u"Угодия. Список"_s,
+    .title = u"Состав земель"_s,
+    .help = u"Ug.htm"_s,
+    .size = {545, 402},
+    .table = u"ZU_UG"_s,
+    .generator = u"GEN_ZU_UG_ID"_s,
+    .select = u"select ZU_UG.ID, ZU_UG.CAD_ZU_ID, ZU_UG.SQUARE, ZU_UG.UG_PODVID_KLKOD, UG_PODVID.TEXTNAME AS UG_NAME "
+              "from ZU_UG, UG_PODVID WHERE ZU_UG.CAD_ZU_ID = :MasterId and UG_PODVID.KLKOD = ZU_UG.UG_PODVID_KLKOD"_s,
+    .writes = {u"CAD_ZU_ID"_s, u"SQUARE"_s, u"UG_PODVID_KLKOD"_s},
+    .refresh = u"Select CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE, CRT, UPD, DB_ID, ID from ZU_UG where ID = :ID"_s,
+    .fields = {{u"CAD_ZU_ID"_s, u"Участок"_s, Required},
+               {u"SQUARE"_s, u"Площадь, кв.м."_s, Required},
+               {u"UG_PODVID_KLKOD"_s, u"Подвид угодия"_s, Required},
+               {u"UG_NAME"_s, u"Подвид угодия"_s}},
+    .columns = {{u"SQUARE"_s, 106, Qt::AlignRight | Qt::AlignVCenter}, {u"UG_NAME"_s, 364}},
+    .order = u" order by zu_ug.id"_s,
+    .hideSearch = true,
+};
+
+const RegisterDef kZuParts{
+    .number = Reg::ZuParts,
+    .objectName = u"fZuParts"_s,
+    .caption = u"Части участка. Список"_s,
+    .title = u"Части земельного участка"_s,
+    .help = u"Zu_parts.htm"_s,
+    .size = {600, 400},
+    .table = u"ZU_PART"_s,
+    .generator = u"GEN_ZU_PART_ID"_s,
+    .select = u"select ID, CAD_ZU_ID, SQUARE, ZU_PART_TYPE_ID, comment from ZU_PART where CAD_ZU_ID = :MasterID"_s,
+    .writes = {u"CAD_ZU_ID"_s, u"SQUARE"_s, u"ZU_PART_TYPE_ID"_s, u"COMMENT"_s},
+    .refresh = u"Select ID, ZU_PART_TYPE_ID, CAD_ZU_ID, SQUARE, CRT, UPD, DB_ID, COMMENT from ZU_PART where ID = :ID"_s,
+    .fields = {{u"CAD_ZU_ID"_s, u"Участок"_s, Required},
+               {u"SQUARE"_s, u"Площадь, кв.м."_s, Required},
+               {u"ZU_PART_TYPE_ID"_s, u"Тип части"_s, Required},
+               {u"COMMENT"_s, u"№ / Описание"_s}},
+    .columns = {{u"COMMENT"_s, 134}, {u"PART_TYPE"_s, 289, Qt::AlignLeft | Qt::AlignVCenter, u"Тип части"_s},
+                {u"SQUARE"_s, 96, Qt::AlignRight | Qt::AlignVCenter}},
+    .order = u" order by zu_part.id"_s,
+    .hideSearch = true,
+};
+
+const RegisterDef kZuObrem{
+    .number = Reg::ZuObrem,
+    .objectName = u"fZuObrem"_s,
+    .caption = u"Обременения. Список"_s,
+    .title = u"Обременения земельного участка"_s,
+    .help = u"Obrem.htm"_s,
+    .size = {559, 415},
+    .table = u"ZU_OBREM"_s,
+    .generator = u"GEN_ZU_OBREM_ID"_s,
+    .select = u"select ZU_OBREM.ID, ZU_OBREM.CAD_ZU_ID, ZU_OBREM.OBREM_ID, OBREM.textname as OBREM from ZU_OBREM, OBREM "
+              "where ZU_OBREM.cad_zu_id = :MasterId and obrem.id = ZU_OBREM.obrem_id"_s,
+    .writes = {u"CAD_ZU_ID"_s, u"OBREM_ID"_s},
+    .refresh = u"Select CAD_ZU_ID, OBREM_ID, CRT, UPD, DB_ID, ID from ZU_OBREM where ID = :ID"_s,
+    .fields = {{u"CAD_ZU_ID"_s, u"Участок"_s, Required},
+               {u"OBREM_ID"_s, u"Обременение / ограничение"_s, Required},
+               {u"OBREM"_s, u"Обременение / ограничение"_s}},
+    .columns = {{u"OBREM"_s, 460}},
+    .order = u" order by zu_obrem.id"_s,
+    .hideSearch = true,
+    .dialog = {u"fEditZuObrem"_s, u"Обременение земельного участка"_s, {388, 153},
+               {lookup(u"OBREM_ID"_s, Reg::Obrem, u"OBREM"_s, u"textname"_s, u"edObrem"_s,
+                       u"Наименование обременения земельных участков"_s)},
+               u"obrem.htm"_s},
+};
 
 namespace {
 
@@ -18,47 +110,9 @@ QString S(const char* s)
 
 } // namespace
 
-TfPlotDetail::TfPlotDetail(QWidget* parent) : TfChildGrid(parent)
+TfPlotDetail::TfPlotDetail(const RegisterDef& def, QWidget* parent) : TfChildGrid(def, parent)
 {
     DATASET->onNewRecord = [this](data::Dataset& ds) { ds.setFieldValue(QStringLiteral("CAD_ZU_ID"), MasterId); };
-}
-
-// --- 16: previous cadastral numbers ------------------------------------------------
-
-TfEditPredCN::TfEditPredCN(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
-{
-    setObjectName(S("fEditPredCN"));
-    setHeader(S("Предыдущий кадастровый номер"));
-    setHelpTopic(S("Common.htm"));
-    setDataSource(ds);
-    dxDBMaskEdit1 = addEditor(S("Кадастровый номер"), new DbMaskEdit(S("00-000-000-0009")), S("PRED_CN"),
-                              S("dxDBMaskEdit1"), S("Предыдущий кадастровый номер земельного участка"));
-    AcceptOnEnter(dxDBMaskEdit1);
-    resize(258, 148);
-}
-
-TfPredCN::TfPredCN(QWidget* parent) : TfPlotDetail(parent)
-{
-    setObjectName(S("fPredCN"));
-    setWindowTitle(S("Предыдущие кадастровые номера. Список"));
-    setTitle(S("Предыдущие кадастровые номера"));
-    declareStatements({
-        S("select id, CAD_ZU_ID, PRED_CN from CAD_ZU_PREDCN where CAD_ZU_ID = :MasterID"),
-        S("insert into CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN) values (:CAD_ZU_ID, :PRED_CN)"),
-        S("update CAD_ZU_PREDCN set CAD_ZU_ID = :CAD_ZU_ID, PRED_CN = :PRED_CN where ID = :OLD_ID"),
-        S("delete from CAD_ZU_PREDCN where ID = :OLD_ID"),
-        S("Select id, CAD_ZU_ID, PRED_CN from CAD_ZU_PREDCN where ID = :ID"),
-    }, S("GEN_CAD_ZU_PREDCN_ID"));
-    DATASET->addField(FieldDef::data(S("ID"), S("Код"), true));
-    DATASET->addField(FieldDef::data(S("CAD_ZU_ID"), S("Участок"), true));
-    DATASET->addField(FieldDef::data(S("PRED_CN"), S("Предыдущий кадастровый номер"), true));
-    OrderClause = S(" order by cad_zu_predcn.id");
-    declareColumns({{S("PRED_CN"), S("Предыдущий кадастровый номер"), 245}});
-    chaFilter->setVisible(false);
-    chaFilter->setEnabled(false);
-    EditDialog = new TfEditPredCN(DATASET, this);
-    BindEditDialog();
-    resize(704, 400);
 }
 
 // --- 17: land types ------------------------------------------------------------------------
@@ -165,32 +219,9 @@ void TfEditUg::afterShow()
     filling_ = false;
 }
 
-TfUg::TfUg(QWidget* parent) : TfPlotDetail(parent)
+TfUg::TfUg(QWidget* parent) : TfPlotDetail(kUg, parent)
 {
-    setObjectName(S("fUg"));
-    setWindowTitle(S("Угодия. Список"));
-    setTitle(S("Состав земель"));
-    setHelpTopic(S("Ug.htm"));
-    declareStatements({
-        S("select ZU_UG.ID, ZU_UG.CAD_ZU_ID, ZU_UG.SQUARE, ZU_UG.UG_PODVID_KLKOD, UG_PODVID.TEXTNAME AS UG_NAME "
-          "from ZU_UG, UG_PODVID WHERE ZU_UG.CAD_ZU_ID = :MasterId and UG_PODVID.KLKOD = ZU_UG.UG_PODVID_KLKOD"),
-        S("insert into ZU_UG (CAD_ZU_ID, SQUARE, UG_PODVID_KLKOD) values (:CAD_ZU_ID, :SQUARE, :UG_PODVID_KLKOD)"),
-        S("update ZU_UG set CAD_ZU_ID = :CAD_ZU_ID, SQUARE = :SQUARE, UG_PODVID_KLKOD = :UG_PODVID_KLKOD "
-          "where ID = :OLD_ID"),
-        S("delete from ZU_UG where ID = :OLD_ID"),
-        S("Select CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE, CRT, UPD, DB_ID, ID from ZU_UG where ID = :ID"),
-    }, S("GEN_ZU_UG_ID"));
-    DATASET->addField(FieldDef::data(S("ID"), S("Код"), true));
-    DATASET->addField(FieldDef::data(S("CAD_ZU_ID"), S("Участок"), true));
-    DATASET->addField(FieldDef::data(S("SQUARE"), S("Площадь, кв.м."), true));
-    DATASET->addField(FieldDef::data(S("UG_PODVID_KLKOD"), S("Подвид угодия"), true));
-    DATASET->addField(FieldDef::data(S("UG_NAME"), S("Подвид угодия")));
-    OrderClause = S(" order by zu_ug.id");
-    declareColumns({{S("SQUARE"), S("Площадь, кв.м."), 106, Qt::AlignRight | Qt::AlignVCenter, true},
-                    {S("UG_NAME"), S("Подвид угодия"), 364}});
     clientArea()->layout()->addWidget(land::footerSum(model, 0, S("lbFooter")));
-    chaFilter->setVisible(false);
-    chaFilter->setEnabled(false);
     auto* dialog = new TfEditUg(DATASET, this);
     EditDialog = dialog;
     BindEditDialog();
@@ -198,7 +229,6 @@ TfUg::TfUg(QWidget* parent) : TfPlotDetail(parent)
         ds.setFieldValue(S("UG_PODVID_KLKOD"),
                          dialog->ug_podvid_id.isEmpty() ? QVariant() : QVariant(dialog->ug_podvid_id));
     };
-    resize(545, 402);
 }
 
 // --- 18: parts ------------------------------------------------------------------------------
@@ -221,39 +251,14 @@ TfEditZuParts::TfEditZuParts(data::Dataset* ds, data::Dataset* partTypes, QWidge
     resize(360, 240);
 }
 
-TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(parent)
+TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(kZuParts, parent)
 {
-    setObjectName(S("fZuParts"));
-    setWindowTitle(S("Части участка. Список"));
-    setTitle(S("Части земельного участка"));
-    setHelpTopic(S("Zu_parts.htm"));
     partTypes = land::referenceList(this, S("ZU_PART_TYPE"), S("select ID, TEXTNAME from ZU_PART_TYPE"));
-    declareStatements({
-        S("select ID, CAD_ZU_ID, SQUARE, ZU_PART_TYPE_ID, comment from ZU_PART where CAD_ZU_ID = :MasterID"),
-        S("insert into ZU_PART (CAD_ZU_ID, SQUARE, ZU_PART_TYPE_ID, COMMENT) "
-          "values (:CAD_ZU_ID, :SQUARE, :ZU_PART_TYPE_ID, :COMMENT)"),
-        S("update ZU_PART set CAD_ZU_ID = :CAD_ZU_ID, SQUARE = :SQUARE, ZU_PART_TYPE_ID = :ZU_PART_TYPE_ID, "
-          "COMMENT = :COMMENT where ID = :OLD_ID"),
-        S("delete from ZU_PART where ID = :OLD_ID"),
-        S("Select ID, ZU_PART_TYPE_ID, CAD_ZU_ID, SQUARE, CRT, UPD, DB_ID, COMMENT from ZU_PART where ID = :ID"),
-    }, S("GEN_ZU_PART_ID"));
-    DATASET->addField(FieldDef::data(S("ID"), S("Код"), true));
-    DATASET->addField(FieldDef::data(S("CAD_ZU_ID"), S("Участок"), true));
-    DATASET->addField(FieldDef::data(S("SQUARE"), S("Площадь, кв.м."), true));
-    DATASET->addField(FieldDef::data(S("ZU_PART_TYPE_ID"), S("Тип части"), true));
-    DATASET->addField(FieldDef::data(S("COMMENT"), S("№ / Описание")));
-    DATASET->addField(FieldDef::lookup(S("PART_TYPE"), S("Тип части"), partTypes, S("ZU_PART_TYPE_ID"), S("ID"),
-                                       S("TEXTNAME")));
-    OrderClause = S(" order by zu_part.id");
-    declareColumns({{S("COMMENT"), S("№ / Описание"), 134},
-                    {S("PART_TYPE"), S("Тип части"), 289},
-                    {S("SQUARE"), S("Площадь, кв.м."), 96, Qt::AlignRight | Qt::AlignVCenter, true}});
+    DATASET->addField(data::FieldDef::lookup(S("PART_TYPE"), S("Тип части"), partTypes, S("ZU_PART_TYPE_ID"), S("ID"),
+                                             S("TEXTNAME")));
     clientArea()->layout()->addWidget(land::footerSum(model, 2, S("lbFooter")));
-    chaFilter->setVisible(false);
-    chaFilter->setEnabled(false);
     EditDialog = new TfEditZuParts(DATASET, partTypes, this);
     BindEditDialog();
-    resize(600, 400);
 }
 
 void TfZuParts::OpenDetails()
@@ -268,44 +273,3 @@ void TfZuParts::prepareOpen()
         partTypes->open();
 }
 
-// --- 19: encumbrance links ------------------------------------------------------------------
-
-TfEditZuObrem::TfEditZuObrem(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
-{
-    setObjectName(S("fEditZuObrem"));
-    setHeader(S("Обременение земельного участка"));
-    setHelpTopic(S("obrem.htm"));
-    setDataSource(ds);
-    edObrem = addLookup(S("Обременение / ограничение"), S("edObrem"), S("Наименование обременения земельных участков"),
-                        15, S("OBREM"), S("textname"), S("obrem_id"));
-    AcceptOnEnter(edObrem);
-    LookupOnF3(edObrem);
-    resize(388, 153);
-}
-
-TfZuObrem::TfZuObrem(QWidget* parent) : TfPlotDetail(parent)
-{
-    setObjectName(S("fZuObrem"));
-    setWindowTitle(S("Обременения. Список"));
-    setTitle(S("Обременения земельного участка"));
-    setHelpTopic(S("Obrem.htm"));
-    declareStatements({
-        S("select ZU_OBREM.ID, ZU_OBREM.CAD_ZU_ID, ZU_OBREM.OBREM_ID, OBREM.textname as OBREM from ZU_OBREM, OBREM "
-          "where ZU_OBREM.cad_zu_id = :MasterId and obrem.id = ZU_OBREM.obrem_id"),
-        S("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (:CAD_ZU_ID, :OBREM_ID)"),
-        S("update ZU_OBREM set CAD_ZU_ID = :CAD_ZU_ID, OBREM_ID = :OBREM_ID where ID = :OLD_ID"),
-        S("delete from ZU_OBREM where ID = :OLD_ID"),
-        S("Select CAD_ZU_ID, OBREM_ID, CRT, UPD, DB_ID, ID from ZU_OBREM where ID = :ID"),
-    }, S("GEN_ZU_OBREM_ID"));
-    DATASET->addField(FieldDef::data(S("ID"), S("Код"), true));
-    DATASET->addField(FieldDef::data(S("CAD_ZU_ID"), S("Участок"), true));
-    DATASET->addField(FieldDef::data(S("OBREM_ID"), S("Обременение / ограничение"), true));
-    DATASET->addField(FieldDef::data(S("OBREM"), S("Обременение / ограничение")));
-    OrderClause = S(" order by zu_obrem.id");
-    declareColumns({{S("OBREM"), S("Обременение / ограничение"), 460}});
-    chaFilter->setVisible(false);
-    chaFilter->setEnabled(false);
-    EditDialog = new TfEditZuObrem(DATASET, this);
-    BindEditDialog();
-    resize(559, 415);
-}

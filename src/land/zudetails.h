@@ -6,6 +6,7 @@
 
 #include "framework/childgrid.h"
 #include "framework/dialog.h"
+#include "framework/registerdef.h"
 
 class QComboBox;
 class QLabel;
@@ -15,24 +16,22 @@ class DbMaskEdit;
 class DbLookupCombo;
 class ButtonEdit;
 
+extern const RegisterDef kPredCN;
+extern const RegisterDef kUg;
+extern const RegisterDef kZuParts;
+extern const RegisterDef kZuObrem;
+
 // A list of one plot's rows: copies MasterId into CAD_ZU_ID of a new row.
 class TfPlotDetail : public TfChildGrid {
     Q_OBJECT
 public:
-    explicit TfPlotDetail(QWidget* parent = nullptr);
-};
-
-class TfEditPredCN : public TfDialog {
-    Q_OBJECT
-public:
-    explicit TfEditPredCN(data::Dataset* ds, QWidget* parent = nullptr);
-    DbMaskEdit* dxDBMaskEdit1;
+    explicit TfPlotDetail(const RegisterDef& def, QWidget* parent = nullptr);
 };
 
 class TfPredCN : public TfPlotDetail {
     Q_OBJECT
 public:
-    explicit TfPredCN(QWidget* parent = nullptr);
+    explicit TfPredCN(QWidget* parent = nullptr) : TfPlotDetail(kPredCN, parent) {}
 };
 
 // The land-type dialog: type, kind and subkind lists that refill from their
@@ -88,15 +87,8 @@ protected:
     void prepareOpen() override;
 };
 
-class TfEditZuObrem : public TfDialog {
-    Q_OBJECT
-public:
-    explicit TfEditZuObrem(data::Dataset* ds, QWidget* parent = nullptr);
-    ButtonEdit* edObrem;
-};
-
 class TfZuObrem : public TfPlotDetail {
     Q_OBJECT
 public:
-    explicit TfZuObrem(QWidget* parent = nullptr);
+    explicit TfZuObrem(QWidget* parent = nullptr) : TfPlotDetail(kZuObrem, parent) {}
 };

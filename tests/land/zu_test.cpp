@@ -311,7 +311,7 @@ TEST_F(Plots, HoldingsListNotRegisteredIsHarmless)
 TEST_F(Plots, HoldingsOfThePlotThroughItsPart)
 {
     seedPlotBooks();
-    registers::add(4, [](QWidget* parent) -> TfChild* { return new FakePO(parent); });
+    registers::add(Reg::PO, [](QWidget* parent) -> TfChild* { return new FakePO(parent); });
     const int plot = addPlot(QStringLiteral("001"), 1000);
     const int part = scalar(QStringLiteral("select id from zu_part where cad_zu_id = %1").arg(plot));
     auto* w = openPlots();
