@@ -7,6 +7,7 @@
 //    for a single move and for a held arrow key.
 //
 //   bench_land [ADDRESS_PLOTS [PLOTS]]   (defaults 29500 and 100000)
+#include "address/addresstree.h"
 #include "address/adrsys.h"
 #include "address/registers.h"
 #include "connection/dm.h"
@@ -22,6 +23,7 @@
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableView>
 #include <QTreeView>
 
 #include <cstdio>

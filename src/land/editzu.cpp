@@ -312,6 +312,8 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
                           S("Площадь под постройками"));
     dxDBEdit3 = addEditor(S("Кадастр. стоимость, тенге"), new DbIntEdit, S("OCENKA"), S("dxDBEdit3"),
                           S("Кадастровая стоиместь земельного участка"));
+    for (DbIntEdit* e : {dxDBEdit2, dxDBEdit4, dxDBEdit3})
+        e->setMinimumWidth(80);
     QHBoxLayout* areas = widenRow(form, dxDBEdit2);
     areas->addSpacing(8);
     areas->addWidget(plainLabel("под постройками, кв.м."));
