@@ -2,6 +2,9 @@
 // these registers have always run.
 #include "land/cadkv.h"
 #include "land/cadraion.h"
+#include "land/books.h"
+#include "land/zu.h"
+#include "land/zudetails.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,30 @@ const Case cases[] = {
     {&kCadKV, "insert into CAD_KV (CAD_RAION_ID, CADNUM) values (:CAD_RAION_ID, :CADNUM)",
      "update CAD_KV set CAD_RAION_ID = :CAD_RAION_ID, CADNUM = :CADNUM where ID = :OLD_ID",
      "delete from CAD_KV where ID = :OLD_ID"},
+    {&kCN, "insert into ZU_CN (TEXTNAME) values (:TEXTNAME)", "update ZU_CN set TEXTNAME = :TEXTNAME where ID = :OLD_ID",
+     "delete from ZU_CN where ID = :OLD_ID"},
+    {&kObrem, "insert into OBREM (TEXTNAME) values (:TEXTNAME)", "update OBREM set TEXTNAME = :TEXTNAME where ID = :OLD_ID",
+     "delete from OBREM where ID = :OLD_ID"},
+    {&kPredCN, "insert into CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN) values (:CAD_ZU_ID, :PRED_CN)",
+     "update CAD_ZU_PREDCN set CAD_ZU_ID = :CAD_ZU_ID, PRED_CN = :PRED_CN where ID = :OLD_ID",
+     "delete from CAD_ZU_PREDCN where ID = :OLD_ID"},
+    {&kUg, "insert into ZU_UG (CAD_ZU_ID, SQUARE, UG_PODVID_KLKOD) values (:CAD_ZU_ID, :SQUARE, :UG_PODVID_KLKOD)",
+     "update ZU_UG set CAD_ZU_ID = :CAD_ZU_ID, SQUARE = :SQUARE, UG_PODVID_KLKOD = :UG_PODVID_KLKOD where ID = :OLD_ID",
+     "delete from ZU_UG where ID = :OLD_ID"},
+    {&kZuParts,
+     "insert into ZU_PART (CAD_ZU_ID, SQUARE, ZU_PART_TYPE_ID, COMMENT) values (:CAD_ZU_ID, :SQUARE, :ZU_PART_TYPE_ID, :COMMENT)",
+     "update ZU_PART set CAD_ZU_ID = :CAD_ZU_ID, SQUARE = :SQUARE, ZU_PART_TYPE_ID = :ZU_PART_TYPE_ID, COMMENT = :COMMENT "
+     "where ID = :OLD_ID",
+     "delete from ZU_PART where ID = :OLD_ID"},
+    {&kZuObrem, "insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (:CAD_ZU_ID, :OBREM_ID)",
+     "update ZU_OBREM set CAD_ZU_ID = :CAD_ZU_ID, OBREM_ID = :OBREM_ID where ID = :OLD_ID",
+     "delete from ZU_OBREM where ID = :OLD_ID"},
+    {&kZU,
+     "insert into CAD_ZU (CADNUM, ADR_OBJECT_ID, CAD_KV_ID, SQUARE, SQ_POSTR, KZ_SUB_KLKOD, ZU_CN_ID, OCENKA) values "
+     "(:CADNUM, :ADR_OBJECT_ID, :CAD_KV_ID, :SQUARE, :SQ_POSTR, :KZ_SUB_KLKOD, :ZU_CN_ID, :OCENKA)",
+     "update CAD_ZU set CADNUM = :CADNUM, ADR_OBJECT_ID = :ADR_OBJECT_ID, CAD_KV_ID = :CAD_KV_ID, SQUARE = :SQUARE, "
+     "SQ_POSTR = :SQ_POSTR, KZ_SUB_KLKOD = :KZ_SUB_KLKOD, ZU_CN_ID = :ZU_CN_ID, OCENKA = :OCENKA where ID = :OLD_ID",
+     "delete from CAD_ZU where ID = :OLD_ID"},
 };
 
 } // namespace

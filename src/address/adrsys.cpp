@@ -1,0 +1,451 @@
+#include "address/adrsys.h"
+
+#include "address/addresstree.h"
+#include "connection/dm.h"
+#include "framework/catalogue.h"
+#include "framework/dbedits.h"
+#include "framework/errors.h"
+#include "framework/find.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using data::FieldDef;
+using namespace Qt::StringLiterals;
+
+const RegisterDef kAdrSys{
+    .number = Reg::AdrSys,
+    .objectName = u"fAdrSys"_s,
+    .caption = u"Адреса. Справочник"_s,
+    .title = u"       Адресная система"_s,
+    .help = u"Adr_sys.htm"_s,
+    .size = {840, 560},
+    .table = u"ADR_OBJECT"_s,
+    .generator = u"GEN_ADR_OBJECT_ID"_s,
+    .select = u"select \nADR_OBJECT.ID, \nPARENT_ID, \nADR_OBJECT.TEXTNAME, \nFULL_NAME, \nADR_OBJTYPE_klkod,\n"
+              "ADR_OBJTYPE.TEXTNAME as OBJTYPE,\nADR_OBJTYPE.SHORTNAME as OBJTYPE_SHORT,\nshort_pos\n"
+              "from ADR_OBJECT, ADR_OBJTYPE\nwhere id <> 1\nand ADR_OBJTYPE.KLKOD = ADR_OBJECT.ADR_OBJTYPE_klkod"_s,
+    .writes = {u"PARENT_ID"_s, u"TEXTNAME"_s, u"FULL_NAME"_s, u"ADR_OBJTYPE_KLKOD"_s},
+    .refresh = u"Select \n  ID,\n  TEXTNAME,\n  PARENT_ID,\n  FULL_NAME,\n  CRT,\n  UPD,\n  DB_ID,\n  TEXTNAME_U,\n"
+               "  ADR_OBJTYPE_KLKOD\nfrom ADR_OBJECT \nwhere\n  ID = :ID"_s,
+    .fields = {{u"PARENT_ID"_s, u"Родитель"_s},
+               {u"TEXTNAME"_s, u"Адресная единица"_s, Required},
+               {u"FULL_NAME"_s, u"Полный адрес"_s},
+               {u"ADR_OBJTYPE_KLKOD"_s, u"Вид адресной единицы"_s, Required},
+               {u"OBJTYPE"_s, u"Вид"_s},
+               {u"SHORT_POS"_s, u"Положение сокращения"_s},
+               {u"OBJTYPE_SHORT"_s, u"Сокращение"_s}},
+    .columns = {{u"NAMEWITHSHORT"_s, 240, Qt::AlignLeft | Qt::AlignVCenter, u"Наименование"_s}},
+    .order = u" order by adr_object.id"_s,
+    .textSearch = {u"Поиск адреса"_s, u"ADR_OBJECT.textname"_s},
+};
+
+namespace {
+
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+QStringList lines(std::initializer_list<const char*> l)
+{
+    QStringList out;
+    for (const char* s : l)
+        out << S(s);
+    return out;
+}
+
+data::Dataset* list(QObject* owner, const QString& name, const QString& select, bool edit)
+{
+    auto* ds = new data::Dataset(owner);
+    ds->setObjectName(name);
+    if (TDM* dm = TDM::instance()) {
+        ds->setDatabase(&dm->DBConn(), edit ? &dm->IBEditTrans() : &dm->IBViewTrans());
+        QObject::connect(dm, &TDM::connectionClosing, ds, &data::Dataset::release);
+    }
+    ds->setSql({select, {}, {}, {}, {}});
+    ds->setReadOnly(true);
+    return ds;
+}
+
+QLabel* strip(const char* text)
+{
+    auto* l = new QLabel(S(text));
+    l->setFixedHeight(18);
+    l->setStyleSheet(S("color: yellow; font-weight: bold; background-color: #808080; padding-left: 4px;"));
+    return l;
+}
+
+QTableView* grid(data::DatasetModel* model, const char* name, const char* hint, const char* highlight)
+{
+    auto* g = new QTableView;
+    g->setObjectName(S(name));
+    g->setToolTip(S(hint));
+    g->setStatusTip(S(hint));
+    g->setModel(model);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setDefaultSectionSize(20);
+    g->verticalHeader()->setFixedWidth(14);
+    g->horizontalHeader()->setStyleSheet(S("QHeaderView::section { color: navy; font-weight: bold; }"));
+    g->setStyleSheet(S("QTableView { selection-background-color: %1; selection-color: black; }").arg(S(highlight)));
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (int c = 0; c < int(model->columns().size()); ++c)
+        g->setColumnWidth(c, model->columns()[size_t(c)].width);
+    return g;
+}
+
+void fillCombo(QComboBox* box, data::Dataset* ds, const QString& code)
+{
+    box->clear();
+    if (ds->isActive()) {
+        const int k = ds->requireField(S("KLKOD")), t = ds->requireField(S("TEXTNAME"));
+        for (int r = 0; r < ds->rowCount(); ++r)
+            box->addItem(ds->displayText(r, t), ds->displayText(r, k).trimmed());
+    }
+    box->setCurrentIndex(code.isEmpty() ? -1 : box->findData(code));
+}
+
+} // namespace
+
+// --- TfEditAdr ------------------------------------------------------------------------------
+
+TfEditAdr::TfEditAdr(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
+{
+    setObjectName(S("fEditAdr"));
+    setWindowTitle(S("Адрес"));
+    setHeader(S("Адресная единица"));
+    setHelpTopic(S("Adr_sys.htm"));
+    setDataSource(ds);
+    types_ = list(this, S("ADR_TYPE"), S("select KLKOD, TEXTNAME from ADR_TYPE"), false);
+    kinds_ = list(this, S("ADR_OBJTYPE"),
+                  S("select ADR_TYPE_KLKOD, KLKOD, TEXTNAME \nfrom ADR_OBJTYPE\nwhere ADR_TYPE_KLKOD = :klkod\n"
+                    "and TEXTNAME <> 'ROOT'"),
+                  false);
+    dxDBLookupEdit1 = new QComboBox;
+    dxDBLookupEdit1->setMaxVisibleItems(10);
+    addRow(S("Тип адреса"), dxDBLookupEdit1, S("dxDBLookupEdit1"), S("1. Выберите тип адресной единицы"));
+    edAdrType = new QComboBox;
+    edAdrType->setMaxVisibleItems(10);
+    addRow(S("Вид адресной единицы"), edAdrType, S("edAdrType"), S("2. Выберите вид адресной единицы"));
+    edAdrObjName = addEditor(S("Наименование"), new DbEdit, S("TEXTNAME"), S("edAdrObjName"),
+                             S("3. Введите наименование адресной единицы"));
+    edAdrObjName->setMaxLength(50);
+    edFullAddress = addEditor(S("Полный адрес"), new DbEdit, S("FULL_NAME"), S("edFullAddress"),
+                              S("Полный адрес формируется автоматически после сохранения"));
+    edFullAddress->setReadOnly(true);
+    if (auto* form = qobject_cast<QFormLayout*>(body()->layout()))
+        if (QWidget* l = form->labelForField(edFullAddress))
+            l->setStyleSheet(QString());
+    FocusNextOnEnter(dxDBLookupEdit1);
+    FocusNextOnEnter(edAdrType);
+    FocusNextOnEnter(edAdrObjName);
+    AcceptOnEnter(edFullAddress);
+
+    connect(dxDBLookupEdit1, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (filling_)
+            return;
+        adr_type_klkod = i < 0 ? QString() : dxDBLookupEdit1->itemData(i).toString();
+        framework::guarded(this, [&] { typeChanged(); });
+    });
+    connect(edAdrType, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (filling_)
+            return;
+        adr_objtype_klkod = i < 0 ? QString() : edAdrType->itemData(i).toString();
+        if (dsEditDlg && dsEditDlg->state() != data::Dataset::State::Browse)
+            dsEditDlg->setFieldValue(S("ADR_OBJTYPE_KLKOD"),
+                                     adr_objtype_klkod.isEmpty() ? QVariant() : QVariant(adr_objtype_klkod));
+    });
+    resize(420, 260);
+}
+
+void TfEditAdr::typeChanged()
+{
+    kinds_->close();
+    kinds_->setParam(S("klkod"), adr_type_klkod);
+    kinds_->open();
+    filling_ = true;
+    fillCombo(edAdrType, kinds_, {});
+    filling_ = false;
+    adr_objtype_klkod.clear();
+    if (dsEditDlg && dsEditDlg->state() != data::Dataset::State::Browse)
+        dsEditDlg->setFieldValue(S("ADR_OBJTYPE_KLKOD"), QVariant());
+}
+
+void TfEditAdr::afterShow()
+{
+    framework::guarded(this, [&] {
+        if (!types_->isActive())
+            types_->open();
+        const QString code = dsEditDlg->fieldText(S("ADR_OBJTYPE_KLKOD")).trimmed();
+        adr_type_klkod = code.left(2);
+        filling_ = true;
+        fillCombo(dxDBLookupEdit1, types_, adr_type_klkod);
+        kinds_->close();
+        kinds_->setParam(S("klkod"), adr_type_klkod);
+        kinds_->open();
+        adr_objtype_klkod = code;
+        fillCombo(edAdrType, kinds_, code);
+        filling_ = false;
+    });
+}
+
+// --- TfAdrSys ---------------------------------------------------------------------------------
+
+TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
+{
+    DATASET->addField(FieldDef::calculated(S("NAMEWITHSHORT"), S("Наименование"), fb::Type::Varchar,
+                                           [](const data::Dataset& ds, int row) -> QVariant {
+                                               return nameWithShort(
+                                                   ds.displayText(row, ds.fieldIndex(S("TEXTNAME"))),
+                                                   ds.displayText(row, ds.fieldIndex(S("OBJTYPE_SHORT"))),
+                                                   ds.value(row, ds.fieldIndex(S("SHORT_POS"))));
+                                           }));
+    DATASET->onNewRecord = [this](data::Dataset& ds) { ds.setFieldValue(S("PARENT_ID"), lastId_); };
+    chaAdd->setText(S("Создать внутри..."));
+
+    // The grid browser's own grid gives way to the tree and the details.
+    clientArea()->layout()->removeWidget(dxDBGrid1);
+    dxDBGrid1->hide();
+    treeModel = new AddressTreeModel(DATASET, S("NAMEWITHSHORT"), S("Наименование"), this);
+    dxDBTreeList1 = new QTreeView;
+    dxDBTreeList1->setObjectName(S("dxDBTreeList1"));
+    dxDBTreeList1->setToolTip(S("Адресные объекты"));
+    dxDBTreeList1->setStatusTip(dxDBTreeList1->toolTip());
+    dxDBTreeList1->setUniformRowHeights(true);
+    dxDBTreeList1->setModel(treeModel);
+    dxDBTreeList1->setColumnWidth(0, 240);
+    dxDBTreeList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dxDBTreeList1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dxDBTreeList1->setStyleSheet(S("QTreeView { selection-background-color: lime; selection-color: black; }"));
+    dxDBTreeList1->setContextMenuPolicy(Qt::CustomContextMenu);
+    dxDBTreeList1->installEventFilter(this);
+
+    tblCHILD_ADR = list(this, S("tblCHILD_ADR"),
+                        lines({"select ", "ID, ", "PARENT_ID, ", "ADR_OBJECT.TEXTNAME, ", "ADR_OBJTYPE_klkod, ",
+                               "FULL_NAME, ", "ADR_OBJTYPE.textname as objtype", "from ADR_OBJECT, ADR_OBJTYPE",
+                               "where parent_id = :id", "and ADR_OBJTYPE.klkod = ADR_OBJECT.ADR_OBJTYPE_klkod "})
+                            .join(QLatin1Char('\n')),
+                        true);
+    tblCHILD_ADR->addField(FieldDef::data(S("TEXTNAME"), S("Наименование")));
+    tblCHILD_ADR->addField(FieldDef::data(S("FULL_NAME"), S("Полный адрес")));
+    tblCHILD_ADR->addField(FieldDef::data(S("OBJTYPE"), S("Вид")));
+    ZU = list(this, S("ZU"),
+              lines({"select ", "CAD_ZU.ID, ", "vcad_zu_nom.full_cad_num,", "CAD_ZU.SQUARE, ", "zu_cn.textname as cn",
+                     "from CAD_ZU, vcad_zu_nom, zu_cn ", "where  adr_object_id = :id", "and vcad_zu_nom.id = CAD_ZU.ID",
+                     "and  zu_cn.id = CAD_ZU.zu_cn_id"})
+                  .join(QLatin1Char('\n')),
+              true);
+    ZU->addField(FieldDef::data(S("FULL_CAD_NUM"), S("Кадастровый номер")));
+    ZU->addField(FieldDef::data(S("SQUARE"), S("Площадь, кв.м.")));
+    ZU->addField(FieldDef::data(S("CN"), S("Целевое назначение")));
+    childModel = new data::DatasetModel(tblCHILD_ADR, this);
+    childModel->setColumns({{S("OBJTYPE"), S("Вид"), 150}, {S("TEXTNAME"), S("Наименование"), 189},
+                            {S("FULL_NAME"), S("Полный адрес"), 363}});
+    zuModel = new data::DatasetModel(ZU, this);
+    zuModel->setColumns({{S("FULL_CAD_NUM"), S("Кадастровый номер"), 136},
+                         {S("SQUARE"), S("Площадь, кв.м."), 117, Qt::AlignRight | Qt::AlignVCenter},
+                         {S("CN"), S("Целевое назначение"), 296}});
+    zuModel->sort(1, Qt::AscendingOrder);
+    dxDBGrid2 = grid(childModel, "dxDBGrid2", "Адресные единицы в составе текущей", "#C0DCC0");
+    dxDBGrid3 = grid(zuModel, "dxDBGrid3", "Земельные участки по данному адресу", "#C0DCC0");
+
+    auto* details = new QWidget;
+    details->setObjectName(S("pnDetails"));
+    details->setAutoFillBackground(true);
+    details->setStyleSheet(S("#pnDetails { background: white; } QLabel[role=\"key\"] { color: gray; }"));
+    auto* dl = new QGridLayout(details);
+    auto key = [](const char* text) {
+        auto* l = new QLabel(S(text));
+        l->setProperty("role", S("key"));
+        return l;
+    };
+    lbObjType = new QLabel;
+    lbObjType->setObjectName(S("lbObjType"));
+    lbTextName = new QLabel;
+    lbTextName->setObjectName(S("lbTextName"));
+    lbTextName->setStyleSheet(S("font-weight: bold;"));
+    lbFullName = new QLabel;
+    lbFullName->setObjectName(S("lbFullName"));
+    lbFullName->setStyleSheet(S("font-weight: bold; color: blue;"));
+    lbFullName->setWordWrap(true);
+    dl->addWidget(key("Вид адресной единицы:"), 0, 0);
+    dl->addWidget(lbObjType, 0, 1);
+    dl->addWidget(key("Наименование:"), 1, 0);
+    dl->addWidget(lbTextName, 1, 1);
+    dl->addWidget(key("Полный адрес:"), 2, 0, Qt::AlignTop);
+    dl->addWidget(lbFullName, 2, 1);
+    dl->setColumnMinimumWidth(0, 90);
+    dl->setColumnStretch(1, 1);
+
+    auto* top = new QWidget;
+    auto* tl = new QVBoxLayout(top);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(0);
+    tl->addWidget(strip("Адресная единица"));
+    tl->addWidget(details);
+    tl->addWidget(strip("Дочерние адресные единицы"));
+    tl->addWidget(dxDBGrid2, 1);
+    auto* bottom = new QWidget;
+    auto* bl = new QVBoxLayout(bottom);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(0);
+    bl->addWidget(strip("Земельные участки"));
+    bl->addWidget(dxDBGrid3, 1);
+    auto* right = new QSplitter(Qt::Vertical);
+    right->addWidget(top);
+    right->addWidget(bottom);
+    right->setSizes({300, 160});
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->addWidget(dxDBTreeList1);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({260, 560});
+    clientArea()->layout()->addWidget(split);
+
+    chaGoToZU = new QAction(S("Открыть ЗУ"), this);
+    chaGoToZU->setObjectName(S("chaGoToZU"));
+    addAction(chaGoToZU);
+    connect(chaGoToZU, &QAction::triggered, this, [this] { framework::guarded(this, [&] { goToZU(); }); });
+    connect(dxDBGrid3, &QTableView::doubleClicked, chaGoToZU, &QAction::trigger);
+    connect(dxDBGrid2, &QTableView::doubleClicked, this, [this] { goToChild(); });
+    for (QWidget* w : {static_cast<QWidget*>(dxDBTreeList1), static_cast<QWidget*>(dxDBGrid2)}) {
+        auto* view = static_cast<QAbstractItemView*>(w);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& p) { contextMenu()->popup(view->viewport()->mapToGlobal(p)); });
+    }
+    connect(dxDBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur) {
+                const int row = childModel->datasetRow(cur.row());
+                if (cur.isValid() && row >= 0 && row != tblCHILD_ADR->recNo())
+                    tblCHILD_ADR->moveTo(row);
+            });
+    connect(dxDBGrid3->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur) {
+                const int row = zuModel->datasetRow(cur.row());
+                if (cur.isValid() && row >= 0 && row != ZU->recNo())
+                    ZU->moveTo(row);
+            });
+    connect(dxDBTreeList1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& cur) {
+                if (syncing_)
+                    return;
+                const int row = treeModel->datasetRow(cur);
+                if (row >= 0 && row != DATASET->recNo() && DATASET->state() == data::Dataset::State::Browse)
+                    framework::guarded(this, [&] { DATASET->moveTo(row); });
+            });
+    connect(treeModel, &QAbstractItemModel::modelReset, this, [this] { syncTreeToCursor(); });
+
+    follow_ = new QTimer(this);
+    follow_->setSingleShot(true);
+    connect(follow_, &QTimer::timeout, this, [this] { framework::guarded(this, [&] { refreshDetails(); }); });
+
+    EditDialog = new TfEditAdr(DATASET, this);
+    BindEditDialog();
+}
+
+TfAdrSys::~TfAdrSys()
+{
+    follow_->stop();
+}
+
+void TfAdrSys::OpenDetails()
+{
+    follow_->stop();
+    refreshDetails();
+}
+
+void TfAdrSys::flushDetails()
+{
+    if (follow_->isActive()) {
+        follow_->stop();
+        refreshDetails();
+    }
+}
+
+void TfAdrSys::refreshDetails()
+{
+    if (!DATASET->isActive())
+        return;
+    const int id = currentId();
+    for (data::Dataset* ds : {tblCHILD_ADR, ZU}) {
+        ds->close();
+        ds->setParam(S("id"), id > 0 ? QVariant(id) : QVariant());
+        ds->open();
+    }
+}
+
+void TfAdrSys::showDetails()
+{
+    const bool rows = DATASET->isActive() && !DATASET->isEmpty();
+    lbObjType->setText(rows ? DATASET->fieldText(S("OBJTYPE")) : QString());
+    lbTextName->setText(rows ? DATASET->fieldText(S("TEXTNAME")) : QString());
+    lbFullName->setText(rows ? DATASET->fieldText(S("FULL_NAME")) : QString());
+}
+
+void TfAdrSys::afterScroll()
+{
+    TfChildGrid::afterScroll();
+    if (DATASET->state() == data::Dataset::State::Browse)
+        lastId_ = currentId();
+    showDetails();
+    syncTreeToCursor();
+    if (DATASET->isActive())
+        follow_->start(followDelay);
+}
+
+void TfAdrSys::syncTreeToCursor()
+{
+    if (!DATASET->isActive() || DATASET->isEmpty())
+        return;
+    const QModelIndex idx = treeModel->indexOfRow(DATASET->recNo());
+    if (!idx.isValid() || dxDBTreeList1->currentIndex() == idx)
+        return;
+    syncing_ = true;
+    dxDBTreeList1->setCurrentIndex(idx);
+    dxDBTreeList1->scrollTo(idx);
+    syncing_ = false;
+}
+
+void TfAdrSys::goToChild()
+{
+    if (!tblCHILD_ADR->isActive() || tblCHILD_ADR->isEmpty())
+        return;
+    const int id = tblCHILD_ADR->fieldInt(S("ID"));
+    DATASET->locate(S("ID"), id);
+}
+
+void TfAdrSys::goToZU()
+{
+    if (!ZU->isActive() || ZU->isEmpty())
+        return;
+    const int id = ZU->fieldInt(S("ID"));
+    auto* w = qobject_cast<TfChildGrid*>(registers::CreateRegister(Reg::ZU));
+    if (w)
+        framework::guarded(w, [&] { w->OpenByMode(2, id); });
+}
+
+bool TfAdrSys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dxDBTreeList1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && chaSelect->isEnabled()) {
+            chaSelect->trigger();
+            return true;
+        }
+    }
+    return TfChildGrid::eventFilter(watched, event);
+}

@@ -1,0 +1,4 @@
+// Adds the address register to the register catalogue.
+#pragma once
+
+void registerAddressRegisters();

@@ -1,0 +1,275 @@
+#include "land/zudetails.h"
+
+#include "framework/dbedits.h"
+#include "land/gridparts.h"
+
+#include <QComboBox>
+#include <QLayout>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+using namespace editors;
+
+const RegisterDef kPredCN{
+    .number = Reg::PredCN,
+    .objectName = u"fPredCN"_s,
+    .caption = u"Предыдущие кадастровые номера. Список"_s,
+    .title = u"Предыдущие кадастровые номера"_s,
+    .size = {704, 400},
+    .table = u"CAD_ZU_PREDCN"_s,
+    .generator = u"GEN_CAD_ZU_PREDCN_ID"_s,
+    .select = u"select id, CAD_ZU_ID, PRED_CN from CAD_ZU_PREDCN where CAD_ZU_ID = :MasterID"_s,
+    .writes = {u"CAD_ZU_ID"_s, u"PRED_CN"_s},
+    .refresh = u"Select id, CAD_ZU_ID, PRED_CN from CAD_ZU_PREDCN where ID = :ID"_s,
+    .fields = {{u"CAD_ZU_ID"_s, u"Участок"_s, Required},
+               {u"PRED_CN"_s, u"Предыдущий кадастровый номер"_s, Required}},
+    .columns = {{u"PRED_CN"_s, 245}},
+    .order = u" order by cad_zu_predcn.id"_s,
+    .hideSearch = true,
+    .dialog = {u"fEditPredCN"_s, u"Предыдущий кадастровый номер"_s, {258, 148},
+               {mask(u"PRED_CN"_s, u"00-000-000-0009"_s, u"dxDBMaskEdit1"_s,
+                     u"Предыдущий кадастровый номер земельного участка"_s)},
+               u"Common.htm"_s},
+};
+
+const RegisterDef kUg{
+    .number = Reg::Ug,
+    .objectName = u"fUg"_s,
+    .caption = u"Угодия. Список"_s,
+    .title = u"Состав земель"_s,
+    .help = u"Ug.htm"_s,
+    .size = {545, 402},
+    .table = u"ZU_UG"_s,
+    .generator = u"GEN_ZU_UG_ID"_s,
+    .select = u"select ZU_UG.ID, ZU_UG.CAD_ZU_ID, ZU_UG.SQUARE, ZU_UG.UG_PODVID_KLKOD, UG_PODVID.TEXTNAME AS UG_NAME "
+              "from ZU_UG, UG_PODVID WHERE ZU_UG.CAD_ZU_ID = :MasterId and UG_PODVID.KLKOD = ZU_UG.UG_PODVID_KLKOD"_s,
+    .writes = {u"CAD_ZU_ID"_s, u"SQUARE"_s, u"UG_PODVID_KLKOD"_s},
+    .refresh = u"Select CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE, CRT, UPD, DB_ID, ID from ZU_UG where ID = :ID"_s,
+    .fields = {{u"CAD_ZU_ID"_s, u"Участок"_s, Required},
+               {u"SQUARE"_s, u"Площадь, кв.м."_s, Required},
+               {u"UG_PODVID_KLKOD"_s, u"Подвид угодия"_s, Required},
+               {u"UG_NAME"_s, u"Подвид угодия"_s}},
+    .columns = {{u"SQUARE"_s, 106, Qt::AlignRight | Qt::AlignVCenter}, {u"UG_NAME"_s, 364}},
+    .order = u" order by zu_ug.id"_s,
+    .hideSearch = true,
+};
+
+const RegisterDef kZuParts{
+    .number = Reg::ZuParts,
+    .objectName = u"fZuParts"_s,
+    .caption = u"Части участка. Список"_s,
+    .title = u"Части земельного участка"_s,
+    .help = u"Zu_parts.htm"_s,
+    .size = {600, 400},
+    .table = u"ZU_PART"_s,
+    .generator = u"GEN_ZU_PART_ID"_s,
+    .select = u"select ID, CAD_ZU_ID, SQUARE, ZU_PART_TYPE_ID, comment from ZU_PART where CAD_ZU_ID = :MasterID"_s,
+    .writes = {u"CAD_ZU_ID"_s, u"SQUARE"_s, u"ZU_PART_TYPE_ID"_s, u"COMMENT"_s},
+    .refresh = u"Select ID, ZU_PART_TYPE_ID, CAD_ZU_ID, SQUARE, CRT, UPD, DB_ID, COMMENT from ZU_PART where ID = :ID"_s,
+    .fields = {{u"CAD_ZU_ID"_s, u"Участок"_s, Required},
+               {u"SQUARE"_s, u"Площадь, кв.м."_s, Required},
+               {u"ZU_PART_TYPE_ID"_s, u"Тип части"_s, Required},
+               {u"COMMENT"_s, u"№ / Описание"_s}},
+    .columns = {{u"COMMENT"_s, 134}, {u"PART_TYPE"_s, 289, Qt::AlignLeft | Qt::AlignVCenter, u"Тип части"_s},
+                {u"SQUARE"_s, 96, Qt::AlignRight | Qt::AlignVCenter}},
+    .order = u" order by zu_part.id"_s,
+    .hideSearch = true,
+};
+
+const RegisterDef kZuObrem{
+    .number = Reg::ZuObrem,
+    .objectName = u"fZuObrem"_s,
+    .caption = u"Обременения. Список"_s,
+    .title = u"Обременения земельного участка"_s,
+    .help = u"Obrem.htm"_s,
+    .size = {559, 415},
+    .table = u"ZU_OBREM"_s,
+    .generator = u"GEN_ZU_OBREM_ID"_s,
+    .select = u"select ZU_OBREM.ID, ZU_OBREM.CAD_ZU_ID, ZU_OBREM.OBREM_ID, OBREM.textname as OBREM from ZU_OBREM, OBREM "
+              "where ZU_OBREM.cad_zu_id = :MasterId and obrem.id = ZU_OBREM.obrem_id"_s,
+    .writes = {u"CAD_ZU_ID"_s, u"OBREM_ID"_s},
+    .refresh = u"Select CAD_ZU_ID, OBREM_ID, CRT, UPD, DB_ID, ID from ZU_OBREM where ID = :ID"_s,
+    .fields = {{u"CAD_ZU_ID"_s, u"Участок"_s, Required},
+               {u"OBREM_ID"_s, u"Обременение / ограничение"_s, Required},
+               {u"OBREM"_s, u"Обременение / ограничение"_s}},
+    .columns = {{u"OBREM"_s, 460}},
+    .order = u" order by zu_obrem.id"_s,
+    .hideSearch = true,
+    .dialog = {u"fEditZuObrem"_s, u"Обременение земельного участка"_s, {388, 153},
+               {lookup(u"OBREM_ID"_s, Reg::Obrem, u"OBREM"_s, u"textname"_s, u"edObrem"_s,
+                       u"Наименование обременения земельных участков"_s)},
+               u"obrem.htm"_s},
+};
+
+namespace {
+
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+TfPlotDetail::TfPlotDetail(const RegisterDef& def, QWidget* parent) : TfChildGrid(def, parent)
+{
+    DATASET->onNewRecord = [this](data::Dataset& ds) { ds.setFieldValue(QStringLiteral("CAD_ZU_ID"), MasterId); };
+}
+
+// --- 17: land types ------------------------------------------------------------------------
+
+TfEditUg::TfEditUg(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
+{
+    setObjectName(S("fEditUg"));
+    setHeader(S("Угодия"));
+    setHelpTopic(S("ug.htm"));
+    setDataSource(ds);
+    types_ = land::referenceList(this, S("UG"), S("select KLKOD, TEXTNAME from UG"));
+    kinds_ = land::referenceList(this, S("UG_VID"),
+                                 S("select KLKOD, TEXTNAME, UG_KLKOD from UG_VID where UG_KLKOD = :MasterID"));
+    subkinds_ = land::referenceList(
+        this, S("UG_PODVID"), S("select KLKOD, TEXTNAME, UG_VID_KLKOD from UG_PODVID where UG_VID_KLKOD = :MasterId"));
+    auto combo = [this](const char* label, const char* name, const char* hint) {
+        auto* c = new QComboBox;
+        c->setMaxVisibleItems(12);
+        addRow(S(label), c, S(name), S(hint));
+        FocusNextOnEnter(c);
+        return c;
+    };
+    edUG = combo("Тип угодия", "edUG", "1. Выберите тип угодия");
+    edUG_VID = combo("Вид угодия", "edUG_VID", "2. Выберите вид угодия");
+    edUG_PODVID = combo("Подвид угодия", "edUG_PODVID", "3. Выберите подвид угодия");
+    dxDBEdit1 = addEditor(S("Площадь, кв.м."), new DbIntEdit, S("SQUARE"), S("dxDBEdit1"),
+                          S("Площадь угодия этого подвида"));
+    AcceptOnEnter(dxDBEdit1);
+
+    connect(edUG, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (filling_)
+            return;
+        ug_id = i < 0 ? QString() : edUG->itemData(i).toString();
+        typeChanged();
+    });
+    connect(edUG_VID, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (filling_)
+            return;
+        ug_vid_id = i < 0 ? QString() : edUG_VID->itemData(i).toString();
+        kindChanged();
+    });
+    connect(edUG_PODVID, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (filling_)
+            return;
+        ug_podvid_id = i < 0 ? QString() : edUG_PODVID->itemData(i).toString();
+    });
+    resize(403, 290);
+}
+
+void TfEditUg::fill(QComboBox* box, data::Dataset* list, const QString& code)
+{
+    box->clear();
+    if (list->isActive()) {
+        const int k = list->requireField(S("KLKOD")), t = list->requireField(S("TEXTNAME"));
+        for (int r = 0; r < list->rowCount(); ++r)
+            box->addItem(list->displayText(r, t), list->displayText(r, k).trimmed());
+    }
+    box->setCurrentIndex(code.isEmpty() ? -1 : box->findData(code));
+}
+
+void TfEditUg::typeChanged()
+{
+    kinds_->close();
+    kinds_->setParam(S("MasterID"), ug_id);
+    kinds_->open();
+    ug_vid_id.clear();
+    ug_podvid_id.clear();
+    filling_ = true;
+    fill(edUG_VID, kinds_, {});
+    subkinds_->close();
+    edUG_PODVID->clear();
+    filling_ = false;
+}
+
+void TfEditUg::kindChanged()
+{
+    subkinds_->close();
+    subkinds_->setParam(S("MasterId"), ug_vid_id);
+    subkinds_->open();
+    ug_podvid_id.clear();
+    filling_ = true;
+    fill(edUG_PODVID, subkinds_, {});
+    filling_ = false;
+}
+
+void TfEditUg::afterShow()
+{
+    const QString code = dsEditDlg->fieldText(S("UG_PODVID_KLKOD")).trimmed();
+    if (!types_->isActive())
+        types_->open();
+    filling_ = true;
+    ug_id = code.left(2);
+    fill(edUG, types_, ug_id);
+    filling_ = false;
+    typeChanged();
+    ug_vid_id = code.left(5);
+    filling_ = true;
+    edUG_VID->setCurrentIndex(ug_vid_id.isEmpty() ? -1 : edUG_VID->findData(ug_vid_id));
+    filling_ = false;
+    kindChanged();
+    ug_podvid_id = code;
+    filling_ = true;
+    edUG_PODVID->setCurrentIndex(code.isEmpty() ? -1 : edUG_PODVID->findData(code));
+    filling_ = false;
+}
+
+TfUg::TfUg(QWidget* parent) : TfPlotDetail(kUg, parent)
+{
+    clientArea()->layout()->addWidget(land::footerSum(model, 0, S("lbFooter")));
+    auto* dialog = new TfEditUg(DATASET, this);
+    EditDialog = dialog;
+    BindEditDialog();
+    DATASET->beforePost = [dialog](data::Dataset& ds) {
+        ds.setFieldValue(S("UG_PODVID_KLKOD"),
+                         dialog->ug_podvid_id.isEmpty() ? QVariant() : QVariant(dialog->ug_podvid_id));
+    };
+}
+
+// --- 18: parts ------------------------------------------------------------------------------
+
+TfEditZuParts::TfEditZuParts(data::Dataset* ds, data::Dataset* partTypes, QWidget* parent) : TfDialog(parent)
+{
+    setObjectName(S("fEditZuParts"));
+    setHeader(S("Часть земельного участка"));
+    setHelpTopic(S("zu_parts.htm"));
+    setDataSource(ds);
+    dxDBEdit2 = addEditor(S("№ части / описание"), new DbEdit, S("COMMENT"), S("dxDBEdit2"),
+                          S("Номер или наименование части ЗУ"));
+    dxDBEdit2->setMaxLength(50);
+    dxDBLookupEdit1 = addEditor(S("Тип части"), new DbLookupCombo(partTypes, S("ID"), S("TEXTNAME")),
+                                S("ZU_PART_TYPE_ID"), S("dxDBLookupEdit1"), S("Тип части ЗУ"));
+    dxDBEdit1 = addEditor(S("Площадь, кв.м."), new DbIntEdit, S("SQUARE"), S("dxDBEdit1"), S("Площадь части ЗУ"));
+    FocusNextOnEnter(dxDBEdit2);
+    FocusNextOnEnter(dxDBLookupEdit1);
+    AcceptOnEnter(dxDBEdit1);
+    resize(360, 240);
+}
+
+TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(kZuParts, parent)
+{
+    partTypes = land::referenceList(this, S("ZU_PART_TYPE"), S("select ID, TEXTNAME from ZU_PART_TYPE"));
+    DATASET->addField(data::FieldDef::lookup(S("PART_TYPE"), S("Тип части"), partTypes, S("ZU_PART_TYPE_ID"), S("ID"),
+                                             S("TEXTNAME")));
+    clientArea()->layout()->addWidget(land::footerSum(model, 2, S("lbFooter")));
+    EditDialog = new TfEditZuParts(DATASET, partTypes, this);
+    BindEditDialog();
+}
+
+void TfZuParts::OpenDetails()
+{
+    if (LocateId > 0)
+        DATASET->locate(S("ID"), LocateId);
+}
+
+void TfZuParts::prepareOpen()
+{
+    if (!partTypes->isActive())
+        partTypes->open();
+}
+

@@ -1,0 +1,183 @@
+// The detail lists of a plot opened from the plot dialog, the land-type
+// dialog's cascade and the category picker.
+#include "landfixture.h"
+
+#include "land/editzu.h"
+#include "land/zu.h"
+#include "land/zudetails.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+
+namespace {
+
+class PlotDetails : public LandFixture {
+protected:
+    TfZU* openPlots()
+    {
+        auto* w = openRegister<TfZU>(20);
+        if (w)
+            w->flushDetails();
+        return w;
+    }
+};
+
+QStringList codes(QComboBox* box)
+{
+    QStringList l;
+    for (int i = 0; i < box->count(); ++i)
+        l << box->itemData(i).toString();
+    return l;
+}
+
+} // namespace
+
+TEST_F(PlotDetails, LandTypeCascadeAndEmptySubkindRefused)
+{
+    seedPlotBooks();
+    const int plot = addPlot(QStringLiteral("001"), 1000);
+    QStringList kindsOf01, subkinds;
+    QString kindAfterTypeChange, refusal;
+    bool stayedOpen = false;
+    onNextModal([&](QWidget* list) {
+        auto* ug = static_cast<TfUg*>(list);
+        onNextModal([&](QWidget* d) {
+            auto* dlg = static_cast<TfEditUg*>(d);
+            EXPECT_EQ(dlg->edUG->currentIndex(), -1);
+            EXPECT_EQ(dlg->edUG_VID->count(), 0);
+            EXPECT_EQ(dlg->edUG_PODVID->count(), 0);
+            dlg->edUG->setCurrentIndex(dlg->edUG->findData(QStringLiteral("01")));
+            kindsOf01 = codes(dlg->edUG_VID);
+            dlg->edUG_VID->setCurrentIndex(0);
+            subkinds = codes(dlg->edUG_PODVID);
+            dlg->edUG_PODVID->setCurrentIndex(0);
+            // Another type empties kind and subkind: OK is refused.
+            dlg->edUG->setCurrentIndex(dlg->edUG->findData(QStringLiteral("02")));
+            kindAfterTypeChange = dlg->edUG_VID->currentText() + dlg->edUG_PODVID->currentText() + dlg->ug_podvid_id;
+            dlg->dxDBEdit1->setText(QStringLiteral("400"));
+            answerMessage(QMessageBox::Ok, &refusal, nullptr, dlg);
+            dlg->daOk->trigger();
+            stayedOpen = dlg->isVisible();
+            dlg->edUG_VID->setCurrentIndex(0);
+            dlg->edUG_PODVID->setCurrentIndex(0);
+            dlg->daOk->trigger();
+        }, list);
+        ug->chaAdd->trigger();
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    registers::ShowDetailRegister(17, plot);
+    ASSERT_FALSE(kindsOf01.isEmpty());
+    for (const QString& k : kindsOf01)
+        EXPECT_TRUE(k.startsWith(QStringLiteral("01"))) << k.toStdString();
+    ASSERT_FALSE(subkinds.isEmpty());
+    for (const QString& k : subkinds)
+        EXPECT_TRUE(k.startsWith(kindsOf01[0])) << k.toStdString();
+    EXPECT_TRUE(kindAfterTypeChange.isEmpty());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Подвид угодия"))) << refusal.toStdString();
+    EXPECT_TRUE(text(QStringLiteral("select ug_podvid_klkod from zu_ug where cad_zu_id = %1").arg(plot)).startsWith(QStringLiteral("02")));
+    EXPECT_EQ(scalar(QStringLiteral("select square from zu_ug")), 400);
+}
+
+TEST_F(PlotDetails, DetailListsChangeTheDialogTextsWhenTheyClose)
+{
+    seedPlotBooks();
+    const int plot = addPlot(QStringLiteral("001"), 1000);
+    exec({QStringLiteral("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (%1, %2)").arg(plot).arg(obremId)});
+    auto* w = openPlots();
+    QString obremBefore, obremAfter, predcnAfter;
+    bool partsOpened = false;
+    onNextModal([&](QWidget* d) {
+        auto* dlg = static_cast<TfEditZU*>(d);
+        obremBefore = dlg->edObrem->text();
+        // F3 in the encumbrances box: the links list; delete the link.
+        onNextModal([&](QWidget* list) {
+            auto* links = static_cast<TfChildGrid*>(list);
+            EXPECT_EQ(links->DATASET->rowCount(), 1);
+            answerMessage(QMessageBox::Yes, nullptr, nullptr, list);
+            links->chaDelete->trigger();
+            QTest::keyClick(list, Qt::Key_Escape);
+        }, dlg);
+        QTest::keyClick(dlg->edObrem->lineEdit(), Qt::Key_F3);
+        obremAfter = dlg->edObrem->text();
+        // The previous numbers list: add one.
+        onNextModal([&](QWidget* list) {
+            auto* numbers = static_cast<TfChildGrid*>(list);
+            onNextModal([&](QWidget* e) {
+                auto* mask = e->findChild<QLineEdit*>(QStringLiteral("dxDBMaskEdit1"));
+                mask->setFocus();
+                mask->home(false);
+                QTest::keyClicks(mask, QStringLiteral("02001020007"));
+                QTest::keyClick(mask, Qt::Key_Return);
+            }, list);
+            numbers->chaAdd->trigger();
+            QTest::keyClick(list, Qt::Key_Escape);
+        }, dlg);
+        dlg->edPredCN->click();
+        predcnAfter = dlg->edPredCN->text();
+        // F5: the parts list of this plot.
+        onNextModal([&](QWidget* list) {
+            partsOpened = list->objectName() == QStringLiteral("fZuParts")
+                          && static_cast<TfChildGrid*>(list)->DATASET->rowCount() == 1;
+            QTest::keyClick(list, Qt::Key_Escape);
+        }, dlg);
+        dlg->daPARTS->trigger();
+        QTest::keyClick(dlg->edPredCN->lineEdit(), Qt::Key_Escape);
+    });
+    w->chaEdit->trigger();
+    EXPECT_EQ(obremBefore, QStringLiteral("Сервитут проезда"));
+    EXPECT_EQ(obremAfter, QString());
+    EXPECT_EQ(predcnAfter, QStringLiteral("02-001-020-007"));
+    EXPECT_TRUE(partsOpened);
+    // Rows changed in the lists stay although the plot dialog was cancelled.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from zu_obrem")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from cad_zu_predcn")), 1);
+}
+
+TEST_F(PlotDetails, CategoryPickerCodes)
+{
+    struct Case { const char* initial; const char* category; const char* sub; };
+    const Case cases[] = {{"02003", "02", "02003"}, {"", "", ""}};
+    for (const Case& c : cases) {
+        TfSelectKZ picker(QString::fromUtf8(c.initial));
+        QString cat, sub, subAfterChange;
+        onNextModal([&](QWidget* p) {
+            auto* kz = static_cast<TfSelectKZ*>(p);
+            cat = kz->kz_klkod;
+            sub = kz->kz_sub_klkod;
+            if (!kz->kz_sub_klkod.isEmpty() && kz->edKZ_SUB->currentIndex() < 0)
+                ADD_FAILURE() << "subcategory not shown";
+            kz->edKZ->setCurrentIndex(kz->edKZ->findText(QStringLiteral("Земли запаса")));
+            subAfterChange = kz->edKZ_SUB->currentText() + kz->kz_sub_klkod;
+            kz->daCancel->trigger();
+        });
+        picker.exec();
+        EXPECT_EQ(cat, QString::fromUtf8(c.category)) << c.initial;
+        EXPECT_EQ(sub, QString::fromUtf8(c.sub)) << c.initial;
+        EXPECT_TRUE(subAfterChange.isEmpty());
+    }
+    // Through the plot dialog: a changed category without a subcategory
+    // leaves the plot without one, and the post is refused.
+    seedPlotBooks();
+    addPlot(QStringLiteral("001"), 1000);
+    auto* w = openPlots();
+    QString refusal, shown;
+    onNextModal([&](QWidget* d) {
+        auto* dlg = static_cast<TfEditZU*>(d);
+        onNextModal([&](QWidget* p) {
+            auto* kz = static_cast<TfSelectKZ*>(p);
+            EXPECT_EQ(kz->edKZ_SUB->currentText(), QStringLiteral("земли для индивидуального жилищного строительства"));
+            kz->edKZ->setCurrentIndex(kz->edKZ->findText(QStringLiteral("Земли запаса")));
+            kz->daOk->trigger();
+        }, dlg);
+        QTest::keyClick(dlg->edKZ, Qt::Key_F3);
+        shown = dlg->edKZ->toPlainText();
+        answerMessage(QMessageBox::Ok, &refusal, nullptr, dlg);
+        dlg->daOk->trigger();
+        QTest::keyClick(dlg->dxDBMaskEdit1, Qt::Key_Escape);
+    });
+    w->chaEdit->trigger();
+    EXPECT_EQ(shown, QString());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Категория земель"))) << refusal.toStdString();
+    EXPECT_EQ(text(QStringLiteral("select kz_sub_klkod from cad_zu")), QStringLiteral("02003"));
+}
