@@ -17,6 +17,9 @@
 #ifdef GEOLIRA_HAVE_LAND
 #include "land/registers.h"
 #endif
+#ifdef GEOLIRA_HAVE_SUBJECTS
+#include "subjects/registers.h"
+#endif
 #ifdef GEOLIRA_HAVE_REPLICATION_UI
 #include "replication/uload.h"
 #include "replication/uupload.h"
@@ -48,6 +51,9 @@ void installProgramParts(TfMain& main)
 {
 #ifdef GEOLIRA_HAVE_LAND
     registerLandRegisters();
+#endif
+#ifdef GEOLIRA_HAVE_SUBJECTS
+    registerSubjectRegisters();
 #endif
 #ifdef GEOLIRA_HAVE_REPLICATION_UI
     main.setUploadHandler([](QWidget* frame) -> QWidget* { return TfUpload::create(frame); });
