@@ -99,7 +99,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         const size_t before = heapInUse();
-        auto* w = new TfCadRaion;
+        auto* w = new TfChildGrid(kCadRaion);
         w->showInHost();
         w->OpenByMode(0, 0);
         QApplication::processEvents();

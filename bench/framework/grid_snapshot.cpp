@@ -51,8 +51,8 @@ int main(int argc, char** argv)
     frame.show();
     setChildHost(&host);
     registerLandRegisters();
-    registers::OpenRegister(0);
-    registers::OpenRegister(1);
+    registers::OpenRegister(Reg::CadRaion);
+    registers::OpenRegister(Reg::CadKV);
     const auto subs = host.area->subWindowList();
     subs[0]->move(10, 10);
     subs[0]->resize(520, 480);

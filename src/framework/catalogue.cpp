@@ -1,8 +1,8 @@
 #include "framework/catalogue.h"
 
-#include "connection/dm.h"
 #include "framework/childgrid.h"
 #include "framework/errors.h"
+#include "framework/registerdef.h"
 
 #include <QApplication>
 #include <QMap>
@@ -13,20 +13,25 @@ namespace registers {
 
 namespace {
 
-QMap<int, Factory>& factories()
+struct Entry {
+    Factory create;
+    Summary summary;
+};
+
+QMap<Reg, Entry>& entries()
 {
-    static QMap<int, Factory> map;
+    static QMap<Reg, Entry> map;
     return map;
 }
 
 // A register window for modal use: created outside the frame, destroyed by
 // the operation that made it.
-std::unique_ptr<TfChildGrid> createModal(int number)
+std::unique_ptr<TfChildGrid> createModal(Reg number)
 {
-    auto it = factories().find(number);
-    if (it == factories().end())
+    auto it = entries().find(number);
+    if (it == entries().end())
         return {};
-    TfChild* w = (*it)(nullptr);
+    TfChild* w = it->create(nullptr);
     auto* grid = qobject_cast<TfChildGrid*>(w);
     if (!grid) {
         delete w;
@@ -38,35 +43,40 @@ std::unique_ptr<TfChildGrid> createModal(int number)
 
 } // namespace
 
-void add(int number, Factory f)
+void add(Reg number, Factory f, Summary summary)
 {
-    factories().insert(number, std::move(f));
+    entries().insert(number, {std::move(f), std::move(summary)});
 }
 
-bool has(int number)
+void add(const RegisterDef& def, Summary summary)
 {
-    return factories().contains(number);
+    add(def.number, [def](QWidget* parent) -> TfChild* { return new TfChildGrid(def, parent); }, std::move(summary));
 }
 
-TfChild* CreateRegister(int number)
+bool has(Reg number)
 {
-    auto it = factories().find(number);
-    if (it == factories().end())
+    return entries().contains(number);
+}
+
+TfChild* CreateRegister(Reg number)
+{
+    auto it = entries().find(number);
+    if (it == entries().end())
         return nullptr;
-    TfChild* w = (*it)(nullptr);
+    TfChild* w = it->create(nullptr);
     if (w)
         w->showInHost();
     return w;
 }
 
-void OpenRegister(int number)
+void OpenRegister(Reg number)
 {
     TfChild* w = CreateRegister(number);
     if (auto* grid = qobject_cast<TfChildGrid*>(w))
         framework::guarded(grid, [&] { grid->OpenByMode(grid->OpenMode, 0); });
 }
 
-int SelectFromRegister(int number, int currentId)
+int SelectFromRegister(Reg number, int currentId)
 {
     std::unique_ptr<TfChildGrid> w = createModal(number);
     if (!w)
@@ -83,7 +93,7 @@ int SelectFromRegister(int number, int currentId)
     return w->currentId();
 }
 
-QString ShowDetailRegister(int number, int masterId)
+QString ShowDetailRegister(Reg number, int masterId)
 {
     std::unique_ptr<TfChildGrid> w = createModal(number);
     if (!w)
@@ -92,21 +102,23 @@ QString ShowDetailRegister(int number, int masterId)
     if (!framework::guarded(w.get(), [&] { result = w->ShowForMaster(masterId); }))
         return {};
     w.reset();
-    TDM* dm = TDM::instance();
-    if (!dm)
+    const Summary& summary = entries()[number].summary;
+    if (!summary)
         return result;
     try {
-        switch (number) {
-        case 11: return dm->SubjectDocumentsText(masterId);
-        case 15:
-        case 19: return dm->PlotEncumbrancesText(masterId);
-        case 16: return dm->PlotPreviousNumbersText(masterId);
-        default: return result;
-        }
+        return summary(masterId);
     } catch (const std::exception& e) {
         framework::showError(QApplication::activeWindow(), e);
         return {};
     }
+}
+
+QString SummaryText(Reg number, int masterId)
+{
+    auto it = entries().find(number);
+    if (it == entries().end() || !it->summary)
+        return {};
+    return it->summary(masterId);
 }
 
 } // namespace registers

@@ -7,6 +7,8 @@
 #include "framework/exporter.h"
 #include "framework/find.h"
 #include "framework/host.h"
+#include "framework/registerdef.h"
+#include "framework/unitofwork.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -132,6 +134,11 @@ TfChildGrid::TfChildGrid(QWidget* parent) : TfChild(parent)
     updateActions();
 }
 
+TfChildGrid::TfChildGrid(const RegisterDef& def, QWidget* parent) : TfChildGrid(parent)
+{
+    declare(def);
+}
+
 TfChildGrid::~TfChildGrid()
 {
     setExport(false);
@@ -143,6 +150,49 @@ void TfChildGrid::declareStatements(const data::DatasetSql& sql, const QString& 
     DATASET->setSql(sql);
     DATASET->setKey(QStringLiteral("ID"), generator, generator.isEmpty() ? data::KeyDraw::None : draw);
     BaseSelectSQL = sql.select.split(QLatin1Char('\n'));
+}
+
+void TfChildGrid::declare(const RegisterDef& def)
+{
+    setObjectName(def.objectName);
+    setWindowTitle(def.caption);
+    if (!def.title.isEmpty())
+        setTitle(def.title);
+    if (!def.help.isEmpty())
+        setHelpTopic(def.help);
+    if (!def.select.isEmpty()) {
+        declareStatements(def.statements(), def.generator);
+        DATASET->addField(data::FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код"), true));
+        for (const FieldSpec& f : def.fields)
+            DATASET->addField(data::FieldDef::data(f.name, f.label, f.required));
+    }
+    RecentCondition = def.recent;
+    IdCondition = def.byId;
+    OrderClause = def.order;
+    DetailSelectSQL = def.detail;
+    std::vector<data::GridColumn> columns;
+    for (const ColumnSpec& c : def.columns)
+        columns.push_back({c.field, c.title.isEmpty() ? def.label(c.field) : c.title, c.width, c.alignment});
+    if (!columns.empty())
+        declareColumns(columns);
+    if (!def.hint.isEmpty())
+        dxDBGrid1->setToolTip(def.hint);
+    if (def.hideSearch) {
+        chaFilter->setVisible(false);
+        chaFilter->setEnabled(false);
+    }
+    if (!def.textSearch.header.isEmpty()) {
+        FindDialog = new TfFindText(this);
+        TextSearchHeader = def.textSearch.header;
+        TextSearchColumn = def.textSearch.column;
+    }
+    if (!def.dialog.objectName.isEmpty()) {
+        EditDialog = new TfDialog(this);
+        EditDialog->setDataSource(DATASET);
+        EditDialog->declare(def);
+    }
+    if (def.size.isValid())
+        resize(def.size);
 }
 
 void TfChildGrid::declareColumns(const std::vector<data::GridColumn>& columns)
@@ -214,7 +264,7 @@ void TfChildGrid::ApplyCondition(const QString& condition)
         framework::showWarning(this, QStringLiteral("По заданным условиям поиска ничего не найдено"));
 }
 
-void TfChildGrid::OpenFiltered(int number, const QString& condition)
+void TfChildGrid::OpenFiltered(Reg number, const QString& condition)
 {
     auto* w = qobject_cast<TfChildGrid*>(registers::CreateRegister(number));
     if (!w)
@@ -292,17 +342,9 @@ void TfChildGrid::doDelete()
                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    TDM* dm = TDM::instance();
-    fb::Transaction* tr = dm && dm->isConnected() ? &dm->IBEditTrans() : nullptr;
-    try {
-        DATASET->remove();
-        if (tr && tr->isActive())
-            tr->commitRetaining();
-    } catch (...) {
-        if (tr && tr->isActive())
-            tr->rollbackRetaining();
-        throw;
-    }
+    UnitOfWork work;
+    DATASET->remove();
+    work.commit();
 }
 
 void TfChildGrid::doFilter()

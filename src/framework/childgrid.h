@@ -1,7 +1,8 @@
-// TfChildGrid: the grid browser every register specialises. A register
-// declares its statements, fields, columns, dialogs and select fragments in
-// its constructor; the browsing, opening, editing, searching, picking and
-// exporting live here.
+// TfChildGrid: the grid browser every register specialises. A register is
+// declared as one RegisterDef (framework/registerdef.h) from which the
+// browser builds itself; a register with behaviour of its own subclasses,
+// passes its RegisterDef to the constructor and overrides only its hooks.
+// The browsing, opening, editing, searching, picking and exporting live here.
 #pragma once
 
 #include "data/dataset.h"
@@ -16,11 +17,16 @@ class QTableView;
 class TfDialog;
 class TfFind;
 class ListExporter;
+struct RegisterDef;
+enum class Reg;
 
 class TfChildGrid : public TfChild {
     Q_OBJECT
 public:
     explicit TfChildGrid(QWidget* parent = nullptr);
+    // The register declared by def: names, statements, fields, columns,
+    // fragments, search and edit dialog.
+    explicit TfChildGrid(const RegisterDef& def, QWidget* parent = nullptr);
     ~TfChildGrid() override;
 
     data::Dataset* DATASET;
@@ -46,7 +52,8 @@ public:
     QString TextSearchHeader;
     QString TextSearchColumn;
 
-    // --- declaration helpers for registers
+    // --- declaration helpers for registers (what TfChildGrid(def) does)
+    void declare(const RegisterDef& def);
     // The dataset's statements; BaseSelectSQL becomes a copy of the select.
     void declareStatements(const data::DatasetSql& sql, const QString& generator = {},
                            data::KeyDraw draw = data::KeyDraw::OnPost);
@@ -68,7 +75,7 @@ public:
     void ApplyCondition(const QString& condition);
     // Opens register `number` as a new child window filtered by its detail
     // select and the condition; closes it again when nothing is found.
-    void OpenFiltered(int number, const QString& condition);
+    void OpenFiltered(Reg number, const QString& condition);
     // Runs this window modally as the detail list of one master row; the
     // current row's ID as text when closed with "Выбрать", otherwise "0".
     QString ShowForMaster(int masterId);

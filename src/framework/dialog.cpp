@@ -8,6 +8,8 @@
 #include "framework/errors.h"
 #include "framework/bands.h"
 #include "framework/host.h"
+#include "framework/registerdef.h"
+#include "framework/unitofwork.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -27,12 +29,6 @@ namespace {
 bool contains(const std::vector<QWidget*>& v, QObject* o)
 {
     return std::find(v.begin(), v.end(), o) != v.end();
-}
-
-fb::Transaction* editTransaction()
-{
-    TDM* dm = TDM::instance();
-    return dm && dm->isConnected() ? &dm->IBEditTrans() : nullptr;
 }
 
 } // namespace
@@ -120,7 +116,7 @@ void TfDialog::addRow(const QString& label, QWidget* control, const QString& obj
 }
 
 ButtonEdit* TfDialog::addLookup(const QString& label, const QString& objectName, const QString& hint,
-                                int registerNumber, const QString& table, const QString& textColumn,
+                                Reg registerNumber, const QString& table, const QString& textColumn,
                                 const QString& idField)
 {
     auto* e = new ButtonEdit;
@@ -137,6 +133,76 @@ ButtonEdit* TfDialog::addLookup(const QString& label, const QString& objectName,
         }
     });
     return e;
+}
+
+ButtonEdit* TfDialog::addDetail(const QString& label, const QString& objectName, const QString& hint,
+                                Reg registerNumber)
+{
+    auto* e = new ButtonEdit;
+    addRow(label, e, objectName, hint);
+    e->lineEdit()->setToolTip(hint);
+    details_.push_back({e, registerNumber});
+    connect(e, &ButtonEdit::buttonClicked, this, [this, e, registerNumber] {
+        const int id = dsEditDlg ? dsEditDlg->fieldValue(QStringLiteral("ID")).toInt() : 0;
+        QString text;
+        framework::guarded(this, [&] { GetValueByMaster(registerNumber, id, text); });
+        e->setText(text);
+    });
+    return e;
+}
+
+void TfDialog::declare(const RegisterDef& def)
+{
+    const DialogSpec& d = def.dialog;
+    setObjectName(d.objectName);
+    setHeader(d.header);
+    setHelpTopic(d.help.isEmpty() ? def.help : d.help);
+    const size_t n = d.editors.size();
+    for (size_t i = 0; i < n; ++i) {
+        const EditorSpec& e = d.editors[i];
+        const QString label = e.label.isEmpty() ? def.label(e.field) : e.label;
+        QWidget* w = nullptr;
+        switch (e.kind) {
+        case EditorSpec::Kind::Text: {
+            auto* t = addEditor(label, new DbEdit, e.field, e.objectName, e.hint);
+            if (e.maxLength > 0)
+                t->setMaxLength(e.maxLength);
+            w = t;
+            break;
+        }
+        case EditorSpec::Kind::Mask:
+            w = addEditor(label, new DbMaskEdit(e.mask), e.field, e.objectName, e.hint);
+            break;
+        case EditorSpec::Kind::Date:
+            w = addEditor(label, new DbDateEdit, e.field, e.objectName, e.hint);
+            break;
+        case EditorSpec::Kind::Integer:
+            w = addEditor(label, new DbIntEdit, e.field, e.objectName, e.hint);
+            break;
+        case EditorSpec::Kind::Check:
+            w = addEditor(QString(), new DbCheckBox(label), e.field, e.objectName, e.hint);
+            break;
+        case EditorSpec::Kind::Lookup:
+        case EditorSpec::Kind::Detail: {
+            ButtonEdit* b = e.kind == EditorSpec::Kind::Lookup
+                                ? addLookup(label, e.objectName, e.hint, e.reg, e.table, e.textColumn, e.field)
+                                : addDetail(label, e.objectName, e.hint, e.reg);
+            if (e.lookupOnF3)
+                LookupOnF3(b);
+            w = b;
+            break;
+        }
+        }
+        EnterKey enter = e.enter;
+        if (enter == EnterKey::Default)
+            enter = i + 1 == n ? EnterKey::Accept : EnterKey::Next;
+        if (enter == EnterKey::Next)
+            FocusNextOnEnter(w);
+        else if (enter == EnterKey::Accept)
+            AcceptOnEnter(w);
+    }
+    if (d.size.isValid())
+        resize(d.size);
 }
 
 void TfDialog::FocusNextOnEnter(QWidget* control)
@@ -193,7 +259,7 @@ bool TfDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfDialog::GetValueFromSP(int registerNumber, const QString& table, const QString& textColumn,
+void TfDialog::GetValueFromSP(Reg registerNumber, const QString& table, const QString& textColumn,
                               const QString& idField, QString& text)
 {
     const int current = dsEditDlg ? dsEditDlg->fieldValue(idField).toInt() : 0;
@@ -207,7 +273,7 @@ void TfDialog::GetValueFromSP(int registerNumber, const QString& table, const QS
     text = dm ? dm->ValueById(table, textColumn, chosen) : QString();
 }
 
-void TfDialog::GetValueByMaster(int registerNumber, int masterId, QString& text)
+void TfDialog::GetValueByMaster(Reg registerNumber, int masterId, QString& text)
 {
     text = registers::ShowDetailRegister(registerNumber, masterId);
 }
@@ -219,11 +285,15 @@ void TfDialog::fillLookups()
         const int id = dsEditDlg ? dsEditDlg->fieldValue(l.idField).toInt() : 0;
         l.edit->setText(dm && id != 0 ? dm->ValueById(l.table, l.textColumn, id) : QString());
     }
+    for (const Detail& d : details_) {
+        const int id = dsEditDlg ? dsEditDlg->fieldValue(QStringLiteral("ID")).toInt() : 0;
+        d.edit->setText(id != 0 ? registers::SummaryText(d.registerNumber, id) : QString());
+    }
 }
 
 bool TfDialog::ShowNew()
 {
-    if (fb::Transaction* tr = editTransaction(); tr && !tr->isActive())
+    if (fb::Transaction* tr = UnitOfWork::editTransaction())
         tr->start();
     setWindowTitle(QStringLiteral("Новая запись"));
     if (dsEditDlg->state() != data::Dataset::State::Insert)
@@ -233,7 +303,7 @@ bool TfDialog::ShowNew()
 
 bool TfDialog::ShowEdit()
 {
-    if (fb::Transaction* tr = editTransaction(); tr && !tr->isActive())
+    if (fb::Transaction* tr = UnitOfWork::editTransaction())
         tr->start();
     setWindowTitle(QStringLiteral("Редактирование"));
     dsEditDlg->edit();
@@ -287,37 +357,36 @@ void TfDialog::accept()
             return;
         }
     }
-    fb::Transaction* tr = editTransaction();
-    try {
-        dsEditDlg->post();
-    } catch (const fb::Error& e) {
-        framework::showError(this, e.message());
-        if (tr && tr->isActive())
-            tr->rollbackRetaining();
-        return; // the row stays in insert or edit state
-    } catch (const std::exception& e) {
-        framework::showError(this, e); // a dataset refusal: nothing was written
-        return;
+    bool committed = false;
+    {
+        UnitOfWork work;
+        try {
+            dsEditDlg->post();
+        } catch (const fb::Error& e) {
+            framework::showError(this, e.message());
+            return; // rolled back; the row stays in insert or edit state
+        } catch (const std::exception& e) {
+            work.keepOpen();
+            framework::showError(this, e); // a dataset refusal: nothing was written
+            return;
+        }
+        try {
+            work.commit();
+            committed = true;
+        } catch (const fb::Error& e) {
+            framework::showError(this, e.message());
+        }
     }
-    try {
-        if (tr && tr->isActive())
-            tr->commitRetaining();
-    } catch (const fb::Error& e) {
-        framework::showError(this, e.message());
-        if (tr->isActive())
-            tr->rollbackRetaining();
-        // The row is no longer in the database: the register re-reads its list.
-        done(QDialog::Rejected);
-        return;
-    }
-    done(QDialog::Accepted);
+    // A failed commit was rolled back: the row is no longer in the database,
+    // and the register re-reads its list.
+    done(committed ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void TfDialog::reject()
 {
     if (dsEditDlg)
         dsEditDlg->cancel();
-    fb::Transaction* tr = editTransaction();
+    fb::Transaction* tr = UnitOfWork::editTransaction();
     try {
         if (tr && tr->isActive())
             tr->rollbackRetaining();

@@ -13,6 +13,8 @@ class QFormLayout;
 class QLabel;
 class DataAware;
 class ButtonEdit;
+struct RegisterDef;
+enum class Reg;
 
 namespace data {
 class Dataset;
@@ -46,10 +48,14 @@ public:
 
     // A referenced record chosen in a register opened as a picker: writes
     // the chosen id into idField of the edited row and gives the text.
-    void GetValueFromSP(int registerNumber, const QString& table, const QString& textColumn,
+    void GetValueFromSP(Reg registerNumber, const QString& table, const QString& textColumn,
                         const QString& idField, QString& text);
     // The detail list of a register for one master row; its summary text.
-    void GetValueByMaster(int registerNumber, int masterId, QString& text);
+    void GetValueByMaster(Reg registerNumber, int masterId, QString& text);
+
+    // Builds the dialog declared in def.dialog (names, header, help, size,
+    // editors with their key rules); the data source must be set first.
+    void declare(const RegisterDef& def);
 
     // Declaring the controls: a bold label and an editor bound to a field.
     template <class Editor>
@@ -65,8 +71,13 @@ public:
     // showing ValueById(table, textColumn, idField), its button (or F3)
     // opening register `registerNumber` as a picker.
     ButtonEdit* addLookup(const QString& label, const QString& objectName, const QString& hint,
-                          int registerNumber, const QString& table, const QString& textColumn,
+                          Reg registerNumber, const QString& table, const QString& textColumn,
                           const QString& idField);
+    // A detail field (pattern of the edit dialogs): a read-only button edit
+    // holding the summary of register `registerNumber`'s rows for the edited
+    // row (registers::SummaryText); its button opens them (GetValueByMaster).
+    ButtonEdit* addDetail(const QString& label, const QString& objectName, const QString& hint,
+                          Reg registerNumber);
 
 public slots:
     void accept() override; // daOk
@@ -84,8 +95,12 @@ protected:
 private:
     struct Lookup {
         ButtonEdit* edit;
-        int registerNumber;
+        Reg registerNumber;
         QString table, textColumn, idField;
+    };
+    struct Detail {
+        ButtonEdit* edit;
+        Reg registerNumber;
     };
     bool run();
     void fillLookups();
@@ -97,6 +112,7 @@ private:
     QString helpTopic_ = QStringLiteral("Vvod_Zu.htm");
     std::vector<DataAware*> editors_;
     std::vector<Lookup> lookups_;
+    std::vector<Detail> details_;
     std::vector<QWidget*> focusNext_, acceptOn_;
     std::vector<ButtonEdit*> lookupOnF3_;
     bool running_ = false;

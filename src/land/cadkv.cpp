@@ -1,7 +1,6 @@
 #include "land/cadkv.h"
 
 #include "connection/dm.h"
-#include "framework/dbedits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -10,73 +9,62 @@
 #include <QLayout>
 #include <QTableView>
 
-TfEditCadKV::TfEditCadKV(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
-{
-    setObjectName(QStringLiteral("fEditCadKV"));
-    setHeader(QStringLiteral("Кадастровый квартал"));
-    setHelpTopic(QStringLiteral("Cad_Kv.htm"));
-    setDataSource(ds);
-    edRaion = addLookup(QStringLiteral("Район"), QStringLiteral("edRaion"), QStringLiteral("Выберите район"), 0,
-                        QStringLiteral("cad_raion"), QStringLiteral("textname"), QStringLiteral("cad_raion_id"));
-    dxDBMaskEdit1 = addEditor(QStringLiteral("Кадастровый номер"), new DbMaskEdit(QStringLiteral("!000")),
-                              QStringLiteral("CADNUM"), QStringLiteral("dxDBMaskEdit1"),
-                              QStringLiteral("Кадастровый номер квартала"));
-    FocusNextOnEnter(edRaion);
-    LookupOnF3(edRaion);
-    AcceptOnEnter(dxDBMaskEdit1);
-    resize(340, 190);
-}
+using namespace Qt::StringLiterals;
+using namespace editors;
 
-TfCadKV::TfCadKV(QWidget* parent) : TfChildGrid(parent)
-{
-    setObjectName(QStringLiteral("fCadKV"));
-    setWindowTitle(QStringLiteral("Кадастровые квартала. Справочник"));
-    setTitle(QStringLiteral("Кадастровые квартала"));
-    setHelpTopic(QStringLiteral("Cad_Kv.htm"));
+const RegisterDef kCadKV{
+    .number = Reg::CadKV,
+    .objectName = u"fCadKV"_s,
+    .caption = u"Кадастровые квартала. Справочник"_s,
+    .title = u"Кадастровые квартала"_s,
+    .help = u"Cad_Kv.htm"_s,
+    .size = {654, 554},
+    .hint = u"Список кварталов данного района"_s,
+    .table = u"CAD_KV"_s,
+    .generator = u"GEN_CAD_KV_ID"_s,
+    .select = u"select ID, CAD_RAION_ID, CADNUM from CAD_KV where CAD_RAION_ID = :ID"_s,
+    .writes = {u"CAD_RAION_ID"_s, u"CADNUM"_s},
+    .refresh = u"Select ID, CAD_RAION_ID, CADNUM from CAD_KV where ID = :ID"_s,
+    .fields = {{u"CAD_RAION_ID"_s, u"Район"_s, Required}, {u"CADNUM"_s, u"Кадастровый номер"_s, Required}},
+    .columns = {{u"CADNUM"_s, 166, Qt::AlignCenter}},
+    .order = u" order by cad_kv.id"_s,
+    .hideSearch = true,
+    .dialog = {u"fEditCadKV"_s, u"Кадастровый квартал"_s, {340, 190},
+               {lookup(u"CAD_RAION_ID"_s, Reg::CadRaion, u"cad_raion"_s, u"textname"_s, u"edRaion"_s,
+                       u"Выберите район"_s),
+                mask(u"CADNUM"_s, u"!000"_s, u"dxDBMaskEdit1"_s, u"Кадастровый номер квартала"_s)}},
+};
 
+TfCadKV::TfCadKV(QWidget* parent) : TfChildGrid(kCadKV, parent)
+{
     raions = new data::Dataset(this);
-    raions->setObjectName(QStringLiteral("dsRaion"));
+    raions->setObjectName(u"dsRaion"_s);
     raions->setDatabase(DATASET->attachment(), DATASET->transaction());
-    raions->setSql({QStringLiteral("select ID, CADNUM, TEXTNAME from CAD_RAION"), {}, {}, {}, {}});
+    raions->setSql({u"select ID, CADNUM, TEXTNAME from CAD_RAION"_s, {}, {}, {}, {}});
     raions->setReadOnly(true);
     if (TDM* dm = TDM::instance())
         connect(dm, &TDM::connectionClosing, raions, &data::Dataset::release);
     raionModel = new data::DatasetModel(raions, this);
-    raionModel->setColumns({{QStringLiteral("CADNUM"), QStringLiteral("Номер"), 60, Qt::AlignCenter},
-                            {QStringLiteral("TEXTNAME"), QStringLiteral("Наименование"), 420}});
+    raionModel->setColumns({{u"CADNUM"_s, u"Номер"_s, 60, Qt::AlignCenter}, {u"TEXTNAME"_s, u"Наименование"_s, 420}});
 
-    declareStatements({
-        QStringLiteral("select ID, CAD_RAION_ID, CADNUM from CAD_KV where CAD_RAION_ID = :ID"),
-        QStringLiteral("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (:CAD_RAION_ID, :CADNUM)"),
-        QStringLiteral("update CAD_KV set CAD_RAION_ID = :CAD_RAION_ID, CADNUM = :CADNUM where ID = :OLD_ID"),
-        QStringLiteral("delete from CAD_KV where ID = :OLD_ID"),
-        QStringLiteral("Select ID, CAD_RAION_ID, CADNUM from CAD_KV where ID = :ID"),
-    }, QStringLiteral("GEN_CAD_KV_ID"));
-    DATASET->addField(data::FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код"), true));
-    DATASET->addField(data::FieldDef::data(QStringLiteral("CAD_RAION_ID"), QStringLiteral("Район"), true));
-    DATASET->addField(data::FieldDef::data(QStringLiteral("CADNUM"), QStringLiteral("Кадастровый номер"), true));
-    DATASET->setMaster(raions, QStringLiteral("ID"), QStringLiteral("ID"));
+    // The quarters follow the current district; a new quarter belongs to it.
+    DATASET->setMaster(raions, u"ID"_s, u"ID"_s);
     DATASET->onNewRecord = [this](data::Dataset& ds) {
         if (raions->isActive() && !raions->isEmpty())
-            ds.setFieldValue(QStringLiteral("CAD_RAION_ID"), raions->fieldValue(QStringLiteral("ID")));
+            ds.setFieldValue(u"CAD_RAION_ID"_s, raions->fieldValue(u"ID"_s));
     };
-    OrderClause = QStringLiteral(" order by cad_kv.id");
-    declareColumns({{QStringLiteral("CADNUM"), QStringLiteral("Кадастровый номер"), 166, Qt::AlignCenter}});
-    dxDBGrid1->setToolTip(QStringLiteral("Список кварталов данного района"));
-    chaFilter->setVisible(false);
-    chaFilter->setEnabled(false);
 
     // The district selector above the grid: a drop-down grid of the districts.
     auto* bar = new QWidget;
     auto* bl = new QHBoxLayout(bar);
     bl->setContentsMargins(0, 0, 0, 4);
-    auto* label = new QLabel(QStringLiteral("Район:"));
+    auto* label = new QLabel(u"Район:"_s);
     dxDBExtLookupEdit1 = new QComboBox;
-    dxDBExtLookupEdit1->setObjectName(QStringLiteral("dxDBExtLookupEdit1"));
-    dxDBExtLookupEdit1->setToolTip(QStringLiteral("Выберите необходимый район"));
-    dxDBExtLookupEdit1->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    dxDBExtLookupEdit1->setObjectName(u"dxDBExtLookupEdit1"_s);
+    dxDBExtLookupEdit1->setToolTip(u"Выберите необходимый район"_s);
+    dxDBExtLookupEdit1->setStyleSheet(u"font-weight: bold;"_s);
     auto* popup = new QTableView;
-    popup->setWindowTitle(QStringLiteral("Район"));
+    popup->setWindowTitle(u"Район"_s);
     popup->setSelectionBehavior(QAbstractItemView::SelectRows);
     popup->verticalHeader()->hide();
     popup->setMinimumWidth(500);
@@ -96,10 +84,6 @@ TfCadKV::TfCadKV(QWidget* parent) : TfChildGrid(parent)
     });
     connect(raions, &data::Dataset::scrolled, this, [this] { syncSelector(); });
     connect(raions, &data::Dataset::reset, this, [this] { syncSelector(); });
-
-    EditDialog = new TfEditCadKV(DATASET, this);
-    BindEditDialog();
-    resize(654, 554);
 }
 
 void TfCadKV::prepareOpen()

@@ -1,21 +1,14 @@
-// Register 1: the cadastral quarters book with its district selector, and
-// the quarter edit dialog.
+// Register 1: the cadastral quarters book, declared as kCadKV, with the
+// district selector above its grid: the quarters are the detail rows of the
+// district current in the selector.
 #pragma once
 
 #include "framework/childgrid.h"
-#include "framework/dialog.h"
+#include "framework/registerdef.h"
 
 class QComboBox;
-class DbMaskEdit;
-class ButtonEdit;
 
-class TfEditCadKV : public TfDialog {
-    Q_OBJECT
-public:
-    explicit TfEditCadKV(data::Dataset* ds, QWidget* parent = nullptr);
-    ButtonEdit* edRaion;
-    DbMaskEdit* dxDBMaskEdit1;
-};
+extern const RegisterDef kCadKV;
 
 class TfCadKV : public TfChildGrid {
     Q_OBJECT

@@ -1,51 +1,26 @@
 #include "land/cadraion.h"
 
-#include "framework/dbedits.h"
+using namespace Qt::StringLiterals;
+using namespace editors;
 
-#include <QTableView>
-
-TfEditCadRaion::TfEditCadRaion(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
-{
-    setObjectName(QStringLiteral("fEditCadRaion"));
-    setHeader(QStringLiteral("Кадастровый район"));
-    setHelpTopic(QStringLiteral("Raions.htm"));
-    setDataSource(ds);
-    dxDBMaskEdit1 = addEditor(QStringLiteral("Кадастровый номер"), new DbMaskEdit(QStringLiteral("!000")),
-                              QStringLiteral("CADNUM"), QStringLiteral("dxDBMaskEdit1"),
-                              QStringLiteral("Кадастровый номер района"));
-    dxDBEdit1 = addEditor(QStringLiteral("Наименование"), new DbEdit, QStringLiteral("TEXTNAME"),
-                          QStringLiteral("dxDBEdit1"), QStringLiteral("Наименование района"));
-    dxDBEdit1->setMaxLength(50);
-    FocusNextOnEnter(dxDBMaskEdit1);
-    AcceptOnEnter(dxDBEdit1);
-    resize(340, 190);
-}
-
-TfCadRaion::TfCadRaion(QWidget* parent) : TfChildGrid(parent)
-{
-    setObjectName(QStringLiteral("fCadRaion"));
-    setWindowTitle(QStringLiteral("Районы. Справочник"));
-    setTitle(QStringLiteral("Кадастровые районы"));
-    setHelpTopic(QStringLiteral("Raions.htm"));
-    declareStatements({
-        QStringLiteral("select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION"),
-        QStringLiteral("insert into CAD_RAION (CADNUM, TEXTNAME) values (:CADNUM, :TEXTNAME)"),
-        QStringLiteral("update CAD_RAION set CADNUM = :CADNUM, TEXTNAME = :TEXTNAME where ID = :OLD_ID"),
-        QStringLiteral("delete from CAD_RAION where ID = :OLD_ID"),
-        QStringLiteral("select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION where ID = :ID"),
-    }, QStringLiteral("GEN_CAD_RAION_ID"));
-    DATASET->addField(data::FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код"), true));
-    DATASET->addField(data::FieldDef::data(QStringLiteral("CADNUM"), QStringLiteral("Кадастровый номер"), true));
-    DATASET->addField(data::FieldDef::data(QStringLiteral("TEXTNAME"), QStringLiteral("Наименование"), true));
-    OrderClause = QStringLiteral(" order by cad_raion.id");
-    declareColumns({
-        {QStringLiteral("CADNUM"), QStringLiteral("Кадастровый номер"), 138, Qt::AlignCenter},
-        {QStringLiteral("TEXTNAME"), QStringLiteral("Наименование"), 304},
-    });
-    dxDBGrid1->setToolTip(QStringLiteral("Список районов"));
-    chaFilter->setVisible(false);
-    chaFilter->setEnabled(false);
-    EditDialog = new TfEditCadRaion(DATASET, this);
-    BindEditDialog();
-    resize(500, 420);
-}
+const RegisterDef kCadRaion{
+    .number = Reg::CadRaion,
+    .objectName = u"fCadRaion"_s,
+    .caption = u"Районы. Справочник"_s,
+    .title = u"Кадастровые районы"_s,
+    .help = u"Raions.htm"_s,
+    .size = {500, 420},
+    .hint = u"Список районов"_s,
+    .table = u"CAD_RAION"_s,
+    .generator = u"GEN_CAD_RAION_ID"_s,
+    .select = u"select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION"_s,
+    .writes = {u"CADNUM"_s, u"TEXTNAME"_s}, // CAD_OBL_ID: the server's default
+    .refresh = u"select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION where ID = :ID"_s,
+    .fields = {{u"CADNUM"_s, u"Кадастровый номер"_s, Required}, {u"TEXTNAME"_s, u"Наименование"_s, Required}},
+    .columns = {{u"CADNUM"_s, 138, Qt::AlignCenter}, {u"TEXTNAME"_s, 304}},
+    .order = u" order by cad_raion.id"_s,
+    .hideSearch = true,
+    .dialog = {u"fEditCadRaion"_s, u"Кадастровый район"_s, {340, 190},
+               {mask(u"CADNUM"_s, u"!000"_s, u"dxDBMaskEdit1"_s, u"Кадастровый номер района"_s),
+                text(u"TEXTNAME"_s, u"dxDBEdit1"_s, u"Наименование района"_s, 50)}},
+};

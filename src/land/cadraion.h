@@ -1,22 +1,12 @@
-// Register 0: the cadastral districts book and its edit dialog.
+// Register 0: the cadastral districts book, a plain register.
 #pragma once
 
 #include "framework/childgrid.h"
-#include "framework/dialog.h"
+#include "framework/registerdef.h"
 
-class DbMaskEdit;
-class DbEdit;
+extern const RegisterDef kCadRaion;
 
-class TfEditCadRaion : public TfDialog {
-    Q_OBJECT
-public:
-    explicit TfEditCadRaion(data::Dataset* ds, QWidget* parent = nullptr);
-    DbMaskEdit* dxDBMaskEdit1;
-    DbEdit* dxDBEdit1;
-};
-
-class TfCadRaion : public TfChildGrid {
-    Q_OBJECT
-public:
-    explicit TfCadRaion(QWidget* parent = nullptr);
-};
+// The districts book is the grid browser built from kCadRaion
+// (TfChildGrid(kCadRaion), what the catalogue creates); the name is kept for
+// casts of the catalogue's windows.
+using TfCadRaion = TfChildGrid;

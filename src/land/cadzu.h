@@ -1,14 +1,10 @@
 // Register 2: a bare grid browser with no statements, dialog or fragments.
 #pragma once
 
-#include "framework/childgrid.h"
+#include "framework/registerdef.h"
 
-class TfCadZU : public TfChildGrid {
-    Q_OBJECT
-public:
-    explicit TfCadZU(QWidget* parent = nullptr) : TfChildGrid(parent)
-    {
-        setObjectName(QStringLiteral("fCadZU"));
-        setWindowTitle(QStringLiteral("fCadZU"));
-    }
+inline const RegisterDef kCadZU{
+    .number = Reg::CadZU,
+    .objectName = QStringLiteral("fCadZU"),
+    .caption = QStringLiteral("fCadZU"),
 };

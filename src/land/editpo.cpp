@@ -45,17 +45,17 @@ TfEditPO::TfEditPO(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     edAnn->layout()->addWidget(btClearAnn);
 
     connect(edSubject, &ButtonEdit::buttonClicked, this, [this] {
-        choose(edSubject, 3, QStringLiteral("SUBject"), QStringLiteral("fam_naim"), QStringLiteral("subject_id"));
+        choose(edSubject, Reg::Subject, QStringLiteral("SUBject"), QStringLiteral("fam_naim"), QStringLiteral("subject_id"));
     });
     connect(edPravo, &ButtonEdit::buttonClicked, this, [this] { chooseRight(); });
     connect(edPrUst, &ButtonEdit::buttonClicked, this, [this] {
-        choose(edPrUst, 5, QStringLiteral("doc_ust"), QStringLiteral("nomer"), QStringLiteral("DOC_UST_ID"));
+        choose(edPrUst, Reg::PrUstDoc, QStringLiteral("doc_ust"), QStringLiteral("nomer"), QStringLiteral("DOC_UST_ID"));
     });
     connect(edPrUd, &ButtonEdit::buttonClicked, this, [this] {
-        choose(edPrUd, 6, QStringLiteral("doc_ud"), QStringLiteral("nomer"), QStringLiteral("DOC_UD_ID"));
+        choose(edPrUd, Reg::PrUdDoc, QStringLiteral("doc_ud"), QStringLiteral("nomer"), QStringLiteral("DOC_UD_ID"));
     });
     connect(edAnn, &ButtonEdit::buttonClicked, this, [this] {
-        choose(edAnn, 5, QStringLiteral("doc_ust"), QStringLiteral("nomer"), QStringLiteral("DOC_ANN_ID"));
+        choose(edAnn, Reg::PrUstDoc, QStringLiteral("doc_ust"), QStringLiteral("nomer"), QStringLiteral("DOC_ANN_ID"));
     });
     connect(btClearAnn, &QToolButton::clicked, this, [this] { clearAnnulment(); });
 
@@ -102,7 +102,7 @@ void TfEditPO::afterShow()
     });
 }
 
-void TfEditPO::choose(ButtonEdit* box, int registerNumber, const QString& table, const QString& column,
+void TfEditPO::choose(ButtonEdit* box, Reg registerNumber, const QString& table, const QString& column,
                       const QString& idField)
 {
     framework::guarded(this, [&] {

@@ -2,6 +2,7 @@
 // title, certifying and annulment documents.
 #pragma once
 
+#include "framework/catalogue.h"
 #include "framework/dialog.h"
 
 class ButtonEdit;
@@ -28,7 +29,7 @@ protected:
 
 private:
     ButtonEdit* lookupBox(const QString& label, const QString& name, const QString& hint);
-    void choose(ButtonEdit* box, int registerNumber, const QString& table, const QString& column, const QString& idField);
+    void choose(ButtonEdit* box, Reg registerNumber, const QString& table, const QString& column, const QString& idField);
     QString textOf(ButtonEdit* box) const;
     void chooseRight();
     void clearAnnulment();

@@ -5,5 +5,5 @@
 
 void registerHoldingRegisters()
 {
-    registers::add(4, [](QWidget* parent) -> TfChild* { return new TfPO(parent); });
+    registers::add<TfPO>(Reg::PO);
 }

@@ -21,65 +21,57 @@ const QString kColumns = QStringLiteral(
     "PO.DOC_UST_ID, pr_podvid.textname as pravo, zu_cn.textname as CN "
     "from PO, CAD_ZU, SUB_NAME, ZU_PART, pr_podvid, zu_cn ");
 
+const QString kJoins = QStringLiteral(
+    "AND CAD_ZU.ID = ZU_PART.CAD_ZU_ID AND SUB_NAME.SUB_ID = PO.SUBJECT_ID "
+    "and pr_podvid.klkod = PO.pr_podvid_klkod and zu_cn.id = cad_zu.zu_cn_id");
+
 enum Column { cFullName, cCadNum, cCn, cPravo, cComment, cSquare, cSrok, cArStav };
 
 } // namespace
 
-TfPO::TfPO(QWidget* parent) : TfChildGrid(parent)
-{
-    setObjectName(QStringLiteral("fPO"));
-    setWindowTitle(QStringLiteral("Правоотношения. Список"));
-    setTitle(QStringLiteral("Правоотношения"));
-    setHelpTopic(QStringLiteral("Po.htm"));
-    const QString joins = QStringLiteral(
-        "AND CAD_ZU.ID = ZU_PART.CAD_ZU_ID AND SUB_NAME.SUB_ID = PO.SUBJECT_ID "
-        "and pr_podvid.klkod = PO.pr_podvid_klkod and zu_cn.id = cad_zu.zu_cn_id");
-    declareStatements({
-        kColumns + QStringLiteral("WHERE PO.ZU_PART_ID = :MasterID and ZU_PART.ID = :MasterID ") + joins,
-        QStringLiteral("insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, COND, SROK, DOC_UST_ID, DOC_UD_ID, "
-                       "DOC_ANN_ID, AR_STAV) values (:ZU_PART_ID, :SUBJECT_ID, :PR_PODVID_KLKOD, :COND, :SROK, "
-                       ":DOC_UST_ID, :DOC_UD_ID, :DOC_ANN_ID, :AR_STAV)"),
-        QStringLiteral("update PO set ZU_PART_ID = :ZU_PART_ID, SUBJECT_ID = :SUBJECT_ID, PR_PODVID_KLKOD = :PR_PODVID_KLKOD, "
-                       "COND = :COND, SROK = :SROK, DOC_UST_ID = :DOC_UST_ID, DOC_UD_ID = :DOC_UD_ID, "
-                       "DOC_ANN_ID = :DOC_ANN_ID, AR_STAV = :AR_STAV where ID = :OLD_ID"),
-        QStringLiteral("delete from PO where ID = :OLD_ID"),
-        kColumns + QStringLiteral("WHERE PO.ID = :ID and ZU_PART.ID = PO.ZU_PART_ID ") + joins,
-    }, QStringLiteral("GEN_PO_ID"));
-    DetailSelectSQL = kColumns + QStringLiteral("WHERE ZU_PART.ID = PO.ZU_PART_ID ") + joins + QLatin1Char(' ');
-    OrderClause = QStringLiteral(" order by po.id");
+using namespace Qt::StringLiterals;
 
-    using data::FieldDef;
-    DATASET->addField(FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код")));
-    DATASET->addField(FieldDef::data(QStringLiteral("FULL_CAD_NUM"), QStringLiteral("ЗУ")));
-    DATASET->addField(FieldDef::data(QStringLiteral("COMMENT"), QStringLiteral("Часть участка")));
-    DATASET->addField(FieldDef::data(QStringLiteral("SQUARE"), QStringLiteral("Площадь, кв.м.")));
-    DATASET->addField(FieldDef::data(QStringLiteral("FULL_NAME"), QStringLiteral("Субъект")));
-    DATASET->addField(FieldDef::data(QStringLiteral("SUBJECT_ID"), QStringLiteral("Субъект"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("ZU_PART_ID"), QStringLiteral("Часть участка")));
-    DATASET->addField(FieldDef::data(QStringLiteral("PR_PODVID_KLKOD"), QStringLiteral("Вид права"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("SROK"), QStringLiteral("Срок")));
-    DATASET->addField(FieldDef::data(QStringLiteral("COND"), QStringLiteral("Конд.")));
-    DATASET->addField(FieldDef::data(QStringLiteral("AR_STAV"), QStringLiteral("Арендная ставка")));
-    DATASET->addField(FieldDef::data(QStringLiteral("DOC_ANN_ID"), QStringLiteral("Документ аннулирования")));
-    DATASET->addField(FieldDef::data(QStringLiteral("DOC_UD_ID"), QStringLiteral("Правоудостоверяющий документ"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("DOC_UST_ID"), QStringLiteral("Правоустанавливающий документ"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("PRAVO"), QStringLiteral("Право")));
-    DATASET->addField(FieldDef::data(QStringLiteral("CN"), QStringLiteral("Целевое назначение")));
+const RegisterDef kPO{
+    .number = Reg::PO,
+    .objectName = u"fPO"_s,
+    .caption = u"Правоотношения. Список"_s,
+    .title = u"Правоотношения"_s,
+    .help = u"Po.htm"_s,
+    .size = {711, 550},
+    .table = u"PO"_s,
+    .generator = u"GEN_PO_ID"_s,
+    .select = kColumns + u"WHERE PO.ZU_PART_ID = :MasterID and ZU_PART.ID = :MasterID "_s + kJoins,
+    .writes = {u"ZU_PART_ID"_s, u"SUBJECT_ID"_s, u"PR_PODVID_KLKOD"_s, u"COND"_s, u"SROK"_s, u"DOC_UST_ID"_s,
+               u"DOC_UD_ID"_s, u"DOC_ANN_ID"_s, u"AR_STAV"_s},
+    .refresh = kColumns + u"WHERE PO.ID = :ID and ZU_PART.ID = PO.ZU_PART_ID "_s + kJoins,
+    .fields = {{u"FULL_CAD_NUM"_s, u"ЗУ"_s}, {u"COMMENT"_s, u"Часть участка"_s}, {u"SQUARE"_s, u"Площадь, кв.м."_s},
+               {u"FULL_NAME"_s, u"Субъект"_s}, {u"SUBJECT_ID"_s, u"Субъект"_s, Required},
+               {u"ZU_PART_ID"_s, u"Часть участка"_s}, {u"PR_PODVID_KLKOD"_s, u"Вид права"_s, Required},
+               {u"SROK"_s, u"Срок"_s}, {u"COND"_s, u"Конд."_s}, {u"AR_STAV"_s, u"Арендная ставка"_s},
+               {u"DOC_ANN_ID"_s, u"Документ аннулирования"_s},
+               {u"DOC_UD_ID"_s, u"Правоудостоверяющий документ"_s, Required},
+               {u"DOC_UST_ID"_s, u"Правоустанавливающий документ"_s, Required}, {u"PRAVO"_s, u"Право"_s},
+               {u"CN"_s, u"Целевое назначение"_s}},
+    .columns = {{u"FULL_NAME"_s, 200}, {u"FULL_CAD_NUM"_s, 91, Qt::AlignCenter}, {u"CN"_s, 355}, {u"PRAVO"_s, 230},
+                {u"COMMENT"_s, 97}, {u"SQUARE"_s, 100, Qt::AlignRight | Qt::AlignVCenter}, {u"SROK"_s, 72, Qt::AlignCenter},
+                {u"AR_STAV"_s, 70, Qt::AlignRight | Qt::AlignVCenter}},
+    .order = u" order by po.id"_s,
+    .detail = kColumns + u"WHERE ZU_PART.ID = PO.ZU_PART_ID "_s + kJoins + u" "_s,
+    .hideSearch = true, // the holdings list has no search
+    // The dialog has lookups with texts of their own: TfEditPO.
+};
+
+TfPO::TfPO(QWidget* parent) : TfChildGrid(kPO, parent)
+{
     DATASET->onNewRecord = [this](data::Dataset& ds) {
         ds.setFieldValue(QStringLiteral("ZU_PART_ID"), MasterId);
         ds.setFieldValue(QStringLiteral("COND"), 0);
     };
 
-    declareColumns({
-        {QStringLiteral("FULL_NAME"), QStringLiteral("Субъект"), 200},
-        {QStringLiteral("FULL_CAD_NUM"), QStringLiteral("ЗУ"), 91, Qt::AlignCenter},
-        {QStringLiteral("CN"), QStringLiteral("Целевое назначение"), 355},
-        {QStringLiteral("PRAVO"), QStringLiteral("Право"), 230},
-        {QStringLiteral("COMMENT"), QStringLiteral("Часть участка"), 97},
-        {QStringLiteral("SQUARE"), QStringLiteral("Площадь, кв.м."), 100, Qt::AlignRight | Qt::AlignVCenter, true},
-        {QStringLiteral("SROK"), QStringLiteral("Срок"), 72, Qt::AlignCenter},
-        {QStringLiteral("AR_STAV"), QStringLiteral("Арендная ставка"), 70, Qt::AlignRight | Qt::AlignVCenter},
-    });
+    // The footer sums the areas.
+    auto columns = model->columns();
+    columns[cSquare].footerSum = true;
+    declareColumns(columns);
     // An annulled holding is drawn red in every cell.
     model->setRowColourWhenSet(QStringLiteral("DOC_ANN_ID"), Qt::red);
     dxDBGrid1->setItemDelegateForColumn(cFullName, new CellLookDelegate(CellLook{.bold = true}, dxDBGrid1));
@@ -98,19 +90,15 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(parent)
     connect(DATASET, &data::Dataset::rowRemoved, this, [this] { updateFooter(); });
     connect(DATASET, &data::Dataset::rowChanged, this, [this] { updateFooter(); });
 
-    // The holdings list has no search.
-    chaFilter->setVisible(false);
-    chaFilter->setEnabled(false);
-
     chaDetailZU = new QAction(QStringLiteral("Земельный участок"), this);
     chaDetailZU->setObjectName(QStringLiteral("chaDetailZU"));
     chaDetailZU->setToolTip(QStringLiteral("Переход к земельному участку данного правоотношения"));
     chaDetailZU->setStatusTip(chaDetailZU->toolTip());
     connect(chaDetailZU, &QAction::triggered, this, [this] {
-        if (DATASET->isEmpty() || !registers::has(20))
+        if (DATASET->isEmpty() || !registers::has(Reg::ZU))
             return;
         const int part = DATASET->fieldValue(QStringLiteral("ZU_PART_ID")).toInt();
-        OpenFiltered(20, plotOfPartSql(part));
+        OpenFiltered(Reg::ZU, plotOfPartSql(part));
     });
     contextMenu()->addSeparator();
     contextMenu()->addAction(chaDetailZU);
@@ -119,7 +107,6 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(parent)
 
     EditDialog = new TfEditPO(DATASET, this);
     BindEditDialog();
-    resize(711, 550);
     updateActions();
 }
 
@@ -140,7 +127,7 @@ void TfPO::updateActions()
     // subject or a document has no part to give a new holding.
     chaAdd->setEnabled(chaAdd->isEnabled() && MasterId > 0);
     if (chaDetailZU)
-        chaDetailZU->setEnabled(DATASET->isActive() && !DATASET->isEmpty() && registers::has(20));
+        chaDetailZU->setEnabled(DATASET->isActive() && !DATASET->isEmpty() && registers::has(Reg::ZU));
 }
 
 void TfPO::updateFooter()

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "framework/childgrid.h"
+#include "framework/registerdef.h"
 
 class QLabel;
+
+extern const RegisterDef kPO;
 
 class TfPO : public TfChildGrid {
     Q_OBJECT

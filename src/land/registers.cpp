@@ -6,10 +6,14 @@
 #include "land/cadzu.h"
 #include "land/holdings.h"
 
+// One line per register: a plain register is its declaration; a register
+// with hooks of its own is its class (and a summary function where its
+// detail lists have one, e.g.
+//   registers::add(kZuObrem, [](int plotId) { return TDM::instance()->PlotEncumbrancesText(plotId); });).
 void registerLandRegisters()
 {
-    registers::add(0, [](QWidget* parent) -> TfChild* { return new TfCadRaion(parent); });
-    registers::add(1, [](QWidget* parent) -> TfChild* { return new TfCadKV(parent); });
-    registers::add(2, [](QWidget* parent) -> TfChild* { return new TfCadZU(parent); });
+    registers::add(kCadRaion);
+    registers::add<TfCadKV>(Reg::CadKV);
+    registers::add(kCadZU);
     registerHoldingRegisters();
 }

@@ -13,17 +13,11 @@
 
 #include <exception>
 
-// Parts present in this build (defined by the build when their library exists).
-#ifdef GEOLIRA_HAVE_LAND
+// The program's parts.
 #include "land/registers.h"
-#endif
-#ifdef GEOLIRA_HAVE_SUBJECTS
 #include "subjects/registers.h"
-#endif
-#ifdef GEOLIRA_HAVE_REPLICATION_UI
 #include "replication/uload.h"
 #include "replication/uupload.h"
-#endif
 
 GeoliraApplication::GeoliraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -49,16 +43,10 @@ void showGeneralError(const QString& message)
 
 void installProgramParts(TfMain& main)
 {
-#ifdef GEOLIRA_HAVE_LAND
     registerLandRegisters();
-#endif
-#ifdef GEOLIRA_HAVE_SUBJECTS
     registerSubjectRegisters();
-#endif
-#ifdef GEOLIRA_HAVE_REPLICATION_UI
     main.setUploadHandler([](QWidget* frame) -> QWidget* { return TfUpload::create(frame); });
     main.setLoadHandler([](QWidget* frame) -> QWidget* { return TfLoad::create(frame); });
-#endif
     // The subject, address, report and query parts hook in here:
     // registers through the catalogue, the rest through the main window's
     // setQueryHandler, setPeriodReportHandler, setForm22Handler,

@@ -106,28 +106,28 @@ void TfMain::buildActions()
         const char* name;
         const char* caption;
         const char* hint;
-        int number;
+        Reg number;
         QStyle::StandardPixmap icon;
     };
     const RegisterAction registerActions[] = {
-        {"ZemUch", "Земельные участки", "Ввод и редактирование земельных участков", 20, QStyle::SP_FileDialogContentsView},
-        {"AdrSystem", "Адресная система", "Ввод и редактирование адресов", 13, QStyle::SP_DriveNetIcon},
-        {"Subjects", "Субъекты", "Ввод и редактирование субъектов", 3, QStyle::SP_DirHomeIcon},
-        {"DocUst", "Правоустанавливающие документы", "Ввод и редактирование правоуcтанавливающих документов", 5,
+        {"ZemUch", "Земельные участки", "Ввод и редактирование земельных участков", Reg::ZU, QStyle::SP_FileDialogContentsView},
+        {"AdrSystem", "Адресная система", "Ввод и редактирование адресов", Reg::AdrSys, QStyle::SP_DriveNetIcon},
+        {"Subjects", "Субъекты", "Ввод и редактирование субъектов", Reg::Subject, QStyle::SP_DirHomeIcon},
+        {"DocUst", "Правоустанавливающие документы", "Ввод и редактирование правоуcтанавливающих документов", Reg::PrUstDoc,
          QStyle::SP_FileIcon},
-        {"DocUd", "Правоудостоверяющие документы", "Ввод и редактирование правоудостоверяющих документов", 6,
+        {"DocUd", "Правоудостоверяющие документы", "Ввод и редактирование правоудостоверяющих документов", Reg::PrUdDoc,
          QStyle::SP_FileLinkIcon},
-        {"CelNazn", "Целевые назначения", "Ввод и редактирование целевых назначений", 14, QStyle::SP_FileDialogListView},
-        {"Obrem", "Обременения / Ограничения", "Ввод и редактирование обременений", 15, QStyle::SP_MessageBoxWarning},
-        {"Raions", "Районы", "Ввод и редактирование районов", 0, QStyle::SP_DirIcon},
-        {"CadKV", "Кадастровые кварталы", "Ввод и редактирование кадастровых кварталов", 1,
+        {"CelNazn", "Целевые назначения", "Ввод и редактирование целевых назначений", Reg::CN, QStyle::SP_FileDialogListView},
+        {"Obrem", "Обременения / Ограничения", "Ввод и редактирование обременений", Reg::Obrem, QStyle::SP_MessageBoxWarning},
+        {"Raions", "Районы", "Ввод и редактирование районов", Reg::CadRaion, QStyle::SP_DirIcon},
+        {"CadKV", "Кадастровые кварталы", "Ввод и редактирование кадастровых кварталов", Reg::CadKV,
          QStyle::SP_FileDialogDetailedView},
     };
     for (const auto& r : registerActions) {
         QAction* a = makeAction(QLatin1String(r.name), kRefs, QString::fromUtf8(r.caption), QString::fromUtf8(r.hint),
                                 r.icon);
         registerOf_.insert(a, r.number);
-        const int number = r.number;
+        const Reg number = r.number;
         connect(a, &QAction::triggered, this, [number] { registers::OpenRegister(number); });
     }
     // "Земельные участки" belongs to the "Работа" menu but keeps its category.

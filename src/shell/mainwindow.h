@@ -2,6 +2,7 @@
 // status bar and actions.
 #pragma once
 
+#include "framework/catalogue.h"
 #include "framework/host.h"
 
 #include <QHash>
@@ -83,7 +84,7 @@ private:
 
     QMdiArea* mdi_;
     QHash<QString, QAction*> actions_;
-    QHash<QAction*, int> registerOf_;
+    QHash<QAction*, Reg> registerOf_;
     QMenu* menuWindow_ = nullptr;
     QAction* windowListSeparator_ = nullptr;
     QList<QAction*> windowListActions_;

@@ -2,6 +2,7 @@
 
 #include "data/selectsql.h"
 #include "framework/dbedits.h"
+#include "framework/errors.h"
 #include "subjects/searchdate.h"
 
 #include <QAction>
@@ -74,7 +75,126 @@ QString dialogHelp(const QString& help)
     return help.toLower();
 }
 
+using namespace Qt::StringLiterals;
+using namespace editors;
+
+// The documents register of a set; its dialog is TfEditDoc.
+RegisterDef docDef(const subjects::DocSet& set)
+{
+    const QString t = set.table, T = set.table.toUpper();
+    const QString head = u"select %1.id, %1.datav, %1.nomer, %1.%1_type_id, %1.%1_org_id, "
+                         "%1_type.shortname as doc_type, %1_org.textname as doc_org from %1, %1_type, %1_org\n"
+                         "where %1_type.id = %1.%1_type_id and %1_org.id = %1.%1_org_id"_s.arg(t);
+    return RegisterDef{
+        .number = Reg(set.docRegister),
+        .objectName = u"fPr%1Doc"_s.arg(set.key),
+        .caption = set.docCaption,
+        .title = set.docTitle,
+        .help = set.help,
+        .size = {700, 450},
+        .hint = u"Последние введенные документы"_s,
+        .table = t,
+        .generator = generatorOf(t),
+        .select = head,
+        .writes = {u"DATAV"_s, u"NOMER"_s, T + u"_TYPE_ID"_s, T + u"_ORG_ID"_s},
+        .refresh = QString(head).replace(u'\n', u' ') + u" and %1.id = :ID"_s.arg(t),
+        .fields = {{u"DATAV"_s, u"Дата выдачи"_s, Required}, {u"NOMER"_s, u"Номер"_s, Required},
+                   {u"DOC_TYPE"_s, u"Вид документа"_s}, {u"DOC_ORG"_s, u"Выдавшая организация"_s},
+                   {T + u"_TYPE_ID"_s, u"Вид документа"_s, Required},
+                   {T + u"_ORG_ID"_s, u"Выдавшая организация"_s, Required}},
+        .columns = {{u"DOC_TYPE"_s, set.wType}, {u"NOMER"_s, set.wNomer, set.nomerAlign},
+                    {u"DATAV"_s, set.wDatav, Qt::AlignCenter}, {u"DOC_ORG"_s, set.wOrg}},
+        .recent = u" and %1.id > gen_id(%2, 0) - 12"_s.arg(t, generatorOf(t).toLower()),
+        .byId = u" and %1.id = "_s.arg(t),
+        .order = u" order by %1.id"_s.arg(t),
+        .dialog = {u"fEditPr%1Doc"_s.arg(set.key), u"Документ"_s, {420, 280},
+                   {lookup(T + u"_TYPE_ID"_s, Reg(set.typeRegister), t + u"_type"_s, u"textname"_s, u"edDocType"_s,
+                           set.typeHint),
+                    text(u"NOMER"_s, u"edNomer"_s, u"Номер документа"_s, 50),
+                    date(u"DATAV"_s, set.dateControl, u"Дата выдачи документа"_s),
+                    [&] {
+                        EditorSpec org = lookup(T + u"_ORG_ID"_s, Reg(set.orgRegister), t + u"_org"_s, u"textname"_s,
+                                                u"edOrg"_s, u"Выберите организацию, выдавшую данный документ"_s);
+                        org.label = u"Организация, выдавшая документ"_s;
+                        return org;
+                    }()},
+                   dialogHelp(set.help)},
+    };
+}
+
+RegisterDef orgDef(const subjects::DocSet& set)
+{
+    const QString o = set.table.toUpper() + u"_ORG"_s;
+    const QString head = u"select %1.ID, %1.TEXTNAME, %1.CAD_RAION_ID, cad_raion.textname as raion "
+                         "from %1, CAD_RAION\nwhere cad_raion.id = %1.cad_raion_id"_s.arg(o);
+    EditorSpec name = text(u"TEXTNAME"_s, set.orgControl, u"Наименование организации"_s, 182);
+    name.label = u"Наименование"_s;
+    return RegisterDef{
+        .number = Reg(set.orgRegister),
+        .objectName = u"fPr%1Org"_s.arg(set.key),
+        .caption = set.orgCaption,
+        .title = set.orgTitle,
+        .help = set.help,
+        .size = {500, 420},
+        .table = o,
+        .generator = generatorOf(o),
+        .select = head,
+        .writes = {u"TEXTNAME"_s, u"CAD_RAION_ID"_s},
+        .refresh = QString(head).replace(u'\n', u' ') + u" and %1.ID = :ID"_s.arg(o),
+        .fields = {{u"TEXTNAME"_s, set.orgLabel, Required}, {u"CAD_RAION_ID"_s, u"Район"_s, set.orgDistrictRequired},
+                   {u"RAION"_s, u"Район"_s}},
+        .columns = {{u"TEXTNAME"_s, set.wOrgName}, {u"RAION"_s, set.wOrgRaion}},
+        .byId = u" and %1.id = "_s.arg(o.toLower()),
+        .order = u" order by %1.id"_s.arg(o.toLower()),
+        .textSearch = {u"Поиск по наименованию организации"_s, o + u".textname"_s},
+        .dialog = {u"fEditPr%1Org"_s.arg(set.key), u"Организация"_s, {420, 200},
+                   {name, lookup(u"CAD_RAION_ID"_s, Reg::CadRaion, u"cad_raion"_s, u"textname"_s, u"edRaion"_s,
+                                 u"Район, где находится организация"_s)},
+                   dialogHelp(set.help)},
+    };
+}
+
+RegisterDef typeDef(const subjects::DocSet& set)
+{
+    const QString y = set.table.toUpper() + u"_TYPE"_s;
+    return RegisterDef{
+        .number = Reg(set.typeRegister),
+        .objectName = u"fPr%1Type"_s.arg(set.key),
+        .caption = u"Вид документа. Справочник"_s,
+        .title = set.typeTitle,
+        .help = set.help,
+        .size = {540, 400},
+        .table = y,
+        .generator = generatorOf(y),
+        .select = u"select ID, SHORTNAME, TEXTNAME from %1"_s.arg(y),
+        .writes = {u"SHORTNAME"_s, u"TEXTNAME"_s},
+        .refresh = u"select ID, TEXTNAME, SHORTNAME from %1 where ID = :ID"_s.arg(y),
+        .fields = {{u"SHORTNAME"_s, u"Краткое наименование"_s, Required}, {u"TEXTNAME"_s, u"Наименование"_s, Required}},
+        .columns = {{u"TEXTNAME"_s, set.wTypeName}, {u"SHORTNAME"_s, set.wTypeShort}},
+        .order = u" order by %1.id"_s.arg(y.toLower()),
+        .hideSearch = true, // the types book has no search
+        .dialog = {u"fEditPr%1Type"_s.arg(set.key), u"Вид документа"_s, {420, 200},
+                   {text(u"TEXTNAME"_s, u"dxDBEdit1"_s, u"Полное наименование вида документа"_s, 252),
+                    text(u"SHORTNAME"_s, u"dxDBEdit2"_s, u"Сокращенное наименование вида документа"_s, 50)},
+                   dialogHelp(set.help)},
+    };
+}
+
+// The register without its dialog (the window makes a dialog of its own).
+RegisterDef withoutDialog(RegisterDef def)
+{
+    def.dialog = {};
+    return def;
+}
+
 } // namespace
+
+const RegisterDef kPrUstDoc = docDef(subjects::kTitleDocs);
+const RegisterDef kPrUdDoc = docDef(subjects::kCertifyingDocs);
+const RegisterDef kPrUstOrg = orgDef(subjects::kTitleDocs);
+const RegisterDef kPrUdOrg = orgDef(subjects::kCertifyingDocs);
+const RegisterDef kPrUstType = typeDef(subjects::kTitleDocs);
+const RegisterDef kPrUdType = typeDef(subjects::kCertifyingDocs);
 
 // --- document search --------------------------------------------------------------------
 
@@ -125,88 +245,37 @@ bool TfFindDoc::Execute(const QString& header, QString& nomer, QString& date)
 
 // --- documents --------------------------------------------------------------------------------
 
-TfEditDoc::TfEditDoc(const subjects::DocSet& set, data::Dataset* ds, QWidget* parent) : TfDialog(parent), set_(set)
+// --- documents --------------------------------------------------------------------------------
+
+TfEditDoc::TfEditDoc(const RegisterDef& def, data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 {
-    setObjectName(QStringLiteral("fEditPr%1Doc").arg(set.key));
-    setHeader(QStringLiteral("Документ"));
-    setHelpTopic(dialogHelp(set.help));
     setDataSource(ds);
-    const QString t = set.table;
-    edDocType = addLookup(QStringLiteral("Вид документа"), QStringLiteral("edDocType"), set.typeHint, set.typeRegister,
-                          t + QStringLiteral("_type"), QStringLiteral("textname"), t + QStringLiteral("_type_id"));
-    edNomer = addEditor(QStringLiteral("Номер"), new DbEdit, QStringLiteral("NOMER"), QStringLiteral("edNomer"),
-                        QStringLiteral("Номер документа"));
-    edNomer->setMaxLength(50);
-    edDate = addEditor(QStringLiteral("Дата выдачи"), new DbDateEdit, QStringLiteral("DATAV"), set.dateControl,
-                       QStringLiteral("Дата выдачи документа"));
-    edOrg = addLookup(QStringLiteral("Организация, выдавшая документ"), QStringLiteral("edOrg"),
-                      QStringLiteral("Выберите организацию, выдавшую данный документ"), set.orgRegister,
-                      t + QStringLiteral("_org"), QStringLiteral("textname"), t + QStringLiteral("_org_id"));
-    FocusNextOnEnter(edDocType);
-    FocusNextOnEnter(edNomer);
-    FocusNextOnEnter(edDate);
-    LookupOnF3(edDocType);
-    LookupOnF3(edOrg);
-    AcceptOnEnter(edOrg);
-    resize(420, 280);
+    declare(def);
+    edDocType = findChild<ButtonEdit*>(u"edDocType"_s);
+    edNomer = findChild<DbEdit*>(u"edNomer"_s);
+    edDate = findChild<DbDateEdit*>(def.dialog.editors[2].objectName);
+    edOrg = findChild<ButtonEdit*>(u"edOrg"_s);
 }
 
 void TfEditDoc::afterShow()
 {
     // The list's own texts: the type's short name until a type is chosen.
-    edOrg->setText(dsEditDlg->fieldValue(QStringLiteral("DOC_ORG")).toString());
-    edDocType->setText(dsEditDlg->fieldValue(QStringLiteral("DOC_TYPE")).toString());
+    edOrg->setText(dsEditDlg->fieldValue(u"DOC_ORG"_s).toString());
+    edDocType->setText(dsEditDlg->fieldValue(u"DOC_TYPE"_s).toString());
 }
 
-TfDocList::TfDocList(const subjects::DocSet& set, QWidget* parent) : TfChildGrid(parent), set_(set)
+TfDocList::TfDocList(const subjects::DocSet& set, const RegisterDef& def, QWidget* parent)
+    : TfChildGrid(withoutDialog(def), parent), set_(set)
 {
-    const QString t = set.table;
-    setObjectName(QStringLiteral("fPr%1Doc").arg(set.key));
-    setWindowTitle(set.docCaption);
-    setTitle(set.docTitle);
-    setHelpTopic(set.help);
-    const QString head = QStringLiteral("select %1.id, %1.datav, %1.nomer, %1.%1_type_id, %1.%1_org_id, "
-                                        "%1_type.shortname as doc_type, %1_org.textname as doc_org "
-                                        "from %1, %1_type, %1_org\n"
-                                        "where %1_type.id = %1.%1_type_id and %1_org.id = %1.%1_org_id").arg(t);
-    declareStatements({
-        head,
-        QStringLiteral("insert into %1 (DATAV, NOMER, %1_TYPE_ID, %1_ORG_ID) values (:DATAV, :NOMER, :%1_TYPE_ID, :%1_ORG_ID)")
-            .arg(t.toUpper()),
-        QStringLiteral("update %1 set DATAV = :DATAV, NOMER = :NOMER, %1_TYPE_ID = :%1_TYPE_ID, %1_ORG_ID = :%1_ORG_ID "
-                       "where ID = :OLD_ID").arg(t.toUpper()),
-        QStringLiteral("delete from %1 where ID = :OLD_ID").arg(t),
-        QString(head).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral(" and %1.id = :ID").arg(t),
-    }, generatorOf(t));
-    using data::FieldDef;
-    const QString T = t.toUpper();
-    DATASET->addField(FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код")));
-    DATASET->addField(FieldDef::data(QStringLiteral("DATAV"), QStringLiteral("Дата выдачи"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("NOMER"), QStringLiteral("Номер"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("DOC_TYPE"), QStringLiteral("Вид документа")));
-    DATASET->addField(FieldDef::data(QStringLiteral("DOC_ORG"), QStringLiteral("Выдавшая организация")));
-    DATASET->addField(FieldDef::data(T + QStringLiteral("_TYPE_ID"), QStringLiteral("Вид документа"), true));
-    DATASET->addField(FieldDef::data(T + QStringLiteral("_ORG_ID"), QStringLiteral("Выдавшая организация"), true));
-    RecentCondition = QStringLiteral(" and %1.id > gen_id(%2, 0) - 12").arg(t, generatorOf(t).toLower());
-    IdCondition = QStringLiteral(" and %1.id = ").arg(t);
-    OrderClause = QStringLiteral(" order by %1.id").arg(t);
-    declareColumns({
-        {QStringLiteral("DOC_TYPE"), QStringLiteral("Вид документа"), set.wType},
-        {QStringLiteral("NOMER"), QStringLiteral("Номер"), set.wNomer, set.nomerAlign},
-        {QStringLiteral("DATAV"), QStringLiteral("Дата выдачи"), set.wDatav, Qt::AlignCenter},
-        {QStringLiteral("DOC_ORG"), QStringLiteral("Выдавшая организация"), set.wOrg},
-    });
-    dxDBGrid1->setToolTip(QStringLiteral("Последние введенные документы"));
-
-    chaDetailPO = new QAction(QStringLiteral("Правоотношения"), this);
-    chaDetailPO->setObjectName(QStringLiteral("chaDetailPO"));
+    chaDetailPO = new QAction(u"Правоотношения"_s, this);
+    chaDetailPO->setObjectName(u"chaDetailPO"_s);
     chaDetailPO->setToolTip(set.holdingsHint);
     chaDetailPO->setStatusTip(set.holdingsHint);
     chaDetailPO->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     connect(chaDetailPO, &QAction::triggered, this, [this] {
         const int id = currentId();
         if (id > 0)
-            OpenFiltered(4, set_.holdingsCondition.arg(id));
+            framework::guarded(this, [&] { OpenFiltered(Reg::PO, set_.holdingsCondition.arg(id)); });
     });
     childMenu()->addSeparator();
     childMenu()->addAction(chaDetailPO);
@@ -214,15 +283,14 @@ TfDocList::TfDocList(const subjects::DocSet& set, QWidget* parent) : TfChildGrid
     contextMenu()->addAction(chaDetailPO);
 
     FindDialog = new TfFindDoc(this);
-    EditDialog = new TfEditDoc(set, DATASET, this);
-    BindEditDialog();
-    resize(700, 450);
+    EditDialog = new TfEditDoc(def, DATASET, this);
+    updateActions();
 }
 
 void TfDocList::doFilter()
 {
     QString nomer, date;
-    if (!static_cast<TfFindDoc*>(FindDialog)->Execute(QStringLiteral("Поиск документа"), nomer, date))
+    if (!static_cast<TfFindDoc*>(FindDialog)->Execute(u"Поиск документа"_s, nomer, date))
         return;
     ApplyCondition(subjects::documentCondition(nomer, date));
 }
@@ -232,108 +300,4 @@ void TfDocList::updateActions()
     TfChildGrid::updateActions();
     if (chaDetailPO)
         chaDetailPO->setEnabled(currentId() > 0);
-}
-
-// --- issuers -------------------------------------------------------------------------------------
-
-TfEditDocOrg::TfEditDocOrg(const subjects::DocSet& set, data::Dataset* ds, QWidget* parent) : TfDialog(parent)
-{
-    setObjectName(QStringLiteral("fEditPr%1Org").arg(set.key));
-    setHeader(QStringLiteral("Организация"));
-    setHelpTopic(dialogHelp(set.help));
-    setDataSource(ds);
-    edName = addEditor(QStringLiteral("Наименование"), new DbEdit, QStringLiteral("TEXTNAME"), set.orgControl,
-                       QStringLiteral("Наименование организации"));
-    edName->setMaxLength(182);
-    edRaion = addLookup(QStringLiteral("Район"), QStringLiteral("edRaion"), QStringLiteral("Район, где находится организация"),
-                        0, QStringLiteral("cad_raion"), QStringLiteral("textname"), QStringLiteral("cad_raion_id"));
-    FocusNextOnEnter(edName);
-    LookupOnF3(edRaion);
-    AcceptOnEnter(edRaion);
-    resize(420, 200);
-}
-
-TfDocOrg::TfDocOrg(const subjects::DocSet& set, QWidget* parent) : TfChildGrid(parent)
-{
-    const QString o = set.table.toUpper() + QStringLiteral("_ORG");
-    setObjectName(QStringLiteral("fPr%1Org").arg(set.key));
-    setWindowTitle(set.orgCaption);
-    setTitle(set.orgTitle);
-    setHelpTopic(set.help);
-    const QString head = QStringLiteral("select %1.ID, %1.TEXTNAME, %1.CAD_RAION_ID, cad_raion.textname as raion "
-                                        "from %1, CAD_RAION\nwhere cad_raion.id = %1.cad_raion_id").arg(o);
-    declareStatements({
-        head,
-        QStringLiteral("insert into %1 (TEXTNAME, CAD_RAION_ID) values (:TEXTNAME, :CAD_RAION_ID)").arg(o),
-        QStringLiteral("update %1 set TEXTNAME = :TEXTNAME, CAD_RAION_ID = :CAD_RAION_ID where ID = :OLD_ID").arg(o),
-        QStringLiteral("delete from %1 where ID = :OLD_ID").arg(o),
-        QString(head).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral(" and %1.ID = :ID").arg(o),
-    }, generatorOf(o));
-    using data::FieldDef;
-    DATASET->addField(FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код")));
-    DATASET->addField(FieldDef::data(QStringLiteral("TEXTNAME"), set.orgLabel, true));
-    DATASET->addField(FieldDef::data(QStringLiteral("CAD_RAION_ID"), QStringLiteral("Район"), set.orgDistrictRequired));
-    DATASET->addField(FieldDef::data(QStringLiteral("RAION"), QStringLiteral("Район")));
-    IdCondition = QStringLiteral(" and %1.id = ").arg(o.toLower());
-    OrderClause = QStringLiteral(" order by %1.id").arg(o.toLower());
-    declareColumns({
-        {QStringLiteral("TEXTNAME"), set.orgLabel, set.wOrgName},
-        {QStringLiteral("RAION"), QStringLiteral("Район"), set.wOrgRaion},
-    });
-    TextSearchHeader = QStringLiteral("Поиск по наименованию организации");
-    TextSearchColumn = o + QStringLiteral(".textname");
-    FindDialog = new TfFindText(this);
-    EditDialog = new TfEditDocOrg(set, DATASET, this);
-    BindEditDialog();
-    resize(500, 420);
-}
-
-// --- types ----------------------------------------------------------------------------------------
-
-TfEditDocType::TfEditDocType(const subjects::DocSet& set, data::Dataset* ds, QWidget* parent) : TfDialog(parent)
-{
-    setObjectName(QStringLiteral("fEditPr%1Type").arg(set.key));
-    setHeader(QStringLiteral("Вид документа"));
-    setHelpTopic(dialogHelp(set.help));
-    setDataSource(ds);
-    dxDBEdit1 = addEditor(QStringLiteral("Наименование"), new DbEdit, QStringLiteral("TEXTNAME"), QStringLiteral("dxDBEdit1"),
-                          QStringLiteral("Полное наименование вида документа"));
-    dxDBEdit1->setMaxLength(252);
-    dxDBEdit2 = addEditor(QStringLiteral("Краткое наименование"), new DbEdit, QStringLiteral("SHORTNAME"),
-                          QStringLiteral("dxDBEdit2"), QStringLiteral("Сокращенное наименование вида документа"));
-    dxDBEdit2->setMaxLength(50);
-    FocusNextOnEnter(dxDBEdit1);
-    AcceptOnEnter(dxDBEdit2);
-    resize(420, 200);
-}
-
-TfDocType::TfDocType(const subjects::DocSet& set, QWidget* parent) : TfChildGrid(parent)
-{
-    const QString y = set.table.toUpper() + QStringLiteral("_TYPE");
-    setObjectName(QStringLiteral("fPr%1Type").arg(set.key));
-    setWindowTitle(QStringLiteral("Вид документа. Справочник"));
-    setTitle(set.typeTitle);
-    setHelpTopic(set.help);
-    declareStatements({
-        QStringLiteral("select ID, SHORTNAME, TEXTNAME from %1").arg(y),
-        QStringLiteral("insert into %1 (SHORTNAME, TEXTNAME) values (:SHORTNAME, :TEXTNAME)").arg(y),
-        QStringLiteral("update %1 set SHORTNAME = :SHORTNAME, TEXTNAME = :TEXTNAME where ID = :OLD_ID").arg(y),
-        QStringLiteral("delete from %1 where ID = :OLD_ID").arg(y),
-        QStringLiteral("select ID, TEXTNAME, SHORTNAME from %1 where ID = :ID").arg(y),
-    }, generatorOf(y));
-    using data::FieldDef;
-    DATASET->addField(FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код")));
-    DATASET->addField(FieldDef::data(QStringLiteral("SHORTNAME"), QStringLiteral("Краткое наименование"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("TEXTNAME"), QStringLiteral("Наименование"), true));
-    OrderClause = QStringLiteral(" order by %1.id").arg(y.toLower());
-    declareColumns({
-        {QStringLiteral("TEXTNAME"), QStringLiteral("Наименование"), set.wTypeName},
-        {QStringLiteral("SHORTNAME"), QStringLiteral("Краткое наименование"), set.wTypeShort},
-    });
-    // The types book has no search.
-    chaFilter->setVisible(false);
-    chaFilter->setEnabled(false);
-    EditDialog = new TfEditDocType(set, DATASET, this);
-    BindEditDialog();
-    resize(540, 400);
 }

@@ -7,6 +7,7 @@
 #include "framework/childgrid.h"
 #include "framework/dialog.h"
 #include "framework/find.h"
+#include "framework/registerdef.h"
 
 class ButtonEdit;
 class DbDateEdit;
@@ -64,10 +65,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
+// The six registers; the documents registers are TfPrUstDoc and TfPrUdDoc
+// below (a search dialog and the holdings action of their own), the issuer
+// and type books are plain.
+extern const RegisterDef kPrUstDoc, kPrUdDoc, kPrUstOrg, kPrUdOrg, kPrUstType, kPrUdType;
+
 class TfEditDoc : public TfDialog {
     Q_OBJECT
 public:
-    TfEditDoc(const subjects::DocSet& set, data::Dataset* ds, QWidget* parent = nullptr);
+    TfEditDoc(const RegisterDef& def, data::Dataset* ds, QWidget* parent = nullptr);
     ButtonEdit* edDocType;
     DbEdit* edNomer;
     DbDateEdit* edDate;
@@ -75,15 +81,12 @@ public:
 
 protected:
     void afterShow() override;
-
-private:
-    const subjects::DocSet& set_;
 };
 
 class TfDocList : public TfChildGrid {
     Q_OBJECT
 public:
-    TfDocList(const subjects::DocSet& set, QWidget* parent = nullptr);
+    TfDocList(const subjects::DocSet& set, const RegisterDef& def, QWidget* parent = nullptr);
     QAction* chaDetailPO = nullptr;
     const subjects::DocSet& docSet() const { return set_; }
 
@@ -95,62 +98,13 @@ private:
     const subjects::DocSet& set_;
 };
 
-class TfEditDocOrg : public TfDialog {
-    Q_OBJECT
-public:
-    TfEditDocOrg(const subjects::DocSet& set, data::Dataset* ds, QWidget* parent = nullptr);
-    DbEdit* edName;
-    ButtonEdit* edRaion;
-};
-
-class TfDocOrg : public TfChildGrid {
-    Q_OBJECT
-public:
-    TfDocOrg(const subjects::DocSet& set, QWidget* parent = nullptr);
-};
-
-class TfEditDocType : public TfDialog {
-    Q_OBJECT
-public:
-    TfEditDocType(const subjects::DocSet& set, data::Dataset* ds, QWidget* parent = nullptr);
-    DbEdit* dxDBEdit1;
-    DbEdit* dxDBEdit2;
-};
-
-class TfDocType : public TfChildGrid {
-    Q_OBJECT
-public:
-    TfDocType(const subjects::DocSet& set, QWidget* parent = nullptr);
-};
-
-// The catalogue's classes.
 class TfPrUstDoc : public TfDocList {
     Q_OBJECT
 public:
-    explicit TfPrUstDoc(QWidget* parent = nullptr) : TfDocList(subjects::kTitleDocs, parent) {}
+    explicit TfPrUstDoc(QWidget* parent = nullptr) : TfDocList(subjects::kTitleDocs, kPrUstDoc, parent) {}
 };
 class TfPrUdDoc : public TfDocList {
     Q_OBJECT
 public:
-    explicit TfPrUdDoc(QWidget* parent = nullptr) : TfDocList(subjects::kCertifyingDocs, parent) {}
-};
-class TfPrUstOrg : public TfDocOrg {
-    Q_OBJECT
-public:
-    explicit TfPrUstOrg(QWidget* parent = nullptr) : TfDocOrg(subjects::kTitleDocs, parent) {}
-};
-class TfPrUdOrg : public TfDocOrg {
-    Q_OBJECT
-public:
-    explicit TfPrUdOrg(QWidget* parent = nullptr) : TfDocOrg(subjects::kCertifyingDocs, parent) {}
-};
-class TfPrUstType : public TfDocType {
-    Q_OBJECT
-public:
-    explicit TfPrUstType(QWidget* parent = nullptr) : TfDocType(subjects::kTitleDocs, parent) {}
-};
-class TfPrUdType : public TfDocType {
-    Q_OBJECT
-public:
-    explicit TfPrUdType(QWidget* parent = nullptr) : TfDocType(subjects::kCertifyingDocs, parent) {}
+    explicit TfPrUdDoc(QWidget* parent = nullptr) : TfDocList(subjects::kCertifyingDocs, kPrUdDoc, parent) {}
 };

@@ -59,7 +59,7 @@ TfEditSubject::TfEditSubject(data::Dataset* ds, data::Dataset* opf, QWidget* par
     dxDBDateEdit1 = addEditor(QStringLiteral("Дата рождения / регистрации"), new DbDateEdit, QStringLiteral("DATARR"),
                               QStringLiteral("dxDBDateEdit1"), QStringLiteral("Дата рождения или регистрации субъекта"));
     edAddress = addLookup(QStringLiteral("Адрес"), QStringLiteral("edAddress"),
-                          QStringLiteral("Юридический адрес субъекта (или адрес проживания)"), 13,
+                          QStringLiteral("Юридический адрес субъекта (или адрес проживания)"), Reg::AdrSys,
                           QStringLiteral("adr_object"), QStringLiteral("full_name"), QStringLiteral("adr_object_id"));
     edUdDoc = new ButtonEdit;
     addRow(QStringLiteral("Удостоверяющие документы"), edUdDoc, QStringLiteral("edUdDoc"),
@@ -72,7 +72,7 @@ TfEditSubject::TfEditSubject(data::Dataset* ds, data::Dataset* opf, QWidget* par
         if (id <= 0)
             return;
         QString text;
-        framework::guarded(this, [&] { GetValueByMaster(11, id, text); });
+        framework::guarded(this, [&] { GetValueByMaster(Reg::UdDoc, id, text); });
         edUdDoc->setText(text);
     });
     for (QWidget* w : std::initializer_list<QWidget*>{dxDBExtLookupEdit1, dxDBEdit1, dxDBEdit2, dxDBEdit3,
@@ -154,13 +154,34 @@ bool TfFindSubject::Execute(QString& condition)
 
 // --- register ------------------------------------------------------------------------------
 
-TfSubject::TfSubject(QWidget* parent) : TfChildGrid(parent)
-{
-    setObjectName(QStringLiteral("fSubject"));
-    setWindowTitle(QStringLiteral("Субъекты. Справочник"));
-    setTitle(QStringLiteral("Субъекты"));
-    setHelpTopic(QStringLiteral("Sub.htm"));
+using namespace Qt::StringLiterals;
 
+const RegisterDef kSubject{
+    .number = Reg::Subject,
+    .objectName = u"fSubject"_s,
+    .caption = u"Субъекты. Справочник"_s,
+    .title = u"Субъекты"_s,
+    .help = u"Sub.htm"_s,
+    .size = {620, 450},
+    .table = u"SUBJECT"_s,
+    .generator = u"GEN_SUBJECT_ID"_s,
+    .select = u"select ID, FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID from SUBJECT"_s,
+    .writes = {u"FAM_NAIM"_s, u"IM"_s, u"OTCH"_s, u"DATARR"_s, u"RNN"_s, u"SUB_OPF_ID"_s, u"ADR_OBJECT_ID"_s},
+    .refresh = u"select ID, FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID from SUBJECT where ID = :ID"_s,
+    .fields = {{u"FAM_NAIM"_s, u"Фамилия / Наименование"_s, Required}, {u"IM"_s, u"Имя"_s},
+               {u"OTCH"_s, u"Отчество"_s}, {u"DATARR"_s, u"Дата рожд./рег."_s, Required}, {u"RNN"_s, u"РНН"_s, Required},
+               {u"SUB_OPF_ID"_s, u"Организационно-правовая форма"_s, Required},
+               {u"ADR_OBJECT_ID"_s, u"Адрес"_s, Required}},
+    .columns = {{u"OPF"_s, 50, Qt::AlignLeft | Qt::AlignVCenter, u"ОПФ"_s}, {u"FAM_NAIM"_s, 161}, {u"IM"_s, 82}, {u"OTCH"_s, 76},
+                {u"DATARR"_s, 110, Qt::AlignCenter}, {u"RNN"_s, 91}},
+    .recent = u" where id > gen_id(gen_subject_id, 0) - 12"_s,
+    .byId = u" where id = "_s,
+    .order = u" order by subject.id"_s,
+    // The dialog has a drop-down grid of the legal forms: TfEditSubject.
+};
+
+TfSubject::TfSubject(QWidget* parent) : TfChildGrid(kSubject, parent)
+{
     dsOPF = new data::Dataset(this);
     dsOPF->setObjectName(QStringLiteral("dsOPF"));
     if (TDM* dm = TDM::instance()) {
@@ -169,25 +190,7 @@ TfSubject::TfSubject(QWidget* parent) : TfChildGrid(parent)
     }
     dsOPF->setSql({QStringLiteral("select ID, SHORTNAME, TEXTNAME, FIZ, GOS from SUB_OPF"), {}, {}, {}, {}});
     dsOPF->setReadOnly(true);
-
-    const QString cols = QStringLiteral("FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID");
-    declareStatements({
-        QStringLiteral("select ID, %1 from SUBJECT").arg(cols),
-        QStringLiteral("insert into SUBJECT (%1) values (:FAM_NAIM, :IM, :OTCH, :DATARR, :RNN, :SUB_OPF_ID, :ADR_OBJECT_ID)").arg(cols),
-        QStringLiteral("update SUBJECT set FAM_NAIM = :FAM_NAIM, IM = :IM, OTCH = :OTCH, DATARR = :DATARR, RNN = :RNN, "
-                       "SUB_OPF_ID = :SUB_OPF_ID, ADR_OBJECT_ID = :ADR_OBJECT_ID where ID = :OLD_ID"),
-        QStringLiteral("delete from SUBJECT where ID = :OLD_ID"),
-        QStringLiteral("select ID, %1 from SUBJECT where ID = :ID").arg(cols),
-    }, QStringLiteral("GEN_SUBJECT_ID"));
     using data::FieldDef;
-    DATASET->addField(FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код")));
-    DATASET->addField(FieldDef::data(QStringLiteral("FAM_NAIM"), QStringLiteral("Фамилия / Наименование"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("IM"), QStringLiteral("Имя")));
-    DATASET->addField(FieldDef::data(QStringLiteral("OTCH"), QStringLiteral("Отчество")));
-    DATASET->addField(FieldDef::data(QStringLiteral("DATARR"), QStringLiteral("Дата рожд./рег."), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("RNN"), QStringLiteral("РНН"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("SUB_OPF_ID"), QStringLiteral("Организационно-правовая форма"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("ADR_OBJECT_ID"), QStringLiteral("Адрес"), true));
     DATASET->addField(FieldDef::lookup(QStringLiteral("OPF"), QStringLiteral("ОПФ"), dsOPF, QStringLiteral("SUB_OPF_ID"),
                                        QStringLiteral("ID"), QStringLiteral("SHORTNAME")));
     DATASET->addField(FieldDef::lookup(QStringLiteral("OPF_FULL"), QStringLiteral("Организационно-правовая форма"), dsOPF,
@@ -198,17 +201,6 @@ TfSubject::TfSubject(QWidget* parent) : TfChildGrid(parent)
             if (ds.fieldValue(f).isNull())
                 ds.setFieldValue(f, QString(QLatin1String("")));
     };
-    RecentCondition = QStringLiteral(" where id > gen_id(gen_subject_id, 0) - 12");
-    IdCondition = QStringLiteral(" where id = ");
-    OrderClause = QStringLiteral(" order by subject.id");
-    declareColumns({
-        {QStringLiteral("OPF"), QStringLiteral("ОПФ"), 50},
-        {QStringLiteral("FAM_NAIM"), QStringLiteral("Фамилия / Наименование"), 161},
-        {QStringLiteral("IM"), QStringLiteral("Имя"), 82},
-        {QStringLiteral("OTCH"), QStringLiteral("Отчество"), 76},
-        {QStringLiteral("DATARR"), QStringLiteral("Дата рожд./рег."), 110, Qt::AlignCenter},
-        {QStringLiteral("RNN"), QStringLiteral("РНН"), 91},
-    });
     dxDBGrid1->setItemDelegateForColumn(1, new CellLookDelegate(CellLook{.bold = true}, dxDBGrid1));
 
     chaDetailPO = new QAction(QStringLiteral("Правоотношения"), this);
@@ -219,7 +211,7 @@ TfSubject::TfSubject(QWidget* parent) : TfChildGrid(parent)
     connect(chaDetailPO, &QAction::triggered, this, [this] {
         const int id = currentId();
         if (id > 0)
-            OpenFiltered(4, QStringLiteral(" and subject_id = ") + QString::number(id));
+            OpenFiltered(Reg::PO, QStringLiteral(" and subject_id = ") + QString::number(id));
     });
     chaDuplicates = new QAction(QStringLiteral("Возможные дубликаты"), this);
     chaDuplicates->setObjectName(QStringLiteral("chaDuplicates"));
@@ -236,7 +228,6 @@ TfSubject::TfSubject(QWidget* parent) : TfChildGrid(parent)
     EditDialog = new TfEditSubject(DATASET, dsOPF, this);
     BindEditDialog();
     FindDialog = new TfFindSubject(this);
-    resize(620, 450);
 }
 
 void TfSubject::prepareOpen()

@@ -5,6 +5,7 @@
 #include "framework/childgrid.h"
 #include "framework/dialog.h"
 #include "framework/find.h"
+#include "framework/registerdef.h"
 
 class ButtonEdit;
 class DbDateEdit;
@@ -56,6 +57,8 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
 };
+
+extern const RegisterDef kSubject;
 
 class TfSubject : public TfChildGrid {
     Q_OBJECT

@@ -23,7 +23,7 @@ TfEditUdDoc::TfEditUdDoc(data::Dataset* ds, data::Dataset* types, QWidget* paren
     dxDBDateEdit1 = addEditor(QStringLiteral("Дата выдачи"), new DbDateEdit, QStringLiteral("DATAV"),
                               QStringLiteral("dxDBDateEdit1"), QStringLiteral("Дата выдачи документа"));
     edOrg = addLookup(QStringLiteral("Выдавшая организация"), QStringLiteral("edOrg"),
-                      QStringLiteral("Организация, выдавшая документ"), 12, QStringLiteral("uddoc_org"),
+                      QStringLiteral("Организация, выдавшая документ"), Reg::UdDocOrg, QStringLiteral("uddoc_org"),
                       QStringLiteral("textname"), QStringLiteral("uddoc_org_id"));
     dxDBCheckEdit1 = addEditor(QString(), new DbCheckBox(QStringLiteral("Утратил силу")), QStringLiteral("IS_ANN"),
                                QStringLiteral("dxDBCheckEdit1"), QStringLiteral("Отметьте, если документ уже не действителен"));
@@ -36,12 +36,47 @@ TfEditUdDoc::TfEditUdDoc(data::Dataset* ds, data::Dataset* types, QWidget* paren
     resize(400, 330);
 }
 
-TfUdDoc::TfUdDoc(QWidget* parent) : TfChildGrid(parent)
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kUdDocSelect = u"select UDDOC.ID, UDDOC.NOMER, UDDOC.DATAV, UDDOC.IS_ANN, UDDOC_TYPE.SHORTNAME, "
+                             "UDDOC_ORG.TEXTNAME, UDDOC.UDDOC_TYPE_ID, UDDOC.UDDOC_ORG_ID, UDDOC.subject_id "
+                             "FROM UDDOC, UDDOC_TYPE, UDDOC_ORG\n"_s;
+} // namespace
+
+const RegisterDef kUdDoc{
+    .number = Reg::UdDoc,
+    .objectName = u"fUdDoc"_s,
+    .caption = u"Документы субъекта. Список"_s,
+    .title = u"Удостоверяющие документы субъекта"_s,
+    .help = u"Sub.htm"_s,
+    .size = {600, 400},
+    .table = u"UDDOC"_s,
+    .generator = u"GEN_UDDOC_ID"_s,
+    .select = kUdDocSelect + u"where UDDOC.subject_id = :MasterId and UDDOC_TYPE.ID = UDDOC.UDDOC_TYPE_ID AND "
+                             "UDDOC_ORG.ID = UDDOC.UDDOC_ORG_ID"_s,
+    .writes = {u"UDDOC_TYPE_ID"_s, u"UDDOC_ORG_ID"_s, u"DATAV"_s, u"NOMER"_s, u"IS_ANN"_s, u"SUBJECT_ID"_s},
+    .refresh = QString(kUdDocSelect).replace(u'\n', u' ')
+               + u"where UDDOC.ID = :ID and UDDOC_TYPE.ID = UDDOC.UDDOC_TYPE_ID AND UDDOC_ORG.ID = UDDOC.UDDOC_ORG_ID"_s,
+    .fields = {{u"NOMER"_s, u"Номер"_s, Required}, {u"DATAV"_s, u"Дата выдачи"_s, Required},
+               {u"IS_ANN"_s, u"Утратил силу"_s}, {u"TEXTNAME"_s, u"Выдавшая организация"_s},
+               {u"UDDOC_TYPE_ID"_s, u"Вид документа"_s, Required},
+               {u"UDDOC_ORG_ID"_s, u"Выдавшая организация"_s, Required}, {u"SUBJECT_ID"_s, u"Субъект"_s}},
+    .columns = {{u"DOC_TYPE"_s, 140, Qt::AlignLeft | Qt::AlignVCenter, u"Вид документа"_s}, {u"NOMER"_s, 70},
+                {u"DATAV"_s, 86, Qt::AlignCenter}, {u"TEXTNAME"_s, 163}, {u"IS_ANN"_s, 101, Qt::AlignCenter}},
+    .order = u" order by uddoc.id"_s,
+    .hideSearch = true,
+    // The dialog has a drop-down list of the document types: TfEditUdDoc.
+};
+
+TfUdDoc::TfUdDoc(QWidget* parent) : TfChildGrid(kUdDoc, parent)
 {
-    setObjectName(QStringLiteral("fUdDoc"));
-    setWindowTitle(QStringLiteral("Документы субъекта. Список"));
-    setTitle(QStringLiteral("Удостоверяющие документы субъекта"));
-    setHelpTopic(QStringLiteral("Sub.htm"));
+    // The owner is written by the insert only: an update never moves a
+    // document to another subject.
+    data::DatasetSql sql = DATASET->sql();
+    sql.update = u"update UDDOC set UDDOC_TYPE_ID = :UDDOC_TYPE_ID, UDDOC_ORG_ID = :UDDOC_ORG_ID, DATAV = :DATAV, "
+                 "NOMER = :NOMER, IS_ANN = :IS_ANN where ID = :OLD_ID"_s;
+    DATASET->setSql(sql);
 
     dsTypes = new data::Dataset(this);
     dsTypes->setObjectName(QStringLiteral("dsUdDocType"));
@@ -51,31 +86,7 @@ TfUdDoc::TfUdDoc(QWidget* parent) : TfChildGrid(parent)
     }
     dsTypes->setSql({QStringLiteral("select ID, SHORTNAME, TEXTNAME from UDDOC_TYPE"), {}, {}, {}, {}});
     dsTypes->setReadOnly(true);
-
-    declareStatements({
-        QStringLiteral("select UDDOC.ID, UDDOC.NOMER, UDDOC.DATAV, UDDOC.IS_ANN, UDDOC_TYPE.SHORTNAME, UDDOC_ORG.TEXTNAME, "
-                       "UDDOC.UDDOC_TYPE_ID, UDDOC.UDDOC_ORG_ID, UDDOC.subject_id FROM UDDOC, UDDOC_TYPE, UDDOC_ORG\n"
-                       "where UDDOC.subject_id = :MasterId and UDDOC_TYPE.ID = UDDOC.UDDOC_TYPE_ID AND "
-                       "UDDOC_ORG.ID = UDDOC.UDDOC_ORG_ID"),
-        QStringLiteral("insert into UDDOC (UDDOC_TYPE_ID, UDDOC_ORG_ID, DATAV, NOMER, IS_ANN, SUBJECT_ID) "
-                       "values (:UDDOC_TYPE_ID, :UDDOC_ORG_ID, :DATAV, :NOMER, :IS_ANN, :SUBJECT_ID)"),
-        // The owner never changes.
-        QStringLiteral("update UDDOC set UDDOC_TYPE_ID = :UDDOC_TYPE_ID, UDDOC_ORG_ID = :UDDOC_ORG_ID, DATAV = :DATAV, "
-                       "NOMER = :NOMER, IS_ANN = :IS_ANN where ID = :OLD_ID"),
-        QStringLiteral("delete from UDDOC where ID = :OLD_ID"),
-        QStringLiteral("select UDDOC.ID, UDDOC.NOMER, UDDOC.DATAV, UDDOC.IS_ANN, UDDOC_TYPE.SHORTNAME, UDDOC_ORG.TEXTNAME, "
-                       "UDDOC.UDDOC_TYPE_ID, UDDOC.UDDOC_ORG_ID, UDDOC.subject_id FROM UDDOC, UDDOC_TYPE, UDDOC_ORG "
-                       "where UDDOC.ID = :ID and UDDOC_TYPE.ID = UDDOC.UDDOC_TYPE_ID AND UDDOC_ORG.ID = UDDOC.UDDOC_ORG_ID"),
-    }, QStringLiteral("GEN_UDDOC_ID"));
     using data::FieldDef;
-    DATASET->addField(FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код")));
-    DATASET->addField(FieldDef::data(QStringLiteral("NOMER"), QStringLiteral("Номер"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("DATAV"), QStringLiteral("Дата выдачи"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("IS_ANN"), QStringLiteral("Утратил силу")));
-    DATASET->addField(FieldDef::data(QStringLiteral("TEXTNAME"), QStringLiteral("Выдавшая организация")));
-    DATASET->addField(FieldDef::data(QStringLiteral("UDDOC_TYPE_ID"), QStringLiteral("Вид документа"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("UDDOC_ORG_ID"), QStringLiteral("Выдавшая организация"), true));
-    DATASET->addField(FieldDef::data(QStringLiteral("SUBJECT_ID"), QStringLiteral("Субъект")));
     DATASET->addField(FieldDef::lookup(QStringLiteral("DOC_TYPE"), QStringLiteral("Вид документа"), dsTypes,
                                        QStringLiteral("UDDOC_TYPE_ID"), QStringLiteral("ID"), QStringLiteral("TEXTNAME")));
     // A new document belongs to the list's subject and starts valid.
@@ -83,20 +94,9 @@ TfUdDoc::TfUdDoc(QWidget* parent) : TfChildGrid(parent)
         ds.setFieldValue(QStringLiteral("SUBJECT_ID"), MasterId);
         ds.setFieldValue(QStringLiteral("IS_ANN"), 0);
     };
-    OrderClause = QStringLiteral(" order by uddoc.id");
-    declareColumns({
-        {QStringLiteral("DOC_TYPE"), QStringLiteral("Вид документа"), 140},
-        {QStringLiteral("NOMER"), QStringLiteral("Номер"), 70},
-        {QStringLiteral("DATAV"), QStringLiteral("Дата выдачи"), 86, Qt::AlignCenter},
-        {QStringLiteral("TEXTNAME"), QStringLiteral("Выдавшая организация"), 163},
-        {QStringLiteral("IS_ANN"), QStringLiteral("Утратил силу"), 101, Qt::AlignCenter},
-    });
     dxDBGrid1->setItemDelegateForColumn(4, new CheckColumnDelegate(dxDBGrid1));
-    chaFilter->setVisible(false);
-    chaFilter->setEnabled(false);
     EditDialog = new TfEditUdDoc(DATASET, dsTypes, this);
     BindEditDialog();
-    resize(600, 400);
 }
 
 void TfUdDoc::prepareOpen()
@@ -105,40 +105,23 @@ void TfUdDoc::prepareOpen()
         dsTypes->open();
 }
 
-TfEditUdDocOrg::TfEditUdDocOrg(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
-{
-    setObjectName(QStringLiteral("fEditUdDocOrg"));
-    setHeader(QStringLiteral("Организация"));
-    setHelpTopic(QStringLiteral("sub.htm"));
-    setDataSource(ds);
-    edOrg = addEditor(QStringLiteral("Наименование"), new DbEdit, QStringLiteral("TEXTNAME"), QStringLiteral("edOrg"),
-                      QStringLiteral("Наименование организации, выдающей документы"));
-    edOrg->setMaxLength(252);
-    AcceptOnEnter(edOrg);
-    resize(420, 160);
-}
-
-TfUdDocOrg::TfUdDocOrg(QWidget* parent) : TfChildGrid(parent)
-{
-    setObjectName(QStringLiteral("fUdDocOrg"));
-    setWindowTitle(QStringLiteral("Организации. Справочник"));
-    setTitle(QStringLiteral("Организации, выдавшие документ субъекта"));
-    setHelpTopic(QStringLiteral("Sub.htm"));
-    declareStatements({
-        QStringLiteral("select ID, TEXTNAME from UDDOC_ORG"),
-        QStringLiteral("insert into UDDOC_ORG (TEXTNAME) values (:TEXTNAME)"),
-        QStringLiteral("update UDDOC_ORG set TEXTNAME = :TEXTNAME where ID = :OLD_ID"),
-        QStringLiteral("delete from UDDOC_ORG where ID = :OLD_ID"),
-        QStringLiteral("select ID, TEXTNAME from UDDOC_ORG where ID = :ID"),
-    }, QStringLiteral("GEN_UDDOC_ORG_ID"));
-    DATASET->addField(data::FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код")));
-    DATASET->addField(data::FieldDef::data(QStringLiteral("TEXTNAME"), QStringLiteral("Наименование"), true));
-    OrderClause = QStringLiteral(" order by uddoc_org.id");
-    declareColumns({{QStringLiteral("TEXTNAME"), QStringLiteral("Наименование"), 403}});
-    TextSearchHeader = QStringLiteral("Поиск по наименованию организации");
-    TextSearchColumn = QStringLiteral("textname");
-    FindDialog = new TfFindText(this);
-    EditDialog = new TfEditUdDocOrg(DATASET, this);
-    BindEditDialog();
-    resize(460, 420);
-}
+const RegisterDef kUdDocOrg{
+    .number = Reg::UdDocOrg,
+    .objectName = u"fUdDocOrg"_s,
+    .caption = u"Организации. Справочник"_s,
+    .title = u"Организации, выдавшие документ субъекта"_s,
+    .help = u"Sub.htm"_s,
+    .size = {460, 420},
+    .table = u"UDDOC_ORG"_s,
+    .generator = u"GEN_UDDOC_ORG_ID"_s,
+    .select = u"select ID, TEXTNAME from UDDOC_ORG"_s,
+    .writes = {u"TEXTNAME"_s},
+    .refresh = u"select ID, TEXTNAME from UDDOC_ORG where ID = :ID"_s,
+    .fields = {{u"TEXTNAME"_s, u"Наименование"_s, Required}},
+    .columns = {{u"TEXTNAME"_s, 403}},
+    .order = u" order by uddoc_org.id"_s,
+    .textSearch = {u"Поиск по наименованию организации"_s, u"textname"_s},
+    .dialog = {u"fEditUdDocOrg"_s, u"Организация"_s, {420, 160},
+               {editors::text(u"TEXTNAME"_s, u"edOrg"_s, u"Наименование организации, выдающей документы"_s, 252)},
+               u"sub.htm"_s},
+};

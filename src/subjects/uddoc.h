@@ -4,6 +4,7 @@
 
 #include "framework/childgrid.h"
 #include "framework/dialog.h"
+#include "framework/registerdef.h"
 
 class ButtonEdit;
 class DbCheckBox;
@@ -32,15 +33,6 @@ protected:
     void prepareOpen() override;
 };
 
-class TfEditUdDocOrg : public TfDialog {
-    Q_OBJECT
-public:
-    explicit TfEditUdDocOrg(data::Dataset* ds, QWidget* parent = nullptr);
-    DbEdit* edOrg;
-};
-
-class TfUdDocOrg : public TfChildGrid {
-    Q_OBJECT
-public:
-    explicit TfUdDocOrg(QWidget* parent = nullptr);
-};
+extern const RegisterDef kUdDoc;
+// The issuers book: a plain register.
+extern const RegisterDef kUdDocOrg;

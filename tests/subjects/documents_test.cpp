@@ -123,19 +123,23 @@ TEST_F(Documents, IssuerWithoutDistrictTitleStoredUnlistedCertifyingRefused)
     struct Case { int number; QString table; bool stored; };
     const Case cases[] = {{7, QStringLiteral("DOC_UST_ORG"), true}, {10, QStringLiteral("DOC_UD_ORG"), false}};
     for (const Case& c : cases) {
-        auto* w = openRegister<TfDocOrg>(c.number);
+        auto* w = openRegister<TfChildGrid>(c.number);
         ASSERT_NE(w, nullptr);
         const int listed = w->DATASET->rowCount();
         const int rows = scalar(QStringLiteral("select count(*) from %1").arg(c.table));
         QString error;
         onNextModal([&](QWidget* d) {
-            auto* dlg = qobject_cast<TfEditDocOrg*>(d);
+            auto* dlg = qobject_cast<TfDialog*>(d);
             ASSERT_NE(dlg, nullptr);
-            typeText(dlg->edName, QStringLiteral("Нотариус Иванова"));
+            EXPECT_EQ(dlg->objectName(), c.number == 7 ? QStringLiteral("fEditPrUstOrg") : QStringLiteral("fEditPrUdOrg"));
+            auto* name = dlg->findChild<QLineEdit*>(c.number == 7 ? QStringLiteral("edNaim") : QStringLiteral("edOrg"));
+            auto* raion = dlg->findChild<ButtonEdit*>(QStringLiteral("edRaion"));
+            ASSERT_TRUE(name && raion);
+            typeText(name, QStringLiteral("Нотариус Иванова"));
             if (!c.stored)
                 answerMessage(QMessageBox::Ok, &error, nullptr, dlg);
-            QTest::keyClick(dlg->edName, Qt::Key_Return);
-            QTest::keyClick(dlg->edRaion->lineEdit(), Qt::Key_Return); // Enter on the last field: OK
+            QTest::keyClick(name, Qt::Key_Return);
+            QTest::keyClick(raion->lineEdit(), Qt::Key_Return); // Enter on the last field: OK
             if (dlg->isVisible())
                 dlg->daCancel->trigger();
         });

@@ -22,7 +22,9 @@ TEST_F(IdentityIssuers, PickerListsAllAndSearchIgnoresCase)
     };
     int chosen = 0;
     onNextModal([&](QWidget* p) {
-        auto* w = qobject_cast<TfUdDocOrg*>(p);
+        auto* w = qobject_cast<TfChildGrid*>(p);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), QStringLiteral("fUdDocOrg"));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->DATASET->rowCount(), 3);
         EXPECT_EQ(w->DATASET->fieldInt(QStringLiteral("ID")), second); // on the current issuer

@@ -1,0 +1,38 @@
+#include "framework/unitofwork.h"
+
+#include "connection/dm.h"
+#include "fb/fb.h"
+
+fb::Transaction* UnitOfWork::editTransaction()
+{
+    TDM* dm = TDM::instance();
+    return dm && dm->isConnected() ? &dm->IBEditTrans() : nullptr;
+}
+
+UnitOfWork::UnitOfWork() : UnitOfWork(editTransaction()) {}
+
+UnitOfWork::UnitOfWork(fb::Transaction* transaction) : tr_(transaction)
+{
+    if (tr_)
+        tr_->start(); // no-op when active
+}
+
+void UnitOfWork::commit()
+{
+    if (tr_ && tr_->isActive())
+        tr_->commitRetaining();
+    done_ = true;
+}
+
+UnitOfWork::~UnitOfWork() noexcept
+{
+    if (done_ || !tr_)
+        return;
+    try {
+        if (tr_->isActive())
+            tr_->rollbackRetaining();
+    } catch (...) {
+        // Nothing more can be done here; the failure that brought us here is
+        // the one the user sees.
+    }
+}
