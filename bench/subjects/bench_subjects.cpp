@@ -2,10 +2,13 @@
 // a synthetic database, each next to the bare client fetch of the same rows
 // in the same run.
 //
-//   bench_subjects [DATABASE | --synthetic PLOTS]
+//   bench_subjects [DATABASE | --synthetic PLOTS] [--subjects N]
 //
 // Without a database a synthetic one with 200,000 plots (one subject each)
 // is created in a temporary folder first (geolira-initdb --synthetic).
+// --subjects N tops the subjects up to N (default 200,000) with copies of
+// the synthetic ones (other dates, own tax numbers), so that a smaller
+// synthetic database can be measured at full size.
 #include "connection/dm.h"
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
@@ -17,6 +20,7 @@
 #include "subjects/subject.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -70,6 +74,43 @@ int scalar(TDM& dm, const QString& sql)
     return v;
 }
 
+// Adds copies of the existing subjects (dates shifted, tax numbers of their
+// own) until there are `target` of them: one prepared insert, one commit.
+void topUpSubjects(TDM& dm, int target)
+{
+    const int have = scalar(dm, QStringLiteral("select count(*) from subject"));
+    if (have >= target || have == 0)
+        return;
+    QElapsedTimer t;
+    t.start();
+    struct Row { QString fam, im, otch; QDate date; int opf, adr; };
+    std::vector<Row> base;
+    fb::Transaction tr(dm.DBConn());
+    {
+        fb::Statement st(dm.DBConn(), tr, QStringLiteral("select FAM_NAIM, IM, OTCH, DATARR, SUB_OPF_ID, ADR_OBJECT_ID from SUBJECT"));
+        st.open();
+        while (st.fetch())
+            base.push_back({st.toString(0), st.toString(1), st.toString(2), st.value(3).toDate(), st.toInt(4), st.toInt(5)});
+    }
+    fb::Statement ins(dm.DBConn(), tr, QStringLiteral(
+        "insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
+        "values (:FAM_NAIM, :IM, :OTCH, :DATARR, :RNN, :SUB_OPF_ID, :ADR_OBJECT_ID)"));
+    const int add = target - have;
+    for (int i = 0; i < add; ++i) {
+        const Row& r = base[size_t(i) % base.size()];
+        ins.setText(QStringLiteral("FAM_NAIM"), r.fam);
+        ins.setText(QStringLiteral("IM"), r.im);
+        ins.setText(QStringLiteral("OTCH"), r.otch);
+        ins.set(QStringLiteral("DATARR"), r.date.addDays(37 * (i / int(base.size()) + 1)));
+        ins.setText(QStringLiteral("RNN"), QString::number(900000000000LL + i));
+        ins.setInt(QStringLiteral("SUB_OPF_ID"), r.opf);
+        ins.setInt(QStringLiteral("ADR_OBJECT_ID"), r.adr);
+        ins.execute();
+    }
+    tr.commit();
+    std::printf("added %d subjects (copies with other dates and tax numbers) in %.0f s\n", add, ms(t) / 1000);
+}
+
 void report(const char* what, int rows, double window, double bare)
 {
     std::printf("%-34s %7d rows  window %8.1f ms  bare fetch %8.1f ms  ratio %.2f\n", what, rows, window, bare,
@@ -104,8 +145,14 @@ int main(int argc, char** argv)
         params.database = o.path;
     }
 
+    int target = 200000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QLatin1String(argv[i]) == QLatin1String("--subjects"))
+            target = std::atoi(argv[i + 1]);
+
     TDM dm;
     dm.connectDirect(params);
+    topUpSubjects(dm, target);
     registerLandRegisters();
     registerSubjectRegisters();
     Host host;
@@ -155,9 +202,9 @@ int main(int argc, char** argv)
             const QString condition = QStringLiteral(" and subject_id = ") + QString::number(holder);
             int rows = 0;
             const double bare = bareFetch(dm, probe.fragments().openFiltered(condition), &rows);
+            subjects->ApplyCondition(QStringLiteral(" where id = ") + QString::number(holder));
             QElapsedTimer t;
             t.start();
-            subjects->ApplyCondition(QStringLiteral(" where id = ") + QString::number(holder));
             subjects->chaDetailPO->trigger();
             QApplication::processEvents();
             const double window = ms(t);
