@@ -18,27 +18,26 @@ namespace subjects {
 
 QString duplicateSubjectsSql()
 {
-    // The window counts see every subject once; only the members of a group
-    // of two or more come back, each with its number of holdings.
+    // One pass over the table: two window counts per subject (same tax
+    // number; same name and date, ignoring case), then only the members of
+    // a group of two or more, each with its number of holdings. A subject
+    // that shares both is listed in its tax-number group.
     return QStringLiteral(
-        "with S as (select ID, FAM_NAIM, IM, OTCH, DATARR, RNN, "
-        "count(*) over (partition by RNN) as N_RNN, "
-        "count(*) over (partition by upper(FAM_NAIM collate pxw_cyrl), upper(coalesce(IM, '') collate pxw_cyrl), "
-        "upper(coalesce(OTCH, '') collate pxw_cyrl), DATARR) as N_NAME "
-        "from SUBJECT) "
-        "select cast('РНН' as varchar(20) character set win1251) as KIND, "
-        "cast(RNN as varchar(200) character set win1251) as GROUP_KEY, "
-        "ID, FAM_NAIM, IM, OTCH, DATARR, RNN, N_RNN as GROUP_SIZE, "
+        "select case when N_RNN > 1 and RNN <> '' then cast('РНН' as varchar(20) character set win1251) "
+        "else 'ФИО и дата' end as KIND, "
+        "case when N_RNN > 1 and RNN <> '' then cast(RNN as varchar(200) character set win1251) "
+        "else upper(trim(FAM_NAIM) || ' ' || trim(coalesce(IM, '')) || ' ' || trim(coalesce(OTCH, '')) collate pxw_cyrl) "
+        "|| ' ' || lpad(extract(day from DATARR), 2, '0') || '.' || lpad(extract(month from DATARR), 2, '0') || '.' "
+        "|| extract(year from DATARR) end as GROUP_KEY, "
+        "ID, FAM_NAIM, IM, OTCH, DATARR, RNN, "
+        "case when N_RNN > 1 and RNN <> '' then N_RNN else N_NAME end as GROUP_SIZE, "
         "(select count(*) from PO where PO.SUBJECT_ID = S.ID) as HOLDINGS "
-        "from S where N_RNN > 1 and RNN <> '' "
-        "union all "
-        "select 'ФИО и дата', upper(trim(FAM_NAIM) || ' ' || trim(coalesce(IM, '')) || ' ' || "
-        "trim(coalesce(OTCH, '')) collate pxw_cyrl) || ' ' || "
-        "lpad(extract(day from DATARR), 2, '0') || '.' || lpad(extract(month from DATARR), 2, '0') || '.' || "
-        "extract(year from DATARR), "
-        "ID, FAM_NAIM, IM, OTCH, DATARR, RNN, N_NAME, "
-        "(select count(*) from PO where PO.SUBJECT_ID = S.ID) "
-        "from S where N_NAME > 1 "
+        "from (select ID, FAM_NAIM, IM, OTCH, DATARR, RNN, "
+        "count(*) over (partition by RNN) as N_RNN, "
+        "count(*) over (partition by DATARR, upper(FAM_NAIM collate pxw_cyrl), upper(coalesce(IM, '') collate pxw_cyrl), "
+        "upper(coalesce(OTCH, '') collate pxw_cyrl)) as N_NAME "
+        "from SUBJECT) S "
+        "where (N_RNN > 1 and RNN <> '') or N_NAME > 1 "
         "order by 1, 2, 3");
 }
 
