@@ -6,6 +6,7 @@
 #include "land/cadkv.h"
 #include "land/cadraion.h"
 #include "land/cadzu.h"
+#include "land/holdings.h"
 #include "land/zu.h"
 #include "land/zudetails.h"
 
@@ -40,4 +41,5 @@ void registerLandRegisters()
     registers::add<TfZuParts>(Reg::ZuParts);
     registers::add<TfZuObrem>(Reg::ZuObrem, encumbrances);
     registers::add<TfZU>(Reg::ZU);
+    registerHoldingRegisters();
 }

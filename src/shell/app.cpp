@@ -18,6 +18,7 @@
 
 // The program's parts.
 #include "land/registers.h"
+#include "subjects/registers.h"
 #include "address/registers.h"
 #include "replication/uload.h"
 #include "replication/uupload.h"
@@ -52,6 +53,7 @@ void showGeneralError(const std::exception& e)
 void installProgramParts(TfMain& main)
 {
     registerLandRegisters();
+    registerSubjectRegisters();
     registerAddressRegisters();
     main.setUploadHandler([](QWidget* frame) -> QWidget* { return TfUpload::create(frame); });
     main.setLoadHandler([](QWidget* frame) -> QWidget* { return TfLoad::create(frame); });

@@ -1,0 +1,275 @@
+#include "subjects/subject.h"
+
+#include "connection/dm.h"
+#include "data/selectsql.h"
+#include "framework/dbedits.h"
+#include "framework/errors.h"
+#include "land/celllook.h"
+#include "subjects/duplicates.h"
+#include "subjects/searchdate.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace subjects {
+
+QString subjectCondition(const QString& fam, const QString& im, const QString& rnn, const QString& date)
+{
+    data::ConditionBuilder c(false);
+    c.containsIgnoringCase(QStringLiteral("fam_naim"), fam);
+    c.containsIgnoringCase(QStringLiteral("IM"), im);
+    c.contains(QStringLiteral("rnn"), rnn);
+    c.equalsDate(QStringLiteral("datarr"), date);
+    return c.text();
+}
+
+} // namespace subjects
+
+// --- edit dialog ----------------------------------------------------------------------
+
+namespace {
+
+// A label in plain type: the value of the control may be left empty.
+void plainLabel(QWidget* dialog, QWidget* control)
+{
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->buddy() == control)
+            l->setStyleSheet(QString());
+}
+
+} // namespace
+
+TfEditSubject::TfEditSubject(data::Dataset* ds, data::Dataset* opf, QWidget* parent) : TfDialog(parent)
+{
+    setObjectName(QStringLiteral("fEditSubject"));
+    setHeader(QStringLiteral("Субъект"));
+    setHelpTopic(QStringLiteral("sub.htm"));
+    setDataSource(ds);
+    dxDBExtLookupEdit1 = addEditor(QStringLiteral("Организационно-правовая форма"),
+                                   new DbLookupCombo(opf, QStringLiteral("ID"), QStringLiteral("TEXTNAME")),
+                                   QStringLiteral("SUB_OPF_ID"), QStringLiteral("dxDBExtLookupEdit1"),
+                                   QStringLiteral("Выберите ОПФ субъекта"));
+    dxDBExtLookupEdit1->view()->setWindowTitle(QStringLiteral("Выбор ОПФ субъекта"));
+    dxDBExtLookupEdit1->view()->setMinimumWidth(400);
+    dxDBEdit1 = addEditor(QStringLiteral("Наименование / Фамилия"), new DbEdit, QStringLiteral("FAM_NAIM"),
+                          QStringLiteral("dxDBEdit1"), QStringLiteral("Наименование или фамилия субъекта"));
+    dxDBEdit1->setMaxLength(100);
+    dxDBEdit2 = addEditor(QStringLiteral("Имя"), new DbEdit, QStringLiteral("IM"), QStringLiteral("dxDBEdit2"),
+                          QStringLiteral("Имя субъекта"));
+    dxDBEdit2->setMaxLength(50);
+    dxDBEdit3 = addEditor(QStringLiteral("Отчество"), new DbEdit, QStringLiteral("OTCH"), QStringLiteral("dxDBEdit3"),
+                          QStringLiteral("Отчество субъекта"));
+    dxDBEdit3->setMaxLength(50);
+    dxDBMaskEdit1 = addEditor(QStringLiteral("РНН"), new DbMaskEdit(QStringLiteral("999999999999")),
+                              QStringLiteral("RNN"), QStringLiteral("dxDBMaskEdit1"),
+                              QStringLiteral("Регистрационный налоговый номер"));
+    dxDBDateEdit1 = addEditor(QStringLiteral("Дата рождения / регистрации"), new DbDateEdit, QStringLiteral("DATARR"),
+                              QStringLiteral("dxDBDateEdit1"), QStringLiteral("Дата рождения или регистрации субъекта"));
+    edAddress = addLookup(QStringLiteral("Адрес"), QStringLiteral("edAddress"),
+                          QStringLiteral("Юридический адрес субъекта (или адрес проживания)"), Reg::AdrSys,
+                          QStringLiteral("adr_object"), QStringLiteral("full_name"), QStringLiteral("adr_object_id"));
+    edUdDoc = new ButtonEdit;
+    addRow(QStringLiteral("Удостоверяющие документы"), edUdDoc, QStringLiteral("edUdDoc"),
+           QStringLiteral("Документы, удостоверяющие личность (или регистрационные)"));
+    edUdDoc->lineEdit()->setToolTip(edUdDoc->toolTip());
+    connect(edUdDoc, &ButtonEdit::buttonClicked, this, [this] {
+        if (!edUdDoc->isEnabled() || !dsEditDlg)
+            return;
+        const int id = dsEditDlg->fieldValue(QStringLiteral("ID")).toInt();
+        if (id <= 0)
+            return;
+        QString text;
+        framework::guarded(this, [&] { GetValueByMaster(Reg::UdDoc, id, text); });
+        edUdDoc->setText(text);
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{dxDBExtLookupEdit1, dxDBEdit1, dxDBEdit2, dxDBEdit3,
+                                                      dxDBMaskEdit1, dxDBDateEdit1, edAddress})
+        FocusNextOnEnter(w);
+    LookupOnF3(edAddress);
+    LookupOnF3(edUdDoc);
+    for (QWidget* w : std::initializer_list<QWidget*>{dxDBEdit2, dxDBEdit3, edUdDoc})
+        plainLabel(this, w);
+    AcceptOnEnter(edUdDoc);
+    resize(420, 430);
+}
+
+void TfEditSubject::afterShow()
+{
+    // The address comes from the lookup of the address field; the documents
+    // of a new subject are added after it is saved, by editing it again.
+    const bool saved = !isNewRecord();
+    edUdDoc->setEnabled(saved);
+    QString docs;
+    if (saved && dsEditDlg) {
+        if (TDM* dm = TDM::instance())
+            framework::guarded(this, [&] { docs = dm->SubjectDocumentsText(dsEditDlg->fieldValue(QStringLiteral("ID")).toInt()); });
+    }
+    edUdDoc->setText(docs);
+}
+
+// --- search dialog ----------------------------------------------------------------------
+
+TfFindSubject::TfFindSubject(QWidget* parent) : TfFind(parent)
+{
+    setObjectName(QStringLiteral("fFindSubject"));
+    valueLabel()->hide();
+    auto add = [this](QLineEdit* e, const QString& name, const QString& label, const QString& hint) {
+        e->setObjectName(name);
+        e->setToolTip(hint);
+        e->setStatusTip(hint);
+        auto* l = new QLabel(label);
+        l->setBuddy(e);
+        fieldsLayout()->addWidget(l);
+        fieldsLayout()->addWidget(e);
+        return e;
+    };
+    edFAM = add(new QLineEdit, QStringLiteral("edFAM"), QStringLiteral("Фамилия / Наименование"),
+                QStringLiteral("Символы, содержащиеся в фамилии или наименовании субъекта"));
+    edIM = add(new QLineEdit, QStringLiteral("edIM"), QStringLiteral("Имя"),
+               QStringLiteral("Символы, содержащиеся в имени субъекта"));
+    edRNN = add(new QLineEdit, QStringLiteral("edRNN"), QStringLiteral("РНН"),
+                QStringLiteral("Символы, содержащиеся в РНН субъекта"));
+    edRNN->setMaxLength(12);
+    edDATA = new SearchDateEdit;
+    add(edDATA, QStringLiteral("edDATA"), QStringLiteral("Дата рождения / регистрации"),
+        QStringLiteral("Дата рождения или регистрации"));
+    fieldsLayout()->addStretch(1);
+    resize(362, 300);
+}
+
+void TfFindSubject::showEvent(QShowEvent* event)
+{
+    TfFind::showEvent(event);
+    edFAM->setFocus();
+    edFAM->selectAll();
+}
+
+void TfFindSubject::accept()
+{
+    if (subjects::checkSearchDate(this, edDATA))
+        TfFind::accept();
+}
+
+bool TfFindSubject::Execute(QString& condition)
+{
+    setHeader(QStringLiteral("Поиск субъекта"));
+    if (exec() != QDialog::Accepted)
+        return false;
+    QString date;
+    edDATA->sqlDate(&date);
+    condition = subjects::subjectCondition(edFAM->text(), edIM->text(), edRNN->text(), date);
+    return true;
+}
+
+// --- register ------------------------------------------------------------------------------
+
+using namespace Qt::StringLiterals;
+
+const RegisterDef kSubject{
+    .number = Reg::Subject,
+    .objectName = u"fSubject"_s,
+    .caption = u"Субъекты. Справочник"_s,
+    .title = u"Субъекты"_s,
+    .help = u"Sub.htm"_s,
+    .size = {620, 450},
+    .table = u"SUBJECT"_s,
+    .generator = u"GEN_SUBJECT_ID"_s,
+    .select = u"select ID, FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID from SUBJECT"_s,
+    .writes = {u"FAM_NAIM"_s, u"IM"_s, u"OTCH"_s, u"DATARR"_s, u"RNN"_s, u"SUB_OPF_ID"_s, u"ADR_OBJECT_ID"_s},
+    .refresh = u"select ID, FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID from SUBJECT where ID = :ID"_s,
+    .fields = {{u"FAM_NAIM"_s, u"Фамилия / Наименование"_s, Required}, {u"IM"_s, u"Имя"_s},
+               {u"OTCH"_s, u"Отчество"_s}, {u"DATARR"_s, u"Дата рожд./рег."_s, Required}, {u"RNN"_s, u"РНН"_s, Required},
+               {u"SUB_OPF_ID"_s, u"Организационно-правовая форма"_s, Required},
+               {u"ADR_OBJECT_ID"_s, u"Адрес"_s, Required}},
+    .columns = {{u"OPF"_s, 50, Qt::AlignLeft | Qt::AlignVCenter, u"ОПФ"_s}, {u"FAM_NAIM"_s, 161}, {u"IM"_s, 82}, {u"OTCH"_s, 76},
+                {u"DATARR"_s, 110, Qt::AlignCenter}, {u"RNN"_s, 91}},
+    .recent = u" where id > gen_id(gen_subject_id, 0) - 12"_s,
+    .byId = u" where id = "_s,
+    .order = u" order by subject.id"_s,
+    // The dialog has a drop-down grid of the legal forms: TfEditSubject.
+};
+
+TfSubject::TfSubject(QWidget* parent) : TfChildGrid(kSubject, parent)
+{
+    dsOPF = new data::Dataset(this);
+    dsOPF->setObjectName(QStringLiteral("dsOPF"));
+    if (TDM* dm = TDM::instance()) {
+        dsOPF->setDatabase(&dm->DBConn(), &dm->IBViewTrans());
+        connect(dm, &TDM::connectionClosing, dsOPF, &data::Dataset::release);
+    }
+    dsOPF->setSql({QStringLiteral("select ID, SHORTNAME, TEXTNAME, FIZ, GOS from SUB_OPF"), {}, {}, {}, {}});
+    dsOPF->setReadOnly(true);
+    using data::FieldDef;
+    DATASET->addField(FieldDef::lookup(QStringLiteral("OPF"), QStringLiteral("ОПФ"), dsOPF, QStringLiteral("SUB_OPF_ID"),
+                                       QStringLiteral("ID"), QStringLiteral("SHORTNAME")));
+    DATASET->addField(FieldDef::lookup(QStringLiteral("OPF_FULL"), QStringLiteral("Организационно-правовая форма"), dsOPF,
+                                       QStringLiteral("SUB_OPF_ID"), QStringLiteral("ID"), QStringLiteral("TEXTNAME")));
+    // First name and patronymic are kept as empty strings, never as null.
+    DATASET->beforePost = [](data::Dataset& ds) {
+        for (const QString& f : {QStringLiteral("IM"), QStringLiteral("OTCH")})
+            if (ds.fieldValue(f).isNull())
+                ds.setFieldValue(f, QString(QLatin1String("")));
+    };
+    dxDBGrid1->setItemDelegateForColumn(1, new CellLookDelegate(CellLook{.bold = true}, dxDBGrid1));
+
+    chaDetailPO = new QAction(QStringLiteral("Правоотношения"), this);
+    chaDetailPO->setObjectName(QStringLiteral("chaDetailPO"));
+    chaDetailPO->setToolTip(QStringLiteral("Список правоотношений данного субъекта"));
+    chaDetailPO->setStatusTip(chaDetailPO->toolTip());
+    chaDetailPO->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(chaDetailPO, &QAction::triggered, this, [this] {
+        const int id = currentId();
+        if (id > 0)
+            OpenFiltered(Reg::PO, QStringLiteral(" and subject_id = ") + QString::number(id));
+    });
+    chaDuplicates = new QAction(QStringLiteral("Возможные дубликаты"), this);
+    chaDuplicates->setObjectName(QStringLiteral("chaDuplicates"));
+    chaDuplicates->setToolTip(QStringLiteral("Субъекты с одинаковым РНН или с одинаковыми ФИО и датой"));
+    chaDuplicates->setStatusTip(chaDuplicates->toolTip());
+    connect(chaDuplicates, &QAction::triggered, this, [this] { framework::guarded(this, [&] { showDuplicates(); }); });
+    childMenu()->addSeparator();
+    childMenu()->addAction(chaDetailPO);
+    childMenu()->addAction(chaDuplicates);
+    contextMenu()->addSeparator();
+    contextMenu()->addAction(chaDetailPO);
+    contextMenu()->addAction(chaDuplicates);
+
+    EditDialog = new TfEditSubject(DATASET, dsOPF, this);
+    BindEditDialog();
+    FindDialog = new TfFindSubject(this);
+}
+
+void TfSubject::prepareOpen()
+{
+    if (!dsOPF->isActive())
+        dsOPF->open();
+}
+
+void TfSubject::doFilter()
+{
+    auto* dialog = static_cast<TfFindSubject*>(FindDialog);
+    QString condition;
+    if (dialog->Execute(condition))
+        ApplyCondition(condition);
+}
+
+void TfSubject::updateActions()
+{
+    TfChildGrid::updateActions();
+    if (chaDetailPO)
+        chaDetailPO->setEnabled(currentId() > 0);
+}
+
+void TfSubject::showDuplicates()
+{
+    TfDuplicates dlg(this);
+    dlg.load();
+    if (dlg.exec() != QDialog::Accepted || dlg.chosenId() <= 0)
+        return;
+    OpenById(dlg.chosenId());
+}

@@ -1,0 +1,237 @@
+#include "subjectsfixture.h"
+
+#include "framework/dbedits.h"
+#include "land/po.h"
+#include "subjects/searchdate.h"
+#include "subjects/subject.h"
+#include "subjects/uddoc.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+class Subjects : public SubjectsFixture {
+protected:
+    // Runs the search with the four values; the surnames found.
+    QStringList search(TfSubject* w, const QString& fam, const QString& im, const QString& rnn, const QString& date,
+                       QString* warning = nullptr)
+    {
+        onNextModal([=](QWidget* dlg) {
+            auto* f = qobject_cast<TfFindSubject*>(dlg);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->header(), QStringLiteral("Поиск субъекта"));
+            f->edFAM->setText(fam);
+            f->edIM->setText(im);
+            f->edRNN->setText(rnn);
+            f->edDATA->setText(date);
+            if (warning)
+                answerMessage(QMessageBox::Ok, warning, nullptr, f);
+            f->faFind->trigger();
+        });
+        w->chaFilter->trigger();
+        return column(w, QStringLiteral("FAM_NAIM"));
+    }
+};
+
+class SubjectsInMain : public SubjectsFixture {
+protected:
+    SubjectsInMain() : SubjectsFixture(TestDatabase::Main) {}
+};
+
+} // namespace
+
+TEST(SubjectCondition, JoinsFilledValuesAfterOneWhere)
+{
+    using subjects::subjectCondition;
+    EXPECT_EQ(subjectCondition({}, {}, {}, {}), QString());
+    EXPECT_EQ(subjectCondition({}, QStringLiteral("иван"), {}, {}),
+              QStringLiteral(" where upper(IM collate pxw_cyrl) like '%ИВАН%'"));
+    EXPECT_EQ(subjectCondition(QStringLiteral("ов"), {}, {}, QStringLiteral("01.02.1960")),
+              QStringLiteral(" where upper(fam_naim collate pxw_cyrl) like '%ОВ%' and datarr = '01.02.1960'"));
+    EXPECT_EQ(subjectCondition({}, {}, QStringLiteral("12'"), {}), QStringLiteral(" where rnn like '%12''%'"));
+}
+
+TEST_F(Subjects, SearchConditionsFindRows)
+{
+    seedHoldings();
+    auto* w = openRegister<TfSubject>(3);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Субъекты. Справочник"));
+    EXPECT_EQ(column(w, QStringLiteral("FAM_NAIM")), (QStringList{"Иванов", "Петрова", "Сидоров"}));
+    EXPECT_EQ(column(w, QStringLiteral("OPF")), (QStringList{"ФЛ", "ФЛ", "ФЛ"}));
+    struct Case { QString fam, im, rnn, date; QStringList found; };
+    const Case cases[] = {
+        {{}, {}, {}, {}, {"Иванов", "Петрова", "Сидоров"}},
+        {{}, QStringLiteral("иВаН"), {}, {}, {"Иванов"}},
+        {QStringLiteral("ов"), {}, {}, {}, {"Иванов", "Петрова", "Сидоров"}},
+        {QStringLiteral("ОВ"), {}, {}, QStringLiteral("20.05.1980"), {"Сидоров"}},
+        {{}, {}, QStringLiteral("5555"), {}, {"Сидоров"}},
+        {{}, QStringLiteral("анна"), QStringLiteral("2109"), {}, {"Петрова"}},
+        {QStringLiteral("петр"), QStringLiteral("пётр"), {}, {}, {}},
+        {QStringLiteral("O'Brien"), {}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        QString warning;
+        const QStringList found = search(w, c.fam, c.im, c.rnn, c.date, c.found.isEmpty() ? &warning : nullptr);
+        EXPECT_EQ(found, c.found) << c.fam.toStdString() << "/" << c.im.toStdString();
+        if (c.found.isEmpty()) {
+            EXPECT_EQ(warning, QStringLiteral("По заданным условиям поиска ничего не найдено"));
+        }
+    }
+}
+
+TEST_F(Subjects, SearchRefusesImpossibleDate)
+{
+    seedHoldings();
+    auto* w = openRegister<TfSubject>(3);
+    bool stayed = false;
+    QString error;
+    onNextModal([&](QWidget* dlg) {
+        auto* f = qobject_cast<TfFindSubject*>(dlg);
+        ASSERT_NE(f, nullptr);
+        f->edDATA->setText(QStringLiteral("31.02.2000"));
+        answerMessage(QMessageBox::Ok, &error, nullptr, f);
+        f->faFind->trigger();
+        stayed = f->isVisible();
+        f->faCancel->trigger();
+    });
+    w->chaFilter->trigger();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(error, QStringLiteral("«31.02.2000» — неверная дата"));
+    EXPECT_EQ(w->DATASET->rowCount(), 3); // the list is as before
+}
+
+TEST_F(Subjects, NewSubjectStoresEmptyNamesAndHasNoDocumentsButton)
+{
+    const Ids ids = seedHoldings();
+    auto* w = openRegister<TfSubject>(3);
+    bool docsEnabled = true;
+    QString docsText = QStringLiteral("x"), addressText = QStringLiteral("x");
+    onNextModal([&](QWidget* d) {
+        auto* dlg = qobject_cast<TfEditSubject*>(d);
+        ASSERT_NE(dlg, nullptr);
+        docsEnabled = dlg->edUdDoc->isEnabled();
+        docsText = dlg->edUdDoc->text();
+        addressText = dlg->edAddress->text();
+        dlg->dxDBExtLookupEdit1->setCurrentIndex(dlg->dxDBExtLookupEdit1->findText(QStringLiteral("Физическое лицо")));
+        dlg->dxDBEdit1->setFocus();
+        typeText(dlg->dxDBEdit1, QStringLiteral("Новиков"));
+        dlg->dxDBMaskEdit1->setText(QStringLiteral("777"));
+        dlg->dxDBDateEdit1->setText(QStringLiteral("03.04.1990"));
+        // The address register is not in this build: the button does nothing.
+        dlg->edAddress->click();
+        EXPECT_EQ(dlg->edAddress->text(), QString());
+        dlg->dsEditDlg->setFieldValue(QStringLiteral("ADR_OBJECT_ID"), ids.address);
+        dlg->daOk->trigger();
+    });
+    w->chaAdd->trigger();
+    EXPECT_FALSE(docsEnabled);
+    EXPECT_EQ(docsText, QString());
+    EXPECT_EQ(addressText, QString());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from subject where fam_naim = 'Новиков' and im = '' and otch = '' "
+                                    "and rnn = '777' and datarr = '03.04.1990' and sub_opf_id = 1")),
+              1);
+    EXPECT_EQ(w->DATASET->fieldText(QStringLiteral("FAM_NAIM")), QStringLiteral("Новиков"));
+}
+
+TEST_F(Subjects, DocumentsListBelongsToSubjectAndRefreshesText)
+{
+    const Ids ids = seedHoldings();
+    exec({QStringLiteral("insert into UDDOC_ORG (TEXTNAME) values ('МВД РК')")});
+    const int org = scalar(QStringLiteral("select max(id) from uddoc_org"));
+    auto* w = openRegister<TfSubject>(3);
+    ASSERT_TRUE(w->DATASET->locate(QStringLiteral("ID"), ids.subjectA));
+    QString before, after;
+    bool enabled = false;
+    onNextModal([&](QWidget* d) {
+        auto* dlg = qobject_cast<TfEditSubject*>(d);
+        ASSERT_NE(dlg, nullptr);
+        enabled = dlg->edUdDoc->isEnabled();
+        before = dlg->edUdDoc->text();
+        onNextModal([&](QWidget* l) {
+            auto* list = qobject_cast<TfUdDoc*>(l);
+            ASSERT_NE(list, nullptr);
+            EXPECT_FALSE(list->chaSelect->isEnabled());
+            onNextModal([&](QWidget* e) {
+                auto* ed = qobject_cast<TfEditUdDoc*>(e);
+                ASSERT_NE(ed, nullptr);
+                EXPECT_FALSE(ed->dxDBCheckEdit1->isChecked());
+                ed->dxDBLookupEdit1->setCurrentIndex(0);
+                ed->dxDBEdit1->setText(QStringLiteral("N0456"));
+                ed->dxDBDateEdit1->setText(QStringLiteral("05.06.2001"));
+                ed->dsEditDlg->setFieldValue(QStringLiteral("UDDOC_ORG_ID"), org);
+                ed->daOk->trigger();
+            }, list);
+            list->chaAdd->trigger();
+            EXPECT_EQ(list->DATASET->rowCount(), 1);
+            list->chaCancel->trigger();
+        }, dlg);
+        dlg->edUdDoc->click();
+        after = dlg->edUdDoc->text();
+        dlg->daCancel->trigger();
+    });
+    w->chaEdit->trigger();
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(before, QString());
+    EXPECT_EQ(after, dm->SubjectDocumentsText(ids.subjectA));
+    EXPECT_TRUE(after.contains(QStringLiteral("N0456"))) << after.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from uddoc where subject_id = %1 and nomer = 'N0456' and is_ann = 0")
+                         .arg(ids.subjectA)),
+              1);
+}
+
+TEST_F(Subjects, HoldingsOfSubjectOpenFilteredWithoutAdd)
+{
+    const Ids ids = seedHoldings();
+    auto* w = openRegister<TfSubject>(3);
+    ASSERT_TRUE(w->DATASET->locate(QStringLiteral("ID"), ids.subjectB));
+    const int before = childCount();
+    w->chaDetailPO->trigger();
+    ASSERT_EQ(childCount(), before + 1);
+    auto* po = lastChild<TfPO>();
+    ASSERT_NE(po, nullptr);
+    EXPECT_EQ(po->DATASET->rowCount(), 1);
+    EXPECT_EQ(po->DATASET->fieldInt(QStringLiteral("ID")), ids.annulled);
+    // No plot part is known here: a new holding is added from the part's list.
+    EXPECT_FALSE(po->chaAdd->isEnabled());
+    EXPECT_TRUE(po->chaEdit->isEnabled());
+
+    // A subject without holdings: the message, and the window closes again.
+    ASSERT_TRUE(w->DATASET->locate(QStringLiteral("ID"), ids.subjectFree));
+    QString text;
+    answerMessage(QMessageBox::Ok, &text);
+    w->chaDetailPO->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(text, QStringLiteral("Записи удовлетворяющие данному условию отсутствуют!"));
+    EXPECT_EQ(childCount(), before + 1);
+}
+
+TEST_F(Subjects, HoldingsActionOnEmptyListDoesNothing)
+{
+    auto* w = openRegister<TfSubject>(3);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->DATASET->rowCount(), 0);
+    EXPECT_FALSE(w->chaDetailPO->isEnabled());
+    const int before = childCount();
+    w->chaDetailPO->trigger();
+    EXPECT_EQ(childCount(), before);
+}
+
+TEST_F(SubjectsInMain, MainDatabaseIsReadOnly)
+{
+    seedHoldings();
+    auto* w = openRegister<TfSubject>(3);
+    EXPECT_EQ(w->DATASET->rowCount(), 3);
+    EXPECT_FALSE(w->chaAdd->isEnabled());
+    EXPECT_FALSE(w->chaDelete->isEnabled());
+    bool okEnabled = true;
+    onNextModal([&](QWidget* d) {
+        auto* dlg = qobject_cast<TfEditSubject*>(d);
+        ASSERT_NE(dlg, nullptr);
+        okEnabled = dlg->daOk->isEnabled();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    w->chaEdit->trigger();
+    EXPECT_FALSE(okEnabled);
+}
