@@ -25,7 +25,9 @@ create index IDX_DOC_UST_DATAV on DOC_UST (DATAV);
 -- document (ended), with that document's date. The joins start from the
 -- document: "d.ID + 0" keeps the holdings from driving the join, so a plan
 -- begins with the document date index and reaches the holdings through their
--- foreign-key index.
+-- foreign-key index. A form that filters on the right code writes it as an
+-- expression (PR || '') so that the right-code index cannot start the join
+-- either.
 create view REP_HOLDINGS_REGISTERED (DATAV, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF,
                                      FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA) as
   select d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, z.KZ_SUB_KLKOD, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD,
@@ -759,7 +761,7 @@ begin
   for with ev as (
       select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
         from REP_HOLDINGS_REGISTERED
-       where PR starting with '02002' and DATAV between :ds and :de
+       where PR || '' starting with '02002' and DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
       select CAT, PART_ID, ZID, PSQ, count(*) N,
@@ -797,7 +799,7 @@ begin
     with ev as (
       select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
         from REP_HOLDINGS_REGISTERED
-       where PR starting with '02002' and DATAV between :ds and :de
+       where PR || '' starting with '02002' and DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ',')))
     select cast(avg(cast(SROK as numeric(9,1))) as numeric(9,1)) from ev into :t_avg_term;
 

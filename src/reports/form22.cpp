@@ -374,11 +374,19 @@ Form22Result computeForm22Grouped(fb::Attachment& att, fb::Transaction& tr, cons
     Form22Result res;
     tr.start();
     // Cells by head, then by row condition, in the order they first appear.
+    // A row condition met under two heads of the same joins is one row here.
     std::vector<std::vector<RowCells>> byHead(11);
     for (int r = 0; r < kForm22Rows; ++r)
         for (int c = 0; c < kForm22Cols; ++c) {
             const Form22Triple& t = tpl[size_t(r)][size_t(c)];
-            auto& rows = byHead[t.head];
+            // Heads with the same joins (1, 6, 8; 2, 7) share one statement.
+            int head = t.head;
+            for (int e = 1; e < head; ++e)
+                if (kHeads[e].kind == kHeads[head].kind && qstrcmp(kHeads[e].joins, kHeads[head].joins) == 0) {
+                    head = e;
+                    break;
+                }
+            auto& rows = byHead[size_t(head)];
             auto it = std::find_if(rows.begin(), rows.end(), [&](const RowCells& x) { return x.row == t.row; });
             if (it == rows.end()) {
                 rows.push_back({t.row, {}, {}});

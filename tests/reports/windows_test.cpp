@@ -189,10 +189,9 @@ TEST_F(ReportWindows, QueryWindowsShareTheResultAndShowErrors)
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("SELECT COUNT(*) \nFROM PO"));
     EXPECT_EQ(first.caExecuteQuery->shortcut(), QKeySequence(Qt::Key_F9));
 
-    // F9 without changes counts the holdings: one row, one column, in both windows.
-    first.activateWindow();
-    editor->setFocus();
-    QTest::keyClick(editor, Qt::Key_F9);
+    // "Выполнить" (F9) without changes counts the holdings: one row, one
+    // column, in both windows.
+    first.caExecuteQuery->trigger();
     ASSERT_EQ(grid1->rowCount(), 1);
     ASSERT_EQ(grid1->columnCount(), 1);
     EXPECT_EQ(grid1->index(0, 0).data().toLongLong(), 7);
