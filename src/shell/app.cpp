@@ -1,13 +1,19 @@
 #include "shell/app.h"
 
 #include "connection/dm.h"
+#include "connection/login.h"
 #include "connection/loginui.h"
 #include "fb/fb.h"
 #include "shell/help.h"
 #include "shell/mainwindow.h"
 #include "shell/splash.h"
+#include "shell/termination.h"
 
 #include <QCommandLineParser>
+#include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -34,6 +40,46 @@ bool GeoliraApplication::notify(QObject* receiver, QEvent* event)
         showGeneralError(QString::fromLocal8Bit(e.what()));
     }
     return false;
+}
+
+namespace {
+
+// Names of the keys that menus show next to their commands, where Qt's own
+// Russian texts keep the English ones.
+class KeyNames : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation = nullptr,
+                      int n = -1) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QShortcut") != 0 || !source)
+            return {};
+        static const QHash<QByteArray, QString> names = {
+            {"Return", QStringLiteral("Ввод")},   {"Enter", QStringLiteral("Ввод")},
+            {"Ins", QStringLiteral("Вставка")},   {"Del", QStringLiteral("Удаление")},
+            {"Esc", QStringLiteral("Отмена")},    {"Backspace", QStringLiteral("Забой")},
+            {"PgUp", QStringLiteral("Стр.вверх")}, {"PgDown", QStringLiteral("Стр.вниз")},
+        };
+        return names.value(QByteArray(source));
+    }
+};
+
+} // namespace
+
+bool installQtTranslations(QCoreApplication& app)
+{
+    auto* qt = new QTranslator(&app);
+    if (!qt->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    QCoreApplication::installTranslator(new KeyNames(&app)); // asked first
+    return true;
 }
 
 void showGeneralError(const QString& message)
@@ -74,6 +120,7 @@ int runGeolira(int argc, char** argv)
                                       QStringLiteral("PATH"));
     parser.addOption(database);
     parser.process(app);
+    installQtTranslations(app);
 
     TfSplash splash;
     splash.show();
@@ -81,6 +128,17 @@ int runGeolira(int argc, char** argv)
 
     TfMain main;
     installProgramParts(main);
+    // Help asked for from the login dialog must not open behind the splash.
+    TfLogin::setHelpHandler([&splash](QWidget* owner, const QString& topic) {
+        splash.hide();
+        help::ShowHelpTopic(owner, topic);
+    });
+    // SIGTERM and SIGINT end the program as "Выход" does.
+    Termination termination([&main] {
+        if (main.isVisible())
+            main.action(QStringLiteral("FileExit"))->trigger();
+        return !main.isVisible();
+    });
     // Without a window manager "maximised" means nothing: fill the screen first.
     if (QScreen* screen = main.screen())
         main.setGeometry(screen->availableGeometry());

@@ -78,6 +78,7 @@ private:
     void saveChild();
     void showAbout();
     void arrangeIcons();
+    void cascade();
     void tile(Qt::Orientation orientation);
     void scheduleUpdate();
 
