@@ -99,11 +99,14 @@ TEST_F(Keyboard, TabLeavesTheGridAndArrowsMoveInIt)
     QWidget* focusAfterBacktab = nullptr;
     int idAfterTab = 0;
     QTimer::singleShot(0, w, [&] {
+        (void)QTest::qWaitForWindowActive(w, 2000);
+        // The window's own focus widget: the offscreen platform does not
+        // always make a modal window the active one.
         QTest::keyClick(w->dxDBGrid1, Qt::Key_Tab);
-        focusAfterTab = QApplication::focusWidget();
+        focusAfterTab = w->focusWidget();
         idAfterTab = w->currentId();
         QTest::keyClick(focusAfterTab, Qt::Key_Backtab, Qt::ShiftModifier);
-        focusAfterBacktab = QApplication::focusWidget();
+        focusAfterBacktab = w->focusWidget();
         w->closeModal(false);
     });
     w->execModal();
@@ -136,11 +139,13 @@ TEST_F(Keyboard, PickerStartsInItsGridOnTheCurrentRow)
         w->OpenByMode(2, 0);
         QWidget* focusOnOpen = nullptr;
         int rowOnOpen = -1;
+        QTimer::singleShot(3000, w, [w] { w->closeModal(false); }); // never hang the suite
         QTimer::singleShot(0, w, [&] {
-            focusOnOpen = QApplication::focusWidget();
+            (void)QTest::qWaitForWindowActive(w, 2000);
+            focusOnOpen = w->focusWidget();
             rowOnOpen = w->dxDBGrid1->currentIndex().row();
             for (int key : c.keys)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+                QTest::keyClick(w->focusWidget(), Qt::Key(key));
         });
         const bool ok = w->execModal();
         EXPECT_EQ(focusOnOpen, w->dxDBGrid1) << c.name;
