@@ -174,7 +174,8 @@ void TfLogin::showHelp()
 void TfLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    edPsw_->setFocus(Qt::OtherFocusReason);
+    // The first empty field: the user name on a first run, else the password.
+    (edUser_->text().isEmpty() ? static_cast<QWidget*>(edUser_) : edPsw_)->setFocus(Qt::OtherFocusReason);
 }
 
 void TfLogin::SetRoleName(const QString& name)

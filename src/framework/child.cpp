@@ -11,12 +11,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +100,20 @@ TfChild::TfChild(QWidget* parent) : QWidget(parent)
     chaCancel = makeAction(this, "chaCancel", QStringLiteral("Отмена"), QStringLiteral("Отмена"),
                            {QKeySequence(Qt::Key_Escape)});
     chaHelp = makeAction(this, "chaHelp", QStringLiteral("Справка"), QString(), {QKeySequence(Qt::Key_F1)});
+    // F3 in a field with a button of its own (a folder or file chooser)
+    // presses that button, as F3 opens a lookup everywhere else.
+    auto* lookup = new QAction(this);
+    lookup->setObjectName(QStringLiteral("chaFieldButton"));
+    lookup->setShortcut(QKeySequence(Qt::Key_F3));
+    lookup->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(lookup);
+    connect(lookup, &QAction::triggered, this, [this] {
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!edit || !isAncestorOf(edit) || edit->actions().isEmpty())
+            return;
+        if (QAction* button = edit->actions().constFirst(); button->isEnabled())
+            button->trigger();
+    });
     chaSelect->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     chaCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
@@ -186,8 +204,23 @@ void TfChild::showInHost()
             sub->resize(wanted + frame);
         }
         sub->setWindowIcon(windowIcon());
-        connect(host->mdiArea(), &QMdiArea::subWindowActivated, this,
-                [this, sub](QMdiSubWindow* w) { activationChanged(w == sub); });
+        // Centred in the frame's visible area (at the top left when larger).
+        const QRect area = host->mdiArea()->viewport()->rect();
+        sub->move(QPoint(std::max(0, (area.width() - sub->width()) / 2),
+                         std::max(0, (area.height() - sub->height()) / 2)));
+        connect(host->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* w) {
+            activationChanged(w == sub);
+            if (w == sub) {
+                focusContent();
+                // The frame settles its own focus after the signal.
+                QTimer::singleShot(0, this, [this, sub] {
+                    if (ChildHost* h = childHost(); h && h->mdiArea() && h->mdiArea()->activeSubWindow() == sub)
+                        focusContent();
+                });
+            }
+        });
+        // A window that closes itself takes its frame along.
+        connect(this, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
         sub->show();
         host->mdiArea()->setActiveSubWindow(sub);
         activationChanged(host->mdiArea()->activeSubWindow() == sub || host->mdiArea()->currentSubWindow() == sub);
@@ -195,6 +228,56 @@ void TfChild::showInHost()
         show();
     }
     updateActions();
+    focusContent();
+}
+
+QWidget* TfChild::initialFocusWidget() const
+{
+    for (QWidget* w = client_->nextInFocusChain(); w && w != client_; w = w->nextInFocusChain()) {
+        if (!client_->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(const_cast<TfChild*>(this))
+            && !w->focusProxy())
+            return w;
+    }
+    return nullptr;
+}
+
+void TfChild::focusContent()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && focus->isVisible())
+        return;
+    if (QWidget* w = initialFocusWidget())
+        w->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool TfChild::focusNextPrevChild(bool next)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()
+            && !w->focusProxy())
+            chain.append(w);
+    if (chain.isEmpty())
+        return true; // nothing to go to; the keyboard stays where it is
+    QWidget* focus = QApplication::focusWidget();
+    // A control with a focus proxy counts as its proxy.
+    int at = -1;
+    for (QWidget* f = focus; f && at < 0 && f != this; f = f->parentWidget())
+        at = int(chain.indexOf(f));
+    const int n = int(chain.size());
+    const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void TfChild::closeWindow()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 bool TfChild::execModal()
@@ -204,6 +287,7 @@ bool TfChild::execModal()
     show();
     raise();
     activateWindow();
+    focusContent();
     QEventLoop loop;
     loop_ = &loop;
     loop.exec(QEventLoop::DialogExec);

@@ -54,6 +54,21 @@ public:
     // Continuous action enabling; called whenever the window's data moves.
     virtual void updateActions();
 
+    // The control that takes the keyboard when the window is opened or
+    // activated: the first control of the client area that takes Tab focus.
+    virtual QWidget* initialFocusWidget() const;
+    // Gives the keyboard to initialFocusWidget() unless a control of this
+    // window already holds it.
+    void focusContent();
+
+    // Change of user. Before the connection closes: true when the window
+    // stays open (it then gets reopenAfterLogin()); false closes it.
+    virtual bool keepsAcrossLogin() const { return false; }
+    // After the new login: reopen the window's data; false closes it.
+    virtual bool reopenAfterLogin() { return true; }
+    // Closes the window, and its frame when it is a child of the frame.
+    void closeWindow();
+
 signals:
     void modalFinished(bool ok);
 
@@ -61,6 +76,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Tab and Shift+Tab walk the controls of this window only, never into
+    // another window of the frame.
+    bool focusNextPrevChild(bool next) override;
     QHBoxLayout* bottomLayout() const { return bottomLayout_; }
     QLabel* titleLabel() const { return title_; }
     void showHelp();

@@ -11,6 +11,7 @@
 #include "framework/unitofwork.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,8 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +46,9 @@ TfChildGrid::TfChildGrid(QWidget* parent) : TfChild(parent)
     DATASET->setObjectName(QStringLiteral("DATASET"));
     if (TDM* dm = TDM::instance()) {
         DATASET->setDatabase(&dm->DBConn(), &dm->IBEditTrans());
+        // The current row is remembered before the list closes with the
+        // connection, so that a reopening after a change of user finds it.
+        connect(dm, &TDM::connectionClosing, this, [this] { idBeforeClose_ = currentId(); });
         connect(dm, &TDM::connectionClosing, DATASET, &data::Dataset::release);
     }
     model = new data::DatasetModel(DATASET, this);
@@ -55,6 +61,8 @@ TfChildGrid::TfChildGrid(QWidget* parent) : TfChild(parent)
     dxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dxDBGrid1->setAlternatingRowColors(false);
     dxDBGrid1->setFrameShape(QFrame::NoFrame);
+    // Tab leaves the grid for the next control; arrows move within it.
+    dxDBGrid1->setTabKeyNavigation(false);
     dxDBGrid1->verticalHeader()->setDefaultSectionSize(20);
     dxDBGrid1->verticalHeader()->setFixedWidth(14);
     dxDBGrid1->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { color: navy; font-weight: bold; }"));
@@ -198,8 +206,15 @@ void TfChildGrid::declare(const RegisterDef& def)
 void TfChildGrid::declareColumns(const std::vector<data::GridColumn>& columns)
 {
     model->setColumns(columns);
-    for (size_t i = 0; i < columns.size(); ++i)
-        dxDBGrid1->setColumnWidth(int(i), columns[i].width);
+    // Never narrower than the bold caption of the column.
+    QFont bold = dxDBGrid1->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const QString text = model->headerData(int(i), Qt::Horizontal).toString();
+        const int caption = metrics.horizontalAdvance(text) + 24;
+        dxDBGrid1->setColumnWidth(int(i), std::max(columns[i].width, caption));
+    }
 }
 
 void TfChildGrid::BindEditDialog()
@@ -298,6 +313,31 @@ QString TfChildGrid::ShowForMaster(int masterId)
     return QString::number(currentId());
 }
 
+QWidget* TfChildGrid::initialFocusWidget() const
+{
+    return dxDBGrid1->isVisibleTo(const_cast<TfChildGrid*>(this)) ? dxDBGrid1 : TfChild::initialFocusWidget();
+}
+
+bool TfChildGrid::reopenAfterLogin()
+{
+    if (DATASET->selectSql().trimmed().isEmpty())
+        return true; // a bare register has nothing to reopen
+    const int id = DATASET->isActive() ? currentId() : idBeforeClose_;
+    bool ok = true;
+    try {
+        DATASET->close();
+        prepareOpen();
+        DATASET->open();
+        if (id > 0)
+            DATASET->locate(QStringLiteral("ID"), id);
+        OpenDetails();
+    } catch (const std::exception&) {
+        ok = false; // the new login may not read this list: the window closes
+    }
+    updateActions();
+    return ok;
+}
+
 void TfChildGrid::reopenDataset()
 {
     DATASET->close();
@@ -387,7 +427,7 @@ void TfChildGrid::updateActions()
     TfChild::updateActions();
     const bool main = isMainDatabase();
     const bool rows = DATASET->isActive() && !DATASET->isEmpty();
-    chaAdd->setEnabled(!main);
+    chaAdd->setEnabled(!main && (DATASET->isActive() || DATASET->selectSql().trimmed().isEmpty()));
     chaEdit->setEnabled(rows);
     chaDelete->setEnabled(rows && !main);
     updateCount();
@@ -397,6 +437,8 @@ void TfChildGrid::updateCount()
 {
     if (DATASET->isActive())
         lbCount->setText(QStringLiteral("Показано записей: ") + QString::number(DATASET->rowCount()));
+    else if (lbCount->text().startsWith(QStringLiteral("Показано")))
+        lbCount->setText(QStringLiteral("Показано записей: 0")); // closed under the list
 }
 
 void TfChildGrid::syncGridToCursor()
@@ -461,18 +503,30 @@ void TfChildGrid::exportList()
                                                       ListExporter::fileFilter(), &filter);
     if (path.isEmpty())
         return;
-    const ListExporter::Format format = ListExporter::formatOfFilter(filter);
+    exportTo(path, int(ListExporter::formatOfFilter(filter)));
+}
+
+QString TfChildGrid::exportTo(const QString& path, int chosenFormat)
+{
+    const ListExporter::Target target = ListExporter::target(path, ListExporter::Format(chosenFormat));
     QString separator = QStringLiteral(";");
-    if (format == ListExporter::Format::Text) {
+    if (target.format == ListExporter::Format::Text) {
         bool ok = false;
         separator = QInputDialog::getText(this, QStringLiteral("Разделитель"), QStringLiteral("Укажите разделитель полей:"),
                                           QLineEdit::Normal, QStringLiteral(";"), &ok);
         if (!ok)
-            return;
+            return {};
     }
     try {
-        ListExporter(*model, title()).write(ListExporter::withExtension(path, format), format, separator);
+        ListExporter(*model, title()).write(target.path, target.format, separator);
     } catch (const ExportError& e) {
         framework::showError(this, e.message());
+        return {};
     }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Экспорт"),
+                    QStringLiteral("Список сохранен в файл\n") + QDir::toNativeSeparators(target.path), QMessageBox::Ok,
+                    this);
+    box.setObjectName(QStringLiteral("ExportDone"));
+    box.exec();
+    return target.path;
 }

@@ -86,6 +86,15 @@ public:
 
     // The main window's "Экспорт..." while this window is active.
     void exportList();
+    // Writes the list to path; the typed extension decides the format, a
+    // name without a known one gets the chosen format's extension. Asks for
+    // the separator of a text file; confirms the written path. The path
+    // written, or empty when cancelled or failed.
+    QString exportTo(const QString& path, int chosenFormat);
+
+    QWidget* initialFocusWidget() const override;
+    bool keepsAcrossLogin() const override { return true; }
+    bool reopenAfterLogin() override;
 
     void updateActions() override;
 
@@ -111,5 +120,6 @@ private:
     void setExport(bool on);
 
     bool syncing_ = false;
+    int idBeforeClose_ = 0;
     bool exportOwned_ = false;
 };

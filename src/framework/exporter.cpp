@@ -45,6 +45,20 @@ QString ListExporter::withExtension(const QString& path, Format format)
     return QFileInfo(path).suffix().isEmpty() ? path + extension(format) : path;
 }
 
+ListExporter::Target ListExporter::target(const QString& typed, Format chosen)
+{
+    const QString suffix = QFileInfo(typed).suffix().toLower();
+    if (suffix == QLatin1String("xlsx"))
+        return {typed, Format::Xlsx};
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return {typed, Format::Html};
+    if (suffix == QLatin1String("txt") || suffix == QLatin1String("csv"))
+        return {typed, Format::Text};
+    if (suffix == QLatin1String("xls"))
+        return {typed + QLatin1Char('x'), Format::Xlsx};
+    return {typed + extension(chosen), chosen};
+}
+
 QString ListExporter::fileFilter()
 {
     QStringList l;

@@ -30,6 +30,14 @@ public:
 
     // The path with the format's extension appended when it has none.
     static QString withExtension(const QString& path, Format format);
+    // Where and how to write what the user typed: a known extension (.xlsx,
+    // .html/.htm, .txt/.csv, any case) decides the format; any other name
+    // gets the chosen format's extension (".xls" becomes ".xlsx").
+    struct Target {
+        QString path;
+        Format format;
+    };
+    static Target target(const QString& typed, Format chosen);
     static QString extension(Format format);
     // The save dialog's filter and the format of each of its entries.
     static QString fileFilter();

@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include "connection/dm.h"
+#include "connection/login.h"
 #include "connection/loginui.h"
 #include "data/servererrors.h"
 #include "fb/fb.h"
@@ -9,8 +10,13 @@
 #include "shell/help.h"
 #include "shell/mainwindow.h"
 #include "shell/splash.h"
+#include "shell/termination.h"
 
 #include <QCommandLineParser>
+#include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -33,6 +39,46 @@ bool GeoliraApplication::notify(QObject* receiver, QEvent* event)
         showGeneralError(e);
     }
     return false;
+}
+
+namespace {
+
+// Names of the keys that menus show next to their commands, where Qt's own
+// Russian texts keep the English ones.
+class KeyNames : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation = nullptr,
+                      int n = -1) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QShortcut") != 0 || !source)
+            return {};
+        static const QHash<QByteArray, QString> names = {
+            {"Return", QStringLiteral("Ввод")},   {"Enter", QStringLiteral("Ввод")},
+            {"Ins", QStringLiteral("Вставка")},   {"Del", QStringLiteral("Удаление")},
+            {"Backspace", QStringLiteral("Забой")},
+            {"PgUp", QStringLiteral("Стр.вверх")}, {"PgDown", QStringLiteral("Стр.вниз")},
+        };
+        return names.value(QByteArray(source));
+    }
+};
+
+} // namespace
+
+bool installQtTranslations(QCoreApplication& app)
+{
+    auto* qt = new QTranslator(&app);
+    if (!qt->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    QCoreApplication::installTranslator(new KeyNames(&app)); // asked first
+    return true;
 }
 
 void showGeneralError(const QString& message, const QString& details)
@@ -60,10 +106,8 @@ void installProgramParts(TfMain& main)
     main.setPeriodReportHandler([&main](int kind) { if (TRepDM* r = TRepDM::instance()) r->RunPeriodReport(kind, &main); });
     main.setForm22Handler([&main] { if (TRepDM* r = TRepDM::instance()) r->RunForm22(&main); });
     main.setQueryHandler([](QWidget* frame) -> QWidget* { return TfQuery::create(frame); });
-    // The subject and address parts hook in here:
-    // registers through the catalogue, the rest through the main window's
-    // setQueryHandler, setPeriodReportHandler, setForm22Handler,
-    // setUploadHandler and setLoadHandler.
+    // A new part hooks in here: registers through the catalogue, the rest
+    // through the main window's set...Handler hooks.
     main.refreshRegisterActions();
 }
 
@@ -81,6 +125,7 @@ int runGeolira(int argc, char** argv)
                                       QStringLiteral("PATH"));
     parser.addOption(database);
     parser.process(app);
+    installQtTranslations(app);
 
     TfSplash splash;
     splash.show();
@@ -88,6 +133,17 @@ int runGeolira(int argc, char** argv)
 
     TfMain main;
     installProgramParts(main);
+    // Help asked for from the login dialog must not open behind the splash.
+    TfLogin::setHelpHandler([&splash](QWidget* owner, const QString& topic) {
+        splash.hide();
+        help::ShowHelpTopic(owner, topic);
+    });
+    // SIGTERM and SIGINT end the program as "Выход" does.
+    Termination termination([&main] {
+        if (main.isVisible())
+            main.action(QStringLiteral("FileExit"))->trigger();
+        return !main.isVisible();
+    });
     // Without a window manager "maximised" means nothing: fill the screen first.
     if (QScreen* screen = main.screen())
         main.setGeometry(screen->availableGeometry());

@@ -16,6 +16,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Loads Qt's own Russian texts (standard buttons, file dialogs, key names)
+// from the system's Qt translations; false when they are not installed.
+bool installQtTranslations(QCoreApplication& app);
+
 // Shows an error that reached the top of the program: a server refusal in
 // the user's words with the server's own text in the details.
 void showGeneralError(const QString& message, const QString& details = {});

@@ -179,7 +179,7 @@ void TfMain::buildActions()
             &QAction::triggered, this, &TfMain::arrangeIcons);
     connect(makeAction(QStringLiteral("WindowCascade"), kWindow, QStringLiteral("Каскадом"),
                        QStringLiteral("Выстроить окна каскадом"), QStyle::SP_TitleBarNormalButton),
-            &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
+            &QAction::triggered, this, &TfMain::cascade);
     connect(makeAction(QStringLiteral("WindowClose"), kWindow, QStringLiteral("Закрыть"),
                        QStringLiteral("Закрыть текущее окно"), QStyle::SP_TitleBarCloseButton),
             &QAction::triggered, mdi_, &QMdiArea::closeActiveSubWindow);
@@ -341,6 +341,7 @@ void TfMain::buildStatusBar()
         auto* label = new QLabel(bar);
         label->setObjectName(QStringLiteral("panel%1").arg(i++));
         label->setFixedWidth(s.width);
+        label->setProperty("baseWidth", s.width);
         label->setAlignment(s.align | Qt::AlignVCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setFont(font);
@@ -365,6 +366,12 @@ void TfMain::setPanel(int index, const QString& text)
     if (!label)
         return;
     label->setText(text);
+    if (index > 0) {
+        // Panels 1 to 4 grow to show their whole text (a long user or role name).
+        const int margin = label->width() - label->contentsRect().width() + 8;
+        label->setFixedWidth(std::max(label->property("baseWidth").toInt(),
+                                      label->fontMetrics().horizontalAdvance(text) + margin));
+    }
     label->setToolTip(label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width() ? text : QString());
     label->repaint(); // the disconnect text must show before the connection closes
 }
@@ -488,8 +495,12 @@ void TfMain::scheduleUpdate()
 bool TfMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mdi_->viewport() &&
-        (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+        (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
+        // A hint of a window that is gone must not stay in panel 0.
+        if (event->type() == QEvent::ChildRemoved)
+            setPanel(0, QString());
         scheduleUpdate();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -528,6 +539,32 @@ void TfMain::arrangeIcons()
     }
 }
 
+void TfMain::cascade()
+{
+    // Each window keeps its own size; they step down and right from the top
+    // left corner and start again there when one would leave the frame.
+    const QRect area = mdi_->viewport()->rect();
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (!w->isMinimized() && w != active)
+            windows.append(w);
+    if (active && !active->isMinimized())
+        windows.append(active); // the active window ends on top
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 6;
+    QPoint at(0, 0);
+    for (QMdiSubWindow* w : windows) {
+        if (w->isMaximized())
+            w->showNormal();
+        if (at != QPoint(0, 0)
+            && (at.x() + w->width() > area.width() || at.y() + w->height() > area.height()))
+            at = QPoint(0, 0);
+        w->move(at);
+        w->raise();
+        at += QPoint(step, step);
+    }
+}
+
 void TfMain::tile(Qt::Orientation orientation)
 {
     QList<QMdiSubWindow*> windows;
@@ -561,9 +598,26 @@ void TfMain::changeUser()
     TDM* dm = dm_ ? dm_.data() : TDM::instance();
     if (!dm)
         return;
+    // Windows whose data cannot outlive the connection close first; the
+    // rest reopen their data under the new login or close.
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        TfChild* child = childOf(w);
+        if (!child || !child->keepsAcrossLogin())
+            w->close();
+    }
     std::unique_ptr<LoginUi> ui = loginUiFactory_ ? loginUiFactory_() : std::make_unique<DialogLoginUi>(this);
-    if (!dm->Connect(*ui))
+    if (!dm->Connect(*ui)) {
         close();
+        return;
+    }
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        TfChild* child = childOf(w);
+        if (child && !child->reopenAfterLogin())
+            w->close();
+    }
+    if (TfChild* child = childOf(mdi_->activeSubWindow()))
+        child->focusContent();
+    updateWindowActions();
 }
 
 void TfMain::showAbout()

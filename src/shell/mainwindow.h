@@ -79,6 +79,7 @@ private:
     void saveChild();
     void showAbout();
     void arrangeIcons();
+    void cascade();
     void tile(Qt::Orientation orientation);
     void scheduleUpdate();
 

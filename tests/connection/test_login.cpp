@@ -99,6 +99,22 @@ TEST(TfLogin, FocusInPasswordWhenShown)
     EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>(dlg, "edPsw"));
 }
 
+TEST(TfLogin, FocusInFirstEmptyField)
+{
+    struct Case {
+        const char* user;
+        const char* field;
+    };
+    const Case cases[] = {{"", "edUser"}, {"SYSDBA", "edPsw"}};
+    for (const Case& c : cases) {
+        TfLogin dlg;
+        dlg.setUserName(QString::fromUtf8(c.user));
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>(dlg, c.field)) << c.user;
+    }
+}
+
 struct RoleCase {
     const char* stored;
     int index;          // item chosen by SetRoleName

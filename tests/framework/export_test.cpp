@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -87,4 +88,70 @@ TEST_F(ExportTest, FailedExportLeavesNoFile)
                                                ListExporter::Format::Text), ExportError);
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_TRUE(left.isEmpty()) << left.join(',').toStdString();
+}
+
+namespace {
+
+// The first bytes of a written file tell its format.
+QString formatOnDisk(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("missing");
+    const QByteArray head = f.read(16);
+    if (head.startsWith("PK"))
+        return QStringLiteral("xlsx");
+    if (head.startsWith("<!DOCTYPE html"))
+        return QStringLiteral("html");
+    return QStringLiteral("text");
+}
+
+} // namespace
+
+TEST_F(ExportTest, TypedExtensionDecidesTheFormatThroughTheSaveDialog)
+{
+    struct Case {
+        const char* typed;
+        int filter; // entry of the save dialog's filter left chosen
+        const char* written;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"raions.html", 0, "raions.html", "html"},
+        {"raions.HTM", 0, "raions.HTM", "html"},
+        {"raions.csv", 0, "raions.csv", "text"},
+        {"raions.xlsx", 1, "raions.xlsx", "xlsx"},
+        {"raions.txt", 1, "raions.txt", "text"},
+        {"raions", 1, "raions.html", "html"},
+        {"Районы. Справочник", 0, "Районы. Справочник.xlsx", "xlsx"},
+        {"old.xls", 2, "old.xlsx", "xlsx"},
+    };
+    const QStringList filters = ListExporter::fileFilter().split(QStringLiteral(";;"));
+    for (const Case& c : cases) {
+        const QString typed = dir.filePath(QString::fromUtf8(c.typed));
+        const QString expected = dir.filePath(QString::fromUtf8(c.written));
+        QString confirmation;
+        onNextModal([&](QWidget* dlg) {
+            auto* fd = qobject_cast<QFileDialog*>(dlg);
+            ASSERT_NE(fd, nullptr) << dlg->metaObject()->className();
+            fd->selectNameFilter(filters.at(c.filter));
+            fd->selectFile(typed);
+            if (QString::fromUtf8(c.format) == QLatin1String("text"))
+                onNextModal([&](QWidget* sep) {
+                    answerMessage(QMessageBox::Ok, &confirmation, nullptr, sep);
+                    static_cast<QDialog*>(sep)->accept();
+                }, fd);
+            else
+                answerMessage(QMessageBox::Ok, &confirmation, nullptr, fd);
+            static_cast<QDialog*>(fd)->accept();
+        });
+        w->chaExport->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(formatOnDisk(expected), QString::fromUtf8(c.format)) << c.typed;
+        EXPECT_TRUE(confirmation.contains(QDir::toNativeSeparators(expected))) << c.typed << " "
+                                                                               << confirmation.toStdString();
+        QFile::remove(expected);
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << c.typed << ": " << left.join(',').toStdString();
+    }
 }

@@ -1,4 +1,6 @@
+#include "framework/catalogue.h"
 #include "framework/child.h"
+#include "land/registers.h"
 #include "shell/help.h"
 #include "shell/mainwindow.h"
 
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -45,6 +48,32 @@ TEST_F(Help, EveryWindowTopicHasAPage)
     QFile main(QDir(help::folder()).filePath(QStringLiteral("Main_window.htm")));
     ASSERT_TRUE(main.open(QIODevice::ReadOnly));
     EXPECT_TRUE(main.readAll().contains("name=\"pic2\""));
+}
+
+TEST_F(Help, PagesPromiseOnlyWhatIsBuilt)
+{
+    registerLandRegisters();
+    auto page = [](const char* topic) {
+        QFile f(QDir(help::folder()).filePath(QLatin1String(topic)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << topic;
+        return QString::fromUtf8(f.readAll());
+    };
+    // A register's page says it is being prepared while the register is not in the program.
+    const std::pair<const char*, int> registerPages[] = {
+        {"Zu.htm", 20}, {"Zu_parts.htm", 18}, {"Ug.htm", 17}, {"Obrem.htm", 15}, {"cn.htm", 14},
+        {"Po.htm", 4}, {"Sub.htm", 3}, {"Ust_doc.htm", 5}, {"Ud_doc.htm", 6}, {"Adr_sys.htm", 13}};
+    for (const auto& [topic, number] : registerPages) {
+        if (!registers::has(number)) {
+            EXPECT_TRUE(page(topic).contains(QStringLiteral("готовится"))) << topic;
+        }
+    }
+    // The export dialog writes *.xlsx; no page speaks of *.xls files.
+    const QRegularExpression xls(QStringLiteral("\\.xls(?!x)"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& name : QDir(help::folder()).entryList({QStringLiteral("*.htm")}))
+        EXPECT_FALSE(xls.match(page(name.toLatin1().constData())).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(page("Common.htm").contains(QStringLiteral("*.xlsx")));
+    // The lists have no menu of their own between "Работа" and "Справочники".
+    EXPECT_FALSE(page("Main_window.htm").contains(QStringLiteral("собственное меню")));
 }
 
 TEST_F(Help, TopicAddressKeepsTheAnchor)

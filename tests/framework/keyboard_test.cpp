@@ -1,0 +1,202 @@
+// Keyboard of the framework's windows: the opened or activated child has
+// the keyboard, its shortcuts act on it alone, a picker starts in its grid on
+// the current row, Tab leaves a grid instead of walking its cells, and a
+// child that closes itself leaves no empty frame behind.
+#include "guifixture.h"
+#include "testregister.h"
+
+#include <QLayout>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+class Keyboard : public GuiFixture {
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        exec({QStringLiteral("insert into CAD_RAION (CADNUM, TEXTNAME) values ('001', 'Первый')"),
+              QStringLiteral("insert into CAD_RAION (CADNUM, TEXTNAME) values ('002', 'Второй')"),
+              QStringLiteral("insert into CAD_RAION (CADNUM, TEXTNAME) values ('003', 'Третий')")});
+    }
+    TfTestRaions* openChild()
+    {
+        auto* w = new TfTestRaions;
+        w->showInHost();
+        w->OpenByMode(0, 0);
+        settle();
+        return w;
+    }
+    int idOf(const char* cadnum)
+    {
+        return scalar(QStringLiteral("select ID from CAD_RAION where CADNUM = '%1'").arg(QLatin1String(cadnum)));
+    }
+};
+
+} // namespace
+
+TEST_F(Keyboard, OpenedOrActivatedChildHasTheKeyboardAndItsShortcuts)
+{
+    TfTestRaions* first = openChild();
+    EXPECT_EQ(QApplication::focusWidget(), first->dxDBGrid1);
+    TfTestRaions* second = openChild();
+    EXPECT_EQ(QApplication::focusWidget(), second->dxDBGrid1);
+
+    QSignalSpy addFirst(first->chaAdd, &QAction::triggered);
+    QSignalSpy addSecond(second->chaAdd, &QAction::triggered);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(addSecond.size(), 1);
+    EXPECT_EQ(addFirst.size(), 0);
+
+    // Activation by the window list or Ctrl+Tab moves the keyboard along.
+    host.area.activateNextSubWindow();
+    settle();
+    ASSERT_EQ(host.area.activeSubWindow()->widget(), first);
+    EXPECT_EQ(QApplication::focusWidget(), first->dxDBGrid1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(addFirst.size(), 1);
+    EXPECT_EQ(addSecond.size(), 1);
+
+    // Tab never walks into the other window.
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(first->isAncestorOf(QApplication::focusWidget())) << i;
+    }
+}
+
+TEST_F(Keyboard, TabLeavesTheGridAndArrowsMoveInIt)
+{
+    TfTestRaions* w = openChild();
+    w->DATASET->first();
+    const int before = w->currentId();
+    QTest::keyClick(w->dxDBGrid1, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(w->currentId(), before); // no record change from Tab
+    EXPECT_EQ(QApplication::focusWidget(), w->dxDBGrid1); // nothing else takes Tab in a plain list
+    QTest::keyClick(w->dxDBGrid1, Qt::Key_Down);
+    EXPECT_EQ(w->currentId(), idOf("002"));
+
+    // In a picker the buttons take Tab in turn, and back again.
+    w = new TfTestRaions;
+    w->SetSelectMode(true);
+    w->OpenByMode(0, 0);
+    w->DATASET->locate(QStringLiteral("ID"), idOf("002"));
+    w->setSelectEnabled(true);
+    QWidget* focusAfterTab = nullptr;
+    QWidget* focusAfterBacktab = nullptr;
+    int idAfterTab = 0;
+    QTimer::singleShot(0, w, [&] {
+        (void)QTest::qWaitForWindowActive(w, 2000);
+        // The window's own focus widget: the offscreen platform does not
+        // always make a modal window the active one.
+        QTest::keyClick(w->dxDBGrid1, Qt::Key_Tab);
+        focusAfterTab = w->focusWidget();
+        idAfterTab = w->currentId();
+        QTest::keyClick(focusAfterTab, Qt::Key_Backtab, Qt::ShiftModifier);
+        focusAfterBacktab = w->focusWidget();
+        w->closeModal(false);
+    });
+    w->execModal();
+    ASSERT_NE(focusAfterTab, nullptr);
+    EXPECT_EQ(focusAfterTab->objectName(), QStringLiteral("bt_chaSelect")) << focusAfterTab->metaObject()->className();
+    EXPECT_EQ(idAfterTab, idOf("002"));
+    EXPECT_EQ(focusAfterBacktab, w->dxDBGrid1);
+    delete w;
+}
+
+TEST_F(Keyboard, PickerStartsInItsGridOnTheCurrentRow)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        bool chosen;
+        const char* result; // CADNUM of the row current at the end
+    };
+    const Case cases[] = {
+        {"Enter chooses the current row", {Qt::Key_Return}, true, "002"},
+        {"Down then Enter chooses the next row", {Qt::Key_Down, Qt::Key_Return}, true, "003"},
+        {"Up then Enter chooses the row above", {Qt::Key_Up, Qt::Key_Enter}, true, "001"},
+        {"Esc cancels", {Qt::Key_Down, Qt::Key_Escape}, false, "003"},
+    };
+    for (const Case& c : cases) {
+        auto* w = new TfTestRaions;
+        w->SetSelectMode(true);
+        w->setSelectEnabled(true);
+        w->LocateId = idOf("002");
+        w->OpenByMode(2, 0);
+        QWidget* focusOnOpen = nullptr;
+        int rowOnOpen = -1;
+        QTimer::singleShot(3000, w, [w] { w->closeModal(false); }); // never hang the suite
+        QTimer::singleShot(0, w, [&] {
+            (void)QTest::qWaitForWindowActive(w, 2000);
+            focusOnOpen = w->focusWidget();
+            rowOnOpen = w->dxDBGrid1->currentIndex().row();
+            for (int key : c.keys)
+                QTest::keyClick(w->focusWidget(), Qt::Key(key));
+        });
+        const bool ok = w->execModal();
+        EXPECT_EQ(focusOnOpen, w->dxDBGrid1) << c.name;
+        EXPECT_EQ(rowOnOpen, 1) << c.name;
+        EXPECT_EQ(ok, c.chosen) << c.name;
+        EXPECT_EQ(w->currentId(), idOf(c.result)) << c.name;
+        delete w;
+    }
+}
+
+TEST_F(Keyboard, ChildOpensCentredAndClosingItselfRemovesItsFrame)
+{
+    TfTestRaions* w = openChild();
+    QMdiSubWindow* sub = host.area.activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    const QRect area = host.area.viewport()->rect();
+    EXPECT_NEAR(sub->geometry().center().x(), area.center().x(), 2);
+    EXPECT_NEAR(sub->geometry().center().y(), area.center().y(), 2);
+
+    QPointer<QMdiSubWindow> frame(sub);
+    w->close(); // as the upload and load windows do on "Отмена"
+    settle();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(host.area.subWindowList().isEmpty());
+}
+
+TEST_F(Keyboard, PlainChildStartsInItsFirstFieldWhereEnterRunsAndF3PressesTheFieldButton)
+{
+    // As the upload and load windows are built: fields, "Выбрать" as the run button.
+    auto* w = new TfChild;
+    auto* first = new QLineEdit(w->clientArea());
+    auto* second = new QLineEdit(w->clientArea());
+    first->setObjectName(QStringLiteral("first"));
+    second->setObjectName(QStringLiteral("second"));
+    w->clientArea()->layout()->addWidget(first);
+    w->clientArea()->layout()->addWidget(second);
+    QAction* chooser = second->addAction(QIcon(), QLineEdit::TrailingPosition);
+    w->setSelectEnabled(true);
+    w->showInHost();
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), first);
+
+    QSignalSpy run(w->chaSelect, &QAction::triggered);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(run.size(), 1);
+
+    QSignalSpy chosen(chooser, &QAction::triggered);
+    QTest::keyClick(first, Qt::Key_F3); // no button here: nothing happens
+    EXPECT_EQ(chosen.size(), 0);
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_F3);
+    EXPECT_EQ(chosen.size(), 1) << second->actions().size();
+}
