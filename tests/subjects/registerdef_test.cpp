@@ -81,8 +81,9 @@ TEST(SubjectRegisterDefs, DerivedStatementsAreTheRegistersTexts)
         EXPECT_EQ(sql.insert, QString::fromUtf8(c.insert));
         EXPECT_EQ(sql.update, QString::fromUtf8(c.update));
         EXPECT_EQ(sql.remove, QString::fromUtf8(c.remove));
-        if (c.select)
+        if (c.select) {
             EXPECT_EQ(sql.select, QString::fromUtf8(c.select));
+        }
         EXPECT_FALSE(sql.refresh.isEmpty());
     }
 }
