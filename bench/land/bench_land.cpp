@@ -184,6 +184,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come
     const int addressPlots = argc > 1 ? std::atoi(argv[1]) : 29500;
     const int plots = argc > 2 ? std::atoi(argv[2]) : 100000;
     registerLandRegisters();

@@ -113,8 +113,13 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
                                      S("TEXTNAME")));
     holdings = land::referenceList(
         this, S("PO"),
-        S("select PO.ID, PO.Doc_ann_id, SUB_NAME.FULL_NAME, pr_podvid.textname as pravo from PO, SUB_NAME, pr_podvid "
-          "where po.zu_part_id = :id and SUB_NAME.sub_id = po.subject_id and pr_podvid.klkod = po.pr_podvid_klkod"),
+        // The part's holdings with their holders' names. Driven from PO (the
+        // outer join keeps the server from reading the whole SUB_NAME view for
+        // each part); "is not null" keeps it an inner join.
+        S("select PO.ID, PO.Doc_ann_id, SUB_NAME.FULL_NAME, pr_podvid.textname as pravo from PO "
+          "left join SUB_NAME on SUB_NAME.sub_id = po.subject_id "
+          "join pr_podvid on pr_podvid.klkod = po.pr_podvid_klkod "
+          "where po.zu_part_id = :id and SUB_NAME.sub_id is not null"),
         true);
     holdings->setMaster(parts, S("ID"), S("id"));
     landTypes = land::referenceList(this, S("ZU_UG"),
