@@ -66,11 +66,11 @@ TEST_F(Holdings, PartListShowsHoldingsAnnulledRedFooterSum)
         EXPECT_EQ(po->lbSum->text(), QStringLiteral("Площадь, кв.м.: 3000.00"));
         EXPECT_TRUE(po->chaAdd->isEnabled());
         EXPECT_FALSE(po->chaFilter->isVisible());
-        // The plot register is not in this build: the jump is off and harmless.
-        EXPECT_FALSE(po->chaDetailZU->isEnabled());
+        // The jump to the plots opens the plot register on the holding's plot.
+        ASSERT_TRUE(po->chaDetailZU->isEnabled());
         const int before = childCount();
         po->chaDetailZU->trigger();
-        EXPECT_EQ(childCount(), before);
+        EXPECT_EQ(childCount(), before + 1);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "framework/catalogue.h"
 #include "framework/child.h"
+#include "address/registers.h"
 #include "land/registers.h"
+#include "subjects/registers.h"
 #include "shell/help.h"
 #include "shell/mainwindow.h"
 
@@ -58,14 +60,14 @@ TEST_F(Help, PagesPromiseOnlyWhatIsBuilt)
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << topic;
         return QString::fromUtf8(f.readAll());
     };
-    // A register's page says it is being prepared while the register is not in the program.
+    registerSubjectRegisters();
+    registerAddressRegisters();
+    // A register's page says it is being prepared exactly while the register is not in the program.
     const std::pair<const char*, int> registerPages[] = {
         {"Zu.htm", 20}, {"Zu_parts.htm", 18}, {"Ug.htm", 17}, {"Obrem.htm", 15}, {"cn.htm", 14},
         {"Po.htm", 4}, {"Sub.htm", 3}, {"Ust_doc.htm", 5}, {"Ud_doc.htm", 6}, {"Adr_sys.htm", 13}};
     for (const auto& [topic, number] : registerPages) {
-        if (!registers::has(number)) {
-            EXPECT_TRUE(page(topic).contains(QStringLiteral("готовится"))) << topic;
-        }
+        EXPECT_EQ(page(topic).contains(QStringLiteral("готовится")), !registers::has(number)) << topic;
     }
     // The export dialog writes *.xlsx; no page speaks of *.xls files.
     const QRegularExpression xls(QStringLiteral("\\.xls(?!x)"), QRegularExpression::CaseInsensitiveOption);
