@@ -31,29 +31,16 @@ struct TestHost : ChildHost {
 };
 
 // Runs `answer` on the next modal window other than `current` once it is
-// shown and has the keyboard, as a user meets it (polling, so a modal opened
-// after other work is still caught). Until the window system activates it,
-// keys would go to the window below it and its shortcuts.
+// shown (polling, so a modal opened after other work is still caught).
 inline void onNextModal(std::function<void(QWidget*)> answer, QWidget* current = nullptr)
 {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
-    auto shown = std::make_shared<QElapsedTimer>();
     auto poll = std::make_shared<std::function<void()>>();
     QPointer<QWidget> cur(current);
-    *poll = [answer, timer, shown, poll, cur, current] {
+    *poll = [answer, timer, poll, cur, current] {
         QWidget* w = QApplication::activeModalWidget();
         if (w && w != current && w->isVisible()) {
-            if (QApplication::activeWindow() != w) {
-                if (!shown->isValid()) {
-                    shown->start();
-                    w->activateWindow();
-                }
-                if (shown->elapsed() < 1000) {
-                    QTimer::singleShot(10, *poll);
-                    return;
-                }
-            }
             answer(w);
             return;
         }
