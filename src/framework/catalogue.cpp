@@ -53,6 +53,11 @@ void add(const RegisterDef& def, Summary summary)
     add(def.number, [def](QWidget* parent) -> TfChild* { return new TfChildGrid(def, parent); }, std::move(summary));
 }
 
+void remove(Reg number)
+{
+    entries().remove(number);
+}
+
 bool has(Reg number)
 {
     return entries().contains(number);

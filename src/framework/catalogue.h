@@ -56,6 +56,8 @@ void add(Reg number, Summary summary = {})
     add(number, [](QWidget* parent) -> TfChild* { return new Window(parent); }, std::move(summary));
 }
 
+// Takes a register out of the catalogue (a program or test without it).
+void remove(Reg number);
 bool has(Reg number);
 // A new register window, a visible child of the frame (nullptr: no such register).
 TfChild* CreateRegister(Reg number);

@@ -296,8 +296,8 @@ TEST_F(Plots, SearchByNumberAndArea)
 
 TEST_F(Plots, HoldingsListNotRegisteredIsHarmless)
 {
-    if (registers::has(4))
-        GTEST_SKIP() << "the holdings list is registered in this program";
+    registers::remove(Reg::PO);
+    ASSERT_FALSE(registers::has(Reg::PO));
     seedPlotBooks();
     addPlot(QStringLiteral("001"), 1000);
     auto* w = openPlots();
