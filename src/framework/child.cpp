@@ -100,20 +100,6 @@ TfChild::TfChild(QWidget* parent) : QWidget(parent)
     chaCancel = makeAction(this, "chaCancel", QStringLiteral("Отмена"), QStringLiteral("Отмена"),
                            {QKeySequence(Qt::Key_Escape)});
     chaHelp = makeAction(this, "chaHelp", QStringLiteral("Справка"), QString(), {QKeySequence(Qt::Key_F1)});
-    // F3 in a field with a button of its own (a folder or file chooser)
-    // presses that button, as F3 opens a lookup everywhere else.
-    auto* lookup = new QAction(this);
-    lookup->setObjectName(QStringLiteral("chaFieldButton"));
-    lookup->setShortcut(QKeySequence(Qt::Key_F3));
-    lookup->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(lookup);
-    connect(lookup, &QAction::triggered, this, [this] {
-        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!edit || !isAncestorOf(edit) || edit->actions().isEmpty())
-            return;
-        if (QAction* button = edit->actions().constFirst(); button->isEnabled())
-            button->trigger();
-    });
     chaSelect->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     chaCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
@@ -325,6 +311,19 @@ void TfChild::keyPressEvent(QKeyEvent* event)
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && chaSelect->isEnabled()) {
         chaSelect->trigger();
         return;
+    }
+    // F3 in a field with a button of its own (a folder or file chooser)
+    // presses that button, as F3 opens a lookup everywhere else. The field
+    // passes the key on to its window; a shortcut would also catch the F3
+    // meant for a dialog opened over this window.
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (edit && isAncestorOf(edit) && !edit->actions().isEmpty()) {
+            if (QAction* button = edit->actions().constFirst(); button->isEnabled()) {
+                button->trigger();
+                return;
+            }
+        }
     }
     QWidget::keyPressEvent(event);
 }
