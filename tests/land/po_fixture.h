@@ -88,5 +88,11 @@ protected:
         const auto subs = host.area.subWindowList();
         return subs.isEmpty() ? nullptr : qobject_cast<T*>(subs.last()->widget());
     }
-    int childCount() { return int(host.area.subWindowList().size()); }
+    // Windows closed a moment ago take their frames along once their
+    // deferred deletion has run.
+    int childCount()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return int(host.area.subWindowList().size());
+    }
 };
