@@ -113,17 +113,7 @@ TfChildGrid::TfChildGrid(QWidget* parent) : TfChild(parent)
     connect(dxDBGrid1, &QTableView::doubleClicked, this, [this] { selectOrEdit(); });
     connect(dxDBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { contextMenu()->popup(dxDBGrid1->viewport()->mapToGlobal(p)); });
-    connect(dxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        QHeaderView* h = dxDBGrid1->horizontalHeader();
-        const Qt::SortOrder order = h->isSortIndicatorShown() && h->sortIndicatorSection() == section
-                                            && h->sortIndicatorOrder() == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
-        h->setSortIndicatorShown(true);
-        h->setSortIndicator(section, order);
-        model->sort(section, order);
-        syncGridToCursor();
-    });
+    connect(dxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfChildGrid::sortByHeader);
     connect(dxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (syncing_ || !current.isValid())
@@ -215,6 +205,27 @@ void TfChildGrid::declareColumns(const std::vector<data::GridColumn>& columns)
         const int caption = metrics.horizontalAdvance(text) + 24;
         dxDBGrid1->setColumnWidth(int(i), std::max(columns[i].width, caption));
     }
+}
+
+void TfChildGrid::sortByHeader(int column)
+{
+    // A click on a column's title sorts by it; another click turns the order.
+    QHeaderView* h = dxDBGrid1->horizontalHeader();
+    const Qt::SortOrder order = h->isSortIndicatorShown() && h->sortIndicatorSection() == column
+                                        && h->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(column, order);
+    model->sort(column, order);
+    syncGridToCursor();
+}
+
+void TfChildGrid::useTwoLineGrid(TwoLineLayout layout)
+{
+    TwoLineHeader* header = makeTwoLineGrid(dxDBGrid1, std::move(layout));
+    header->setSortIndicatorShown(false);
+    connect(header, &QHeaderView::sectionClicked, this, &TfChildGrid::sortByHeader);
 }
 
 void TfChildGrid::BindEditDialog()

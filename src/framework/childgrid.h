@@ -9,6 +9,7 @@
 #include "data/datasetmodel.h"
 #include "data/selectsql.h"
 #include "framework/child.h"
+#include "framework/twolinegrid.h"
 
 #include <QStringList>
 
@@ -58,6 +59,11 @@ public:
     void declareStatements(const data::DatasetSql& sql, const QString& generator = {},
                            data::KeyDraw draw = data::KeyDraw::OnPost);
     void declareColumns(const std::vector<data::GridColumn>& columns);
+    // Draws each record on two lines under a two-row header (the columns
+    // declared first); a click on a band's title sorts by its column.
+    void useTwoLineGrid(TwoLineLayout layout);
+    // Sorts by a column as a click on its title does.
+    void sortByHeader(int column);
     // Points the edit dialog at DATASET.
     void BindEditDialog();
     data::SelectFragments fragments() const;

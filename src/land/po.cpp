@@ -2,7 +2,7 @@
 
 #include "framework/catalogue.h"
 #include "framework/errors.h"
-#include "land/celllook.h"
+#include "framework/celllook.h"
 #include "land/editpo.h"
 
 #include <QAction>
@@ -11,7 +11,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QStyle>
-#include <QTableView>
 
 namespace {
 
@@ -74,11 +73,16 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(kPO, parent)
     declareColumns(columns);
     // An annulled holding is drawn red in every cell.
     model->setRowColourWhenSet(QStringLiteral("DOC_ANN_ID"), Qt::red);
-    dxDBGrid1->setItemDelegateForColumn(cFullName, new CellLookDelegate(CellLook{.bold = true}, dxDBGrid1));
-    dxDBGrid1->setItemDelegateForColumn(cCadNum, new CellLookDelegate(CellLook{.background = QColor(0xCC, 0xFF, 0xCC)}, dxDBGrid1));
-    dxDBGrid1->setItemDelegateForColumn(cCn, new CellLookDelegate(CellLook{.background = QColor(0xFF, 0xFF, 0xC0)}, dxDBGrid1));
-    dxDBGrid1->setItemDelegateForColumn(cPravo, new CellLookDelegate(CellLook{.foreground = Qt::blue}, dxDBGrid1));
-    model->sort(cCn, Qt::AscendingOrder);
+    // Each holding on two lines: who, which plot and its purpose; then the
+    // right, the part, its area, the term and the rent.
+    TwoLineLayout layout;
+    layout.lines[0] = {{cFullName, 200, CellLook{.bold = true}},
+                       {cCadNum, 91, CellLook{.background = QColor(0xCC, 0xFF, 0xCC)}},
+                       {cCn, 355, CellLook{.background = QColor(0xFF, 0xFF, 0xC0)}}};
+    layout.lines[1] = {{cPravo, 230, CellLook{.foreground = Qt::blue}}, {cComment, 97}, {cSquare, 100},
+                       {cSrok, 72}, {cArStav, 70}};
+    useTwoLineGrid(std::move(layout));
+    sortByHeader(cCn);
 
     lbSum = new QLabel;
     lbSum->setObjectName(QStringLiteral("lbSum"));

@@ -4,7 +4,7 @@
 #include "data/selectsql.h"
 #include "framework/dbedits.h"
 #include "framework/errors.h"
-#include "land/celllook.h"
+#include "framework/celllook.h"
 #include "subjects/duplicates.h"
 #include "subjects/searchdate.h"
 

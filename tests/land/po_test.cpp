@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -71,6 +72,41 @@ TEST_F(Holdings, PartListShowsHoldingsAnnulledRedFooterSum)
         const int before = childCount();
         po->chaDetailZU->trigger();
         EXPECT_EQ(childCount(), before + 1);
+    });
+}
+
+TEST_F(Holdings, PartListDrawsEachHoldingOnTwoLinesAndSortsByTheClickedBand)
+{
+    const Ids ids = seedHoldings();
+    inPartList(ids.part, [&](TfPO* po) {
+        auto* header = qobject_cast<TwoLineHeader*>(po->dxDBGrid1->horizontalHeader());
+        ASSERT_NE(header, nullptr);
+        int visible = 0;
+        for (int c = 0; c < po->model->columnCount(); ++c)
+            visible += po->dxDBGrid1->isColumnHidden(c) ? 0 : 1;
+        EXPECT_EQ(visible, 1);
+        EXPECT_EQ(po->dxDBGrid1->rowHeight(0), 40);
+        // Sorted by the purpose at the start; export still has every column.
+        EXPECT_EQ(header->sortIndicatorSection(), 2);
+        EXPECT_EQ(po->model->columnCount(), 8);
+        const auto names = [&] {
+            QStringList list;
+            for (int r = 0; r < po->model->rowCount(); ++r)
+                list << po->model->cellText(r, 0);
+            return list;
+        };
+        const QPoint subject = header->layout().bandRect(header->recordRect(), 0).center();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, subject);
+        QStringList ascending = names();
+        ASSERT_EQ(ascending.size(), 2);
+        EXPECT_LT(ascending[0], ascending[1]);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, subject);
+        std::reverse(ascending.begin(), ascending.end());
+        EXPECT_EQ(names(), ascending);
+        // The cursor stays on its holding through the sorts.
+        const int id = po->DATASET->fieldValue(QStringLiteral("ID")).toInt();
+        const int row = po->dxDBGrid1->currentIndex().row();
+        EXPECT_EQ(po->DATASET->intValue(po->model->datasetRow(row), po->DATASET->fieldIndex(QStringLiteral("ID"))), id);
     });
 }
 
