@@ -3,7 +3,10 @@
 #include "data/dataset.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIntValidator>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QToolButton>
 
 // --- DbEdit
@@ -166,8 +169,56 @@ void DbLookupCombo::reload()
     if (!list_ || !list_->isActive())
         return;
     const int k = list_->requireField(keyField_), t = list_->requireField(textField_);
-    for (int r = 0; r < list_->rowCount(); ++r)
-        addItem(list_->displayText(r, t), list_->value(r, k));
+    if (grid_.isEmpty()) {
+        for (int r = 0; r < list_->rowCount(); ++r)
+            addItem(list_->displayText(r, t), list_->value(r, k));
+        return;
+    }
+    auto* items = qobject_cast<QStandardItemModel*>(model());
+    items->setColumnCount(int(grid_.size()));
+    std::vector<int> fields;
+    for (const auto& [name, width] : grid_)
+        fields.push_back(list_->requireField(name));
+    for (int r = 0; r < list_->rowCount(); ++r) {
+        QList<QStandardItem*> row;
+        for (size_t c = 0; c < fields.size(); ++c) {
+            auto* item = new QStandardItem(list_->displayText(r, fields[c]));
+            if (fields[c] == t)
+                item->setData(list_->value(r, k), Qt::UserRole);
+            row << item;
+        }
+        items->appendRow(row);
+    }
+    if (auto* table = qobject_cast<QTableView*>(view()))
+        for (int c = 0; c < grid_.size(); ++c)
+            table->setColumnWidth(c, grid_[c].second);
+}
+
+void DbLookupCombo::showAsGrid(const QList<QPair<QString, int>>& fieldsAndWidths, QSize popup)
+{
+    int shown = -1;
+    for (int c = 0; c < fieldsAndWidths.size(); ++c)
+        if (fieldsAndWidths[c].first.compare(textField_, Qt::CaseInsensitive) == 0)
+            shown = c;
+    if (shown < 0)
+        return;
+    grid_ = fieldsAndWidths;
+    auto* items = qobject_cast<QStandardItemModel*>(model());
+    items->setColumnCount(int(grid_.size()));
+    auto* table = new QTableView;
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(20);
+    table->setMinimumWidth(popup.width());
+    setView(table);
+    setModelColumn(shown);
+    setMaxVisibleItems(std::max(1, popup.height() / 20));
+    for (int c = 0; c < grid_.size(); ++c)
+        table->setColumnWidth(c, grid_[c].second);
+    reload();
 }
 
 void DbLookupCombo::readField()

@@ -98,10 +98,14 @@ public:
     void readField() override;
     bool writeField(QString* error) override;
     void reload();
+    // The drop-down becomes a grid of these fields of the list, whole rows
+    // chosen; the box still shows the text field, which must be one of them.
+    void showAsGrid(const QList<QPair<QString, int>>& fieldsAndWidths, QSize popup);
 
 private:
     data::Dataset* list_;
     QString keyField_, textField_;
+    QList<QPair<QString, int>> grid_;
 };
 
 // A read-only text with a lookup button: the text of a referenced row.

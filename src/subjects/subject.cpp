@@ -54,8 +54,8 @@ TfEditSubject::TfEditSubject(data::Dataset* ds, data::Dataset* opf, QWidget* par
                                    new DbLookupCombo(opf, QStringLiteral("ID"), QStringLiteral("TEXTNAME")),
                                    QStringLiteral("SUB_OPF_ID"), QStringLiteral("dxDBExtLookupEdit1"),
                                    QStringLiteral("Выберите ОПФ субъекта"));
+    dxDBExtLookupEdit1->showAsGrid({{QStringLiteral("SHORTNAME"), 95}, {QStringLiteral("TEXTNAME"), 300}}, QSize(400, 300));
     dxDBExtLookupEdit1->view()->setWindowTitle(QStringLiteral("Выбор ОПФ субъекта"));
-    dxDBExtLookupEdit1->view()->setMinimumWidth(400);
     dxDBEdit1 = addEditor(QStringLiteral("Наименование / Фамилия"), new DbEdit, QStringLiteral("FAM_NAIM"),
                           QStringLiteral("dxDBEdit1"), QStringLiteral("Наименование или фамилия субъекта"));
     dxDBEdit1->setMaxLength(100);

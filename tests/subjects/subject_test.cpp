@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 
 namespace {
 
@@ -107,14 +108,24 @@ TEST_F(Subjects, NewSubjectStoresEmptyNamesAndHasNoDocumentsButton)
     const Ids ids = seedHoldings();
     auto* w = openRegister<TfSubject>(3);
     bool docsEnabled = true;
-    QString docsText = QStringLiteral("x"), addressText = QStringLiteral("x");
+    QString docsText = QStringLiteral("x"), addressText = QStringLiteral("x"), shownText;
+    QStringList popupGrid;
     onNextModal([&](QWidget* d) {
         auto* dlg = qobject_cast<TfEditSubject*>(d);
         ASSERT_NE(dlg, nullptr);
         docsEnabled = dlg->edUdDoc->isEnabled();
         docsText = dlg->edUdDoc->text();
         addressText = dlg->edAddress->text();
-        dlg->dxDBExtLookupEdit1->setCurrentIndex(dlg->dxDBExtLookupEdit1->findText(QStringLiteral("Физическое лицо")));
+        // The legal form drops down as a grid: short name, then full name.
+        QComboBox* opf = dlg->dxDBExtLookupEdit1;
+        const int fl = opf->findText(QStringLiteral("Физическое лицо"));
+        auto* grid = qobject_cast<QTableView*>(opf->view());
+        ASSERT_NE(grid, nullptr);
+        ASSERT_GE(fl, 0);
+        popupGrid = {grid->model()->index(fl, 0).data().toString(), grid->model()->index(fl, 1).data().toString(),
+                     QString::number(grid->columnWidth(0)), QString::number(grid->columnWidth(1))};
+        opf->setCurrentIndex(fl);
+        shownText = opf->currentText();
         dlg->dxDBEdit1->setFocus();
         typeText(dlg->dxDBEdit1, QStringLiteral("Новиков"));
         dlg->dxDBMaskEdit1->setText(QStringLiteral("777"));
@@ -126,6 +137,8 @@ TEST_F(Subjects, NewSubjectStoresEmptyNamesAndHasNoDocumentsButton)
         dlg->daOk->trigger();
     });
     w->chaAdd->trigger();
+    EXPECT_EQ(popupGrid, QStringList({"ФЛ", "Физическое лицо", "95", "300"}));
+    EXPECT_EQ(shownText, QStringLiteral("Физическое лицо"));
     EXPECT_FALSE(docsEnabled);
     EXPECT_EQ(docsText, QString());
     EXPECT_EQ(addressText, QString());
