@@ -14,31 +14,42 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace subjects {
 
 QString duplicateSubjectsSql()
 {
-    // One pass over the table: two window counts per subject (same tax
-    // number; same name and date, ignoring case), then only the members of
-    // a group of two or more, each with its number of holdings. A subject
-    // that shares both is listed in its tax-number group.
+    // Two grouped passes over the table find the keys shared by two or more
+    // subjects (a tax number; a name and date, ignoring case); the members
+    // of each group are then read by the tax-number index and by a hash join
+    // on the name key, each with its number of holdings. A subject that
+    // shares both is listed in its tax-number group only.
+    const auto upper = [](const QString& column) {
+        return QStringLiteral("upper(coalesce(%1, '') collate pxw_cyrl)").arg(column);
+    };
     return QStringLiteral(
-        "select case when N_RNN > 1 and RNN <> '' then cast('РНН' as varchar(20) character set win1251) "
-        "else 'ФИО и дата' end as KIND, "
-        "case when N_RNN > 1 and RNN <> '' then cast(RNN as varchar(200) character set win1251) "
-        "else upper(trim(FAM_NAIM) || ' ' || trim(coalesce(IM, '')) || ' ' || trim(coalesce(OTCH, '')) collate pxw_cyrl) "
-        "|| ' ' || lpad(extract(day from DATARR), 2, '0') || '.' || lpad(extract(month from DATARR), 2, '0') || '.' "
-        "|| extract(year from DATARR) end as GROUP_KEY, "
-        "ID, FAM_NAIM, IM, OTCH, DATARR, RNN, "
-        "case when N_RNN > 1 and RNN <> '' then N_RNN else N_NAME end as GROUP_SIZE, "
-        "(select count(*) from PO where PO.SUBJECT_ID = S.ID) as HOLDINGS "
-        "from (select ID, FAM_NAIM, IM, OTCH, DATARR, RNN, "
-        "count(*) over (partition by RNN) as N_RNN, "
-        "count(*) over (partition by DATARR, upper(FAM_NAIM collate pxw_cyrl), upper(coalesce(IM, '') collate pxw_cyrl), "
-        "upper(coalesce(OTCH, '') collate pxw_cyrl)) as N_NAME "
-        "from SUBJECT) S "
-        "where (N_RNN > 1 and RNN <> '') or N_NAME > 1 "
-        "order by 1, 2, 3");
+               "select cast('РНН' as varchar(20) character set win1251) as KIND, "
+               "cast(S.RNN as varchar(200) character set win1251) as GROUP_KEY, "
+               "S.ID, S.FAM_NAIM, S.IM, S.OTCH, S.DATARR, S.RNN, R.N as GROUP_SIZE, "
+               "(select count(*) from PO where PO.SUBJECT_ID = S.ID) as HOLDINGS "
+               "from (select RNN, count(*) as N from SUBJECT where RNN <> '' group by RNN having count(*) > 1) R "
+               "join SUBJECT S on S.RNN = R.RNN "
+               "union all "
+               "select 'ФИО и дата', "
+               "upper(trim(S.FAM_NAIM) || ' ' || trim(coalesce(S.IM, '')) || ' ' || trim(coalesce(S.OTCH, '')) "
+               "collate pxw_cyrl) || ' ' || lpad(extract(day from S.DATARR), 2, '0') || '.' "
+               "|| lpad(extract(month from S.DATARR), 2, '0') || '.' || extract(year from S.DATARR), "
+               "S.ID, S.FAM_NAIM, S.IM, S.OTCH, S.DATARR, S.RNN, G.N, "
+               "(select count(*) from PO where PO.SUBJECT_ID = S.ID) "
+               "from (select DATARR, F, I, O, count(*) as N "
+               "from (select DATARR, %1, %2, %3 from SUBJECT) as K (DATARR, F, I, O) "
+               "group by DATARR, F, I, O having count(*) > 1) G "
+               "join SUBJECT S on S.DATARR = G.DATARR and %4 = G.F and %5 = G.I and %6 = G.O "
+               "where S.RNN = '' or not exists (select 1 from SUBJECT X where X.RNN = S.RNN and X.ID <> S.ID) "
+               "order by 1, 2, 3")
+        .arg(upper(u"FAM_NAIM"_s), upper(u"IM"_s), upper(u"OTCH"_s), upper(u"S.FAM_NAIM"_s), upper(u"S.IM"_s),
+             upper(u"S.OTCH"_s));
 }
 
 } // namespace subjects

@@ -24,7 +24,11 @@ TEST_F(Duplicates, GroupsBySameTaxNumberOrSameNameAndDate)
                      QStringLiteral("210987654321")).arg(ids.address),
           // Same name as Сидоров but another date: not a duplicate.
           insert.arg(QStringLiteral("Сидоров"), QStringLiteral("Пётр"), QString(), QStringLiteral("21.05.1980"),
-                     QStringLiteral("111111111111")).arg(ids.address)});
+                     QStringLiteral("111111111111")).arg(ids.address),
+          // Ким's name and date with a tax number of its own: Ким stays in
+          // the tax-number group, this one is listed under the name.
+          insert.arg(QStringLiteral("Ким"), QStringLiteral("Ли"), QString(), QStringLiteral("07.07.1977"),
+                     QStringLiteral("333333333333")).arg(ids.address)});
     TfDuplicates dlg;
     dlg.load();
     data::Dataset* ds = dlg.dsDup;
@@ -33,8 +37,9 @@ TEST_F(Duplicates, GroupsBySameTaxNumberOrSameNameAndDate)
         rows << ds->displayText(r, ds->fieldIndex(QStringLiteral("KIND"))) + QLatin1Char('|')
                     + ds->displayText(r, ds->fieldIndex(QStringLiteral("FAM_NAIM"))) + QLatin1Char('|')
                     + ds->displayText(r, ds->fieldIndex(QStringLiteral("HOLDINGS")));
-    EXPECT_EQ(rows, (QStringList{"РНН|Петрова|1", "РНН|Ким|0", "ФИО и дата|Иванов|1", "ФИО и дата|ИВАНОВ|0"}));
-    EXPECT_EQ(dlg.lbCount->text(), QStringLiteral("Групп: 2, записей: 4"));
+    EXPECT_EQ(rows, (QStringList{"РНН|Петрова|1", "РНН|Ким|0", "ФИО и дата|Иванов|1", "ФИО и дата|ИВАНОВ|0",
+                                 "ФИО и дата|Ким|0"}));
+    EXPECT_EQ(dlg.lbCount->text(), QStringLiteral("Групп: 3, записей: 5"));
 }
 
 TEST_F(Duplicates, GoShowsChosenSubjectInRegister)
