@@ -11,6 +11,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QStyle>
+#include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,9 +78,12 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(kPO, parent)
     model->setRowColourWhenSet(QStringLiteral("DOC_ANN_ID"), Qt::red);
     // Each holding on two lines: who, which plot and its purpose; then the
     // right, the part, its area, the term and the rent.
+    // The plot's number is never cut: its band fits a full cadastral number.
+    const int cadNumWidth =
+        std::max(91, dxDBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("00-000-000-0000")) + 12);
     TwoLineLayout layout;
     layout.lines[0] = {{cFullName, 200, CellLook{.bold = true}},
-                       {cCadNum, 91, CellLook{.background = QColor(0xCC, 0xFF, 0xCC)}},
+                       {cCadNum, cadNumWidth, CellLook{.background = QColor(0xCC, 0xFF, 0xCC)}},
                        {cCn, 355, CellLook{.background = QColor(0xFF, 0xFF, 0xC0)}}};
     layout.lines[1] = {{cPravo, 230, CellLook{.foreground = Qt::blue}}, {cComment, 97}, {cSquare, 100},
                        {cSrok, 72}, {cArStav, 70}};
