@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using data::FieldDef;
 using namespace Qt::StringLiterals;
 
@@ -171,6 +173,8 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
         k->setFont(f);
         zuValues->setItem(r, 0, k);
         zuValues->setItem(r, 1, new QTableWidgetItem);
+        // The key column shows every caption whole.
+        zuValues->setColumnWidth(0, std::max(zuValues->columnWidth(0), QFontMetrics(f).horizontalAdvance(keys[r]) + 12));
     }
 
     dxDBGrid4 = land::detailGrid(partsModel, S("dxDBGrid4"), S("Список частей данного участка"));

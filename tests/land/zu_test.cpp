@@ -199,6 +199,11 @@ TEST_F(Plots, InformationPanelValues)
     // The keys, in display order.
     EXPECT_EQ(w->zuValues->item(1, 0)->text(), QStringLiteral("Местоположение"));
     EXPECT_EQ(w->zuValues->item(7, 0)->text(), QStringLiteral("Предыдущий кад. номер"));
+    // No caption is cut.
+    for (int r = 0; r < w->zuValues->rowCount(); ++r) {
+        const QTableWidgetItem* key = w->zuValues->item(r, 0);
+        EXPECT_GT(w->zuValues->columnWidth(0), QFontMetrics(key->font()).horizontalAdvance(key->text())) << r;
+    }
 }
 
 TEST_F(Plots, HeldArrowKeyCostsOneRoundOfDetailQueries)
