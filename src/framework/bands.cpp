@@ -1,8 +1,11 @@
 #include "framework/bands.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 QLabel* addHeaderBand(QVBoxLayout* outer, int height, const QString& color)
@@ -30,4 +33,36 @@ QHBoxLayout* addBottomBand(QVBoxLayout* outer)
     layout->addStretch(1);
     outer->addWidget(bottom);
     return layout;
+}
+
+QToolButton* addBandButton(QHBoxLayout* band, QAction* a, int minimumWidth)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("bt_") + a->objectName());
+    b->setDefaultAction(a);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (minimumWidth > 0)
+        b->setMinimumWidth(minimumWidth);
+    b->setFocusPolicy(Qt::NoFocus);
+    band->addWidget(b);
+    return b;
+}
+
+OkCancel addOkCancel(QWidget* window, QHBoxLayout* band)
+{
+    auto* ok = new QAction(QStringLiteral("OK"), window);
+    ok->setObjectName(QStringLiteral("daOk"));
+    ok->setToolTip(QStringLiteral("Принять изменения"));
+    ok->setIcon(window->style()->standardIcon(QStyle::SP_DialogOkButton));
+    auto* cancel = new QAction(QStringLiteral("Отмена"), window);
+    cancel->setObjectName(QStringLiteral("daCancel"));
+    cancel->setToolTip(QStringLiteral("Отменить изменения"));
+    cancel->setIcon(window->style()->standardIcon(QStyle::SP_DialogCancelButton));
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QAction* a : {ok, cancel}) {
+        window->addAction(a);
+        addBandButton(band, a, 80);
+    }
+    return {ok, cancel};
 }

@@ -18,8 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,31 +48,13 @@ TfDialog::TfDialog(QWidget* parent) : QDialog(parent)
 
     QHBoxLayout* bl = addBottomBand(outer);
 
-    daOk = new QAction(QStringLiteral("OK"), this);
-    daOk->setObjectName(QStringLiteral("daOk"));
-    daOk->setToolTip(QStringLiteral("Принять изменения"));
-    daOk->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    daCancel = new QAction(QStringLiteral("Отмена"), this);
-    daCancel->setObjectName(QStringLiteral("daCancel"));
-    daCancel->setToolTip(QStringLiteral("Отменить изменения"));
-    daCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    daCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    const OkCancel buttons = addOkCancel(this, bl);
+    daOk = buttons.ok;
+    daCancel = buttons.cancel;
     daHelp = new QAction(QStringLiteral("Справка"), this);
     daHelp->setObjectName(QStringLiteral("daHelp"));
     daHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    addAction(daOk);
-    addAction(daCancel);
     addAction(daHelp);
-    for (QAction* a : {daOk, daCancel}) {
-        auto* b = new QToolButton;
-        b->setObjectName(QStringLiteral("bt_") + a->objectName());
-        b->setDefaultAction(a);
-        b->setAutoRaise(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setMinimumWidth(80);
-        b->setFocusPolicy(Qt::NoFocus);
-        bl->addWidget(b);
-    }
     connect(daOk, &QAction::triggered, this, &TfDialog::accept);
     connect(daCancel, &QAction::triggered, this, &TfDialog::reject);
     connect(daHelp, &QAction::triggered, this, [this] {

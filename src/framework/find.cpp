@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TfFind::TfFind(QWidget* parent) : QDialog(parent)
@@ -47,15 +46,8 @@ TfFind::TfFind(QWidget* parent) : QDialog(parent)
     addAction(faFind);
     addAction(faCancel);
     addAction(faHelp);
-    for (QAction* a : {faFind, faCancel}) {
-        auto* b = new QToolButton;
-        b->setObjectName(QStringLiteral("bt_") + a->objectName());
-        b->setDefaultAction(a);
-        b->setAutoRaise(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setFocusPolicy(Qt::NoFocus);
-        bl->addWidget(b);
-    }
+    for (QAction* a : {faFind, faCancel})
+        addBandButton(bl, a);
     connect(faFind, &QAction::triggered, this, &QDialog::accept);
     connect(faCancel, &QAction::triggered, this, &QDialog::reject);
     connect(faHelp, &QAction::triggered, this, [this] {

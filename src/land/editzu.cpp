@@ -127,27 +127,9 @@ TfSelectKZ::TfSelectKZ(const QString& initialCode, QWidget* parent) : QDialog(pa
     outer->addWidget(body, 1);
 
     QHBoxLayout* bl = addBottomBand(outer);
-    daOk = new QAction(S("OK"), this);
-    daOk->setObjectName(S("daOk"));
-    daOk->setToolTip(S("Принять изменения"));
-    daOk->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    daCancel = new QAction(S("Отмена"), this);
-    daCancel->setObjectName(S("daCancel"));
-    daCancel->setToolTip(S("Отменить изменения"));
-    daCancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    daCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    addAction(daOk);
-    addAction(daCancel);
-    for (QAction* a : {daOk, daCancel}) {
-        auto* b = new QToolButton;
-        b->setObjectName(S("bt_") + a->objectName());
-        b->setDefaultAction(a);
-        b->setAutoRaise(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setMinimumWidth(80);
-        b->setFocusPolicy(Qt::NoFocus);
-        bl->addWidget(b);
-    }
+    const OkCancel buttons = addOkCancel(this, bl);
+    daOk = buttons.ok;
+    daCancel = buttons.cancel;
     connect(daOk, &QAction::triggered, this, &TfSelectKZ::accept);
     connect(daCancel, &QAction::triggered, this, &QDialog::reject);
     if (TDM* dm = TDM::instance(); dm && dm->isConnected())
