@@ -76,26 +76,15 @@ void TReplDM::RecordKeyTranslation(const QString& table, int number, int localId
     FindLocalId(table, number, foreignId, &current);
     if (current == localId)
         return;
-    if (current > 0) {
-        // One translation per table, number and foreign id: the newest finding wins.
-        auto& st = cached(QStringLiteral("moveTransl"),
-                          QStringLiteral("update REPL_KEYS_TRANSL set ID_VALUE_MY = :L "
-                                         "where TABLE_NAME = :T and DB_ID = :N and ID_VALUE_FOREIGN = :F"));
-        st->setInt(QStringLiteral("L"), localId);
-        st->setText(QStringLiteral("T"), table);
-        st->setInt(QStringLiteral("N"), number);
-        st->setInt(QStringLiteral("F"), foreignId);
-        st->execute();
-    } else {
-        auto& st = cached(QStringLiteral("addTransl"),
-                          QStringLiteral("insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
-                                         "values (:T, :N, :L, :F)"));
-        st->setText(QStringLiteral("T"), table);
-        st->setInt(QStringLiteral("N"), number);
-        st->setInt(QStringLiteral("L"), localId);
-        st->setInt(QStringLiteral("F"), foreignId);
-        st->execute();
-    }
+    // One translation per table, number and foreign id: the newest finding wins.
+    auto& st = cached(QStringLiteral("putTransl"),
+                      QStringLiteral("update or insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
+                                     "values (:T, :N, :L, :F) matching (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"));
+    st->setText(QStringLiteral("T"), table);
+    st->setInt(QStringLiteral("N"), number);
+    st->setInt(QStringLiteral("L"), localId);
+    st->setInt(QStringLiteral("F"), foreignId);
+    st->execute();
     transl_.insert(translKey(table, number, foreignId), localId);
     if (preloaded_.contains(number))
         translatedLocal_.insert(table + QLatin1Char('#') + QString::number(localId));
