@@ -504,6 +504,7 @@ create index IDX_DOC_UD_ORG_TEXTNAME on DOC_UD_ORG (TEXTNAME);
 
 create index IDX_SUBJECT_RNN on SUBJECT (RNN);
 create index IDX_SUBJECT_FAM_NAIM on SUBJECT (FAM_NAIM);
+create index IDX_SUBJECT_DATARR on SUBJECT (DATARR);
 create index IDX_UDDOC_NOMER on UDDOC (NOMER);
 create index IDX_DOC_UST_NOMER on DOC_UST (NOMER);
 create index IDX_DOC_UD_NOMER on DOC_UD (NOMER);

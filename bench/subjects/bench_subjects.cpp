@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -214,15 +215,27 @@ int main(int argc, char** argv)
                 po->close();
         }
 
-        // The duplicate finder.
+        // The duplicate finder: the groups, then the members of one group.
         {
             int rows = 0;
-            const double bare = bareFetch(dm, subjects::duplicateSubjectsSql(), &rows);
+            const double bare = bareFetch(dm, subjects::duplicateGroupsSql(), &rows);
             QElapsedTimer t;
             t.start();
             TfDuplicates d;
             d.load();
-            report("duplicate finder", d.dsDup->rowCount(), ms(t), bare);
+            report("duplicate finder (groups)", d.dsDup->rowCount(), ms(t), bare);
+            qint64 members = 0;
+            for (int r = 0; r < d.dsDup->rowCount(); ++r)
+                members += d.dsDup->intValue(r, d.dsDup->fieldIndex(QStringLiteral("GROUP_SIZE")));
+            std::printf("  subjects in the groups: %lld\n", (long long)members);
+            // Showing one group's subjects: the last group (a name group,
+            // read through the date index).
+            const int last = d.dsDup->rowCount() - 1;
+            if (last > 0) {
+                t.restart();
+                d.grid->selectRow(last);
+                std::printf("  members of one group: %d rows in %.1f ms\n", d.dsMembers->rowCount(), ms(t));
+            }
         }
     }
     host.area.closeAllSubWindows();

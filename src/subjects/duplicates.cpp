@@ -7,52 +7,93 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QSet>
+#include <QSplitter>
 #include <QStyle>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace subjects {
 
-QString duplicateSubjectsSql()
+QString duplicateGroupsSql()
 {
-    // Two grouped passes over the table find the keys shared by two or more
-    // subjects (a tax number; a name and date, ignoring case); the members
-    // of each group are then read by the tax-number index and by a hash join
-    // on the name key, each with its number of holdings. A subject that
-    // shares both is listed in its tax-number group only.
+    // Two grouped passes over the table: subjects sharing a tax number, and
+    // subjects sharing a name and date ignoring case. Each group carries its
+    // key (RNN; or DATARR, F, I, O), by which its members are read when it is
+    // shown.
     const auto upper = [](const QString& column) {
         return QStringLiteral("upper(coalesce(%1, '') collate pxw_cyrl)").arg(column);
     };
     return QStringLiteral(
                "select cast('РНН' as varchar(20) character set win1251) as KIND, "
-               "cast(S.RNN as varchar(200) character set win1251) as GROUP_KEY, "
-               "S.ID, S.FAM_NAIM, S.IM, S.OTCH, S.DATARR, S.RNN, R.N as GROUP_SIZE, "
-               "(select count(*) from PO where PO.SUBJECT_ID = S.ID) as HOLDINGS "
-               "from (select RNN, count(*) as N from SUBJECT where RNN <> '' group by RNN having count(*) > 1) R "
-               "join SUBJECT S on S.RNN = R.RNN "
+               "cast(RNN as varchar(200) character set win1251) as GROUP_KEY, count(*) as GROUP_SIZE, RNN, "
+               "cast(null as date) as DATARR, cast(null as varchar(100) character set win1251) as F, "
+               "cast(null as varchar(50) character set win1251) as I, "
+               "cast(null as varchar(50) character set win1251) as O "
+               "from SUBJECT where RNN <> '' group by RNN having count(*) > 1 "
                "union all "
-               "select 'ФИО и дата', "
-               "upper(trim(S.FAM_NAIM) || ' ' || trim(coalesce(S.IM, '')) || ' ' || trim(coalesce(S.OTCH, '')) "
-               "collate pxw_cyrl) || ' ' || lpad(extract(day from S.DATARR), 2, '0') || '.' "
-               "|| lpad(extract(month from S.DATARR), 2, '0') || '.' || extract(year from S.DATARR), "
-               "S.ID, S.FAM_NAIM, S.IM, S.OTCH, S.DATARR, S.RNN, G.N, "
-               "(select count(*) from PO where PO.SUBJECT_ID = S.ID) "
-               "from (select DATARR, F, I, O, count(*) as N "
+               "select 'ФИО и дата', trim(trim(F) || ' ' || trim(I) || ' ' || trim(O)) || ' ' "
+               "|| lpad(extract(day from DATARR), 2, '0') || '.' || lpad(extract(month from DATARR), 2, '0') || '.' "
+               "|| extract(year from DATARR), count(*), null, DATARR, F, I, O "
                "from (select DATARR, %1, %2, %3 from SUBJECT) as K (DATARR, F, I, O) "
-               "group by DATARR, F, I, O having count(*) > 1) G "
-               "join SUBJECT S on S.DATARR = G.DATARR and %4 = G.F and %5 = G.I and %6 = G.O "
-               "where S.RNN = '' or not exists (select 1 from SUBJECT X where X.RNN = S.RNN and X.ID <> S.ID) "
-               "order by 1, 2, 3")
-        .arg(upper(u"FAM_NAIM"_s), upper(u"IM"_s), upper(u"OTCH"_s), upper(u"S.FAM_NAIM"_s), upper(u"S.IM"_s),
-             upper(u"S.OTCH"_s));
+               "group by DATARR, F, I, O having count(*) > 1 "
+               "order by 1, 2")
+        .arg(upper(u"FAM_NAIM"_s), upper(u"IM"_s), upper(u"OTCH"_s));
+}
+
+QString duplicateMembersSql(bool byTaxNumber)
+{
+    const auto upper = [](const QString& column) {
+        return QStringLiteral("upper(coalesce(S.%1, '') collate pxw_cyrl)").arg(column);
+    };
+    return QStringLiteral("select S.ID, S.FAM_NAIM, S.IM, S.OTCH, S.DATARR, S.RNN, "
+                          "(select count(*) from PO where PO.SUBJECT_ID = S.ID) as HOLDINGS "
+                          "from SUBJECT S where ")
+           + (byTaxNumber ? QStringLiteral("S.RNN = :RNN")
+                          : QStringLiteral("S.DATARR = :DATARR and %1 = :F and %2 = :I and %3 = :O")
+                                .arg(upper(u"FAM_NAIM"_s), upper(u"IM"_s), upper(u"OTCH"_s)))
+           + QStringLiteral(" order by S.ID");
 }
 
 } // namespace subjects
+
+namespace {
+
+QTableView* listGrid(data::DatasetModel* model, const QString& name, const QString& hint)
+{
+    auto* grid = new QTableView;
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->verticalHeader()->hide();
+    grid->setToolTip(hint);
+    grid->setStatusTip(hint);
+    for (int c = 0; c < model->columnCount(); ++c)
+        grid->setColumnWidth(c, model->columns()[size_t(c)].width);
+    return grid;
+}
+
+data::Dataset* viewDataset(QObject* owner, const QString& name, const QString& sql)
+{
+    auto* ds = new data::Dataset(owner);
+    ds->setObjectName(name);
+    if (TDM* dm = TDM::instance()) {
+        ds->setDatabase(&dm->DBConn(), &dm->IBViewTrans());
+        QObject::connect(dm, &TDM::connectionClosing, ds, &data::Dataset::release);
+    }
+    ds->setSql({sql, {}, {}, {}, {}});
+    ds->setReadOnly(true);
+    return ds;
+}
+
+} // namespace
 
 TfDuplicates::TfDuplicates(QWidget* parent) : QDialog(parent)
 {
@@ -65,38 +106,34 @@ TfDuplicates::TfDuplicates(QWidget* parent) : QDialog(parent)
     addHeaderBand(outer, 33, QStringLiteral("aqua"))
         ->setText(QStringLiteral("Субъекты с одинаковым РНН или с одинаковыми ФИО и датой"));
 
-    dsDup = new data::Dataset(this);
-    dsDup->setObjectName(QStringLiteral("dsDup"));
-    if (TDM* dm = TDM::instance()) {
-        dsDup->setDatabase(&dm->DBConn(), &dm->IBViewTrans());
-        connect(dm, &TDM::connectionClosing, dsDup, &data::Dataset::release);
-    }
-    dsDup->setSql({subjects::duplicateSubjectsSql(), {}, {}, {}, {}});
-    dsDup->setReadOnly(true);
+    dsDup = viewDataset(this, QStringLiteral("dsDup"), subjects::duplicateGroupsSql());
     model = new data::DatasetModel(dsDup, this);
-    const std::vector<data::GridColumn> columns = {
-        {QStringLiteral("KIND"), QStringLiteral("Совпадение"), 90},
-        {QStringLiteral("GROUP_KEY"), QStringLiteral("Общее значение"), 220},
-        {QStringLiteral("FAM_NAIM"), QStringLiteral("Фамилия / Наименование"), 161},
-        {QStringLiteral("IM"), QStringLiteral("Имя"), 82},
-        {QStringLiteral("OTCH"), QStringLiteral("Отчество"), 90},
-        {QStringLiteral("DATARR"), QStringLiteral("Дата рожд./рег."), 100, Qt::AlignCenter},
-        {QStringLiteral("RNN"), QStringLiteral("РНН"), 95},
-        {QStringLiteral("HOLDINGS"), QStringLiteral("Правоотношений"), 100, Qt::AlignCenter},
-    };
-    model->setColumns(columns);
-    grid = new QTableView;
-    grid->setObjectName(QStringLiteral("dxDBGrid1"));
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->verticalHeader()->hide();
-    grid->setToolTip(QStringLiteral("Двойной щелчок или Enter — перейти к субъекту"));
-    for (size_t i = 0; i < columns.size(); ++i)
-        grid->setColumnWidth(int(i), columns[i].width);
-    outer->addWidget(grid, 1);
+    model->setColumns({
+        {QStringLiteral("KIND"), QStringLiteral("Совпадение"), 100},
+        {QStringLiteral("GROUP_KEY"), QStringLiteral("Общее значение"), 420},
+        {QStringLiteral("GROUP_SIZE"), QStringLiteral("Записей"), 80, Qt::AlignCenter},
+    });
+    grid = listGrid(model, QStringLiteral("dxDBGrid1"), QStringLiteral("Группы возможных дубликатов; Enter — к субъектам группы"));
+
+    dsMembers = viewDataset(this, QStringLiteral("dsMembers"), subjects::duplicateMembersSql(true));
+    membersModel = new data::DatasetModel(dsMembers, this);
+    membersModel->setColumns({
+        {QStringLiteral("FAM_NAIM"), QStringLiteral("Фамилия / Наименование"), 200},
+        {QStringLiteral("IM"), QStringLiteral("Имя"), 100},
+        {QStringLiteral("OTCH"), QStringLiteral("Отчество"), 120},
+        {QStringLiteral("DATARR"), QStringLiteral("Дата рожд./рег."), 110, Qt::AlignCenter},
+        {QStringLiteral("RNN"), QStringLiteral("РНН"), 110},
+        {QStringLiteral("HOLDINGS"), QStringLiteral("Правоотношений"), 110, Qt::AlignCenter},
+    });
+    gridMembers = listGrid(membersModel, QStringLiteral("dxDBGrid2"),
+                           QStringLiteral("Субъекты группы; двойной щелчок или Enter — перейти к субъекту"));
+
+    auto* split = new QSplitter(Qt::Vertical);
+    split->addWidget(grid);
+    split->addWidget(gridMembers);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    outer->addWidget(split, 1);
 
     QHBoxLayout* bl = addBottomBand(outer);
     lbCount = new QLabel;
@@ -111,43 +148,78 @@ TfDuplicates::TfDuplicates(QWidget* parent) : QDialog(parent)
     daClose->setObjectName(QStringLiteral("daClose"));
     daClose->setShortcut(QKeySequence(Qt::Key_Escape));
     daClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    addAction(daGo);
-    addAction(daClose);
     for (QAction* a : {daGo, daClose}) {
-        auto* b = new QToolButton;
-        b->setDefaultAction(a);
-        b->setAutoRaise(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setFocusPolicy(Qt::NoFocus);
-        bl->addWidget(b);
+        addAction(a);
+        addBandButton(bl, a);
     }
     connect(daGo, &QAction::triggered, this, &TfDuplicates::go);
     connect(daClose, &QAction::triggered, this, &QDialog::reject);
-    connect(grid, &QTableView::doubleClicked, this, &TfDuplicates::go);
-    connect(grid, &QTableView::activated, this, &TfDuplicates::go);
-    resize(960, 520);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfDuplicates::showMembers);
+    connect(gridMembers, &QTableView::doubleClicked, this, &TfDuplicates::go);
+    grid->installEventFilter(this);
+    gridMembers->installEventFilter(this);
+    resize(960, 560);
 }
 
 void TfDuplicates::load()
 {
     dsDup->close();
     dsDup->open();
-    QSet<QString> groups;
-    const int kind = dsDup->fieldIndex(QStringLiteral("KIND")), key = dsDup->fieldIndex(QStringLiteral("GROUP_KEY"));
+    qint64 members = 0;
+    const int size = dsDup->fieldIndex(QStringLiteral("GROUP_SIZE"));
     for (int r = 0; r < dsDup->rowCount(); ++r)
-        groups.insert(dsDup->displayText(r, kind) + QLatin1Char('\x1f') + dsDup->displayText(r, key));
-    lbCount->setText(QStringLiteral("Групп: %1, записей: %2").arg(groups.size()).arg(dsDup->rowCount()));
-    daGo->setEnabled(dsDup->rowCount() > 0);
+        members += dsDup->intValue(r, size);
+    lbCount->setText(QStringLiteral("Групп: %1, записей: %2").arg(dsDup->rowCount()).arg(members));
     if (dsDup->rowCount() > 0)
         grid->selectRow(0);
+    showMembers();
+    grid->setFocus();
+}
+
+void TfDuplicates::showMembers()
+{
+    const QModelIndex current = grid->currentIndex();
+    const int row = current.isValid() ? model->datasetRow(current.row()) : -1;
+    dsMembers->close();
+    if (row >= 0) {
+        const auto value = [&](const char* field) { return dsDup->value(row, dsDup->fieldIndex(QLatin1String(field))); };
+        const bool byTaxNumber = !value("RNN").isNull();
+        dsMembers->setSql({subjects::duplicateMembersSql(byTaxNumber), {}, {}, {}, {}});
+        if (byTaxNumber) {
+            dsMembers->setParam(QStringLiteral("RNN"), value("RNN"));
+        } else {
+            for (const char* field : {"DATARR", "F", "I", "O"})
+                dsMembers->setParam(QLatin1String(field), value(field));
+        }
+        dsMembers->open();
+    }
+    if (dsMembers->isActive() && dsMembers->rowCount() > 0)
+        gridMembers->selectRow(0);
+    daGo->setEnabled(dsMembers->isActive() && dsMembers->rowCount() > 0);
+}
+
+bool TfDuplicates::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter on a group goes to its subjects; on a subject, to the register.
+            if (watched == grid)
+                gridMembers->setFocus();
+            else if (watched == gridMembers)
+                go();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfDuplicates::go()
 {
-    const QModelIndex current = grid->currentIndex();
-    const int row = current.isValid() ? model->datasetRow(current.row()) : -1;
+    const QModelIndex current = gridMembers->currentIndex();
+    const int row = current.isValid() ? membersModel->datasetRow(current.row()) : -1;
     if (row < 0)
         return;
-    chosen_ = int(dsDup->intValue(row, dsDup->fieldIndex(QStringLiteral("ID"))));
+    chosen_ = int(dsMembers->intValue(row, dsMembers->fieldIndex(QStringLiteral("ID"))));
     accept();
 }

@@ -28,18 +28,40 @@ TEST_F(Duplicates, GroupsBySameTaxNumberOrSameNameAndDate)
           // Ким's name and date with a tax number of its own: Ким stays in
           // the tax-number group, this one is listed under the name.
           insert.arg(QStringLiteral("Ким"), QStringLiteral("Ли"), QString(), QStringLiteral("07.07.1977"),
-                     QStringLiteral("333333333333")).arg(ids.address)});
+                     QStringLiteral("333333333333")).arg(ids.address),
+          // A name with an apostrophe, twice.
+          insert.arg(QStringLiteral("О''Нил"), QStringLiteral("Шон"), QString(), QStringLiteral("17.03.1970"),
+                     QStringLiteral("444444444444")).arg(ids.address),
+          insert.arg(QStringLiteral("о''нил"), QStringLiteral("шон"), QString(), QStringLiteral("17.03.1970"),
+                     QStringLiteral("444444444445")).arg(ids.address)});
     TfDuplicates dlg;
     dlg.load();
-    data::Dataset* ds = dlg.dsDup;
-    QStringList rows;
-    for (int r = 0; r < ds->rowCount(); ++r)
-        rows << ds->displayText(r, ds->fieldIndex(QStringLiteral("KIND"))) + QLatin1Char('|')
-                    + ds->displayText(r, ds->fieldIndex(QStringLiteral("FAM_NAIM"))) + QLatin1Char('|')
-                    + ds->displayText(r, ds->fieldIndex(QStringLiteral("HOLDINGS")));
-    EXPECT_EQ(rows, (QStringList{"РНН|Петрова|1", "РНН|Ким|0", "ФИО и дата|Иванов|1", "ФИО и дата|ИВАНОВ|0",
-                                 "ФИО и дата|Ким|0"}));
-    EXPECT_EQ(dlg.lbCount->text(), QStringLiteral("Групп: 3, записей: 5"));
+    const auto rows = [](data::Dataset* ds, const QStringList& fields) {
+        QStringList list;
+        for (int r = 0; r < ds->rowCount(); ++r) {
+            QStringList cells;
+            for (const QString& f : fields)
+                cells << ds->displayText(r, ds->fieldIndex(f));
+            list << cells.join(QLatin1Char('|'));
+        }
+        return list;
+    };
+    // Ким shares Петрова's tax number and another subject's name and date:
+    // a member of both groups.
+    struct Group { QString group; QStringList members; };
+    const Group groups[] = {
+        {"РНН|210987654321|2", {"Петрова|1", "Ким|0"}},
+        {"ФИО и дата|ИВАНОВ ИВАН ИВАНОВИЧ 01.02.1960|2", {"Иванов|1", "ИВАНОВ|0"}},
+        {"ФИО и дата|КИМ ЛИ 07.07.1977|2", {"Ким|0", "Ким|0"}},
+        {"ФИО и дата|О'НИЛ ШОН 17.03.1970|2", {"О'Нил|0", "о'нил|0"}},
+    };
+    ASSERT_EQ(dlg.dsDup->rowCount(), int(std::size(groups)));
+    for (int g = 0; g < dlg.dsDup->rowCount(); ++g) {
+        dlg.grid->selectRow(g);
+        EXPECT_EQ(rows(dlg.dsDup, {"KIND", "GROUP_KEY", "GROUP_SIZE"})[g], groups[g].group);
+        EXPECT_EQ(rows(dlg.dsMembers, {"FAM_NAIM", "HOLDINGS"}), groups[g].members) << g;
+    }
+    EXPECT_EQ(dlg.lbCount->text(), QStringLiteral("Групп: 4, записей: 8"));
 }
 
 TEST_F(Duplicates, GoShowsChosenSubjectInRegister)
@@ -51,9 +73,13 @@ TEST_F(Duplicates, GoShowsChosenSubjectInRegister)
     onNextModal([](QWidget* d) {
         auto* dlg = qobject_cast<TfDuplicates*>(d);
         ASSERT_NE(dlg, nullptr);
-        ASSERT_EQ(dlg->dsDup->rowCount(), 2);
-        dlg->grid->selectRow(1);
+        ASSERT_EQ(dlg->dsDup->rowCount(), 1);
+        // Enter on the group goes to its subjects, Enter on a subject to the register.
         QTest::keyClick(dlg->grid, Qt::Key_Return);
+        EXPECT_EQ(dlg->focusWidget(), dlg->gridMembers);
+        ASSERT_EQ(dlg->dsMembers->rowCount(), 2);
+        dlg->gridMembers->selectRow(1);
+        QTest::keyClick(dlg->gridMembers, Qt::Key_Return);
     });
     w->chaDuplicates->trigger();
     EXPECT_EQ(column(w, QStringLiteral("FAM_NAIM")), QStringList{"Ким"});
