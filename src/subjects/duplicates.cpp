@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace subjects {
@@ -23,7 +25,7 @@ QString duplicateGroupsSql()
     // Two grouped passes over the table: subjects sharing a tax number, and
     // subjects sharing a name and date ignoring case. Each group carries its
     // key (RNN; or DATARR, F, I, O), by which its members are read when it is
-    // shown.
+    // shown. Tax numbers first, then names alphabetically, then dates.
     const auto upper = [](const QString& column) {
         return QStringLiteral("upper(coalesce(%1, '') collate pxw_cyrl)").arg(column);
     };
@@ -40,7 +42,7 @@ QString duplicateGroupsSql()
                "|| extract(year from DATARR), count(*), null, DATARR, F, I, O "
                "from (select DATARR, %1, %2, %3 from SUBJECT) as K (DATARR, F, I, O) "
                "group by DATARR, F, I, O having count(*) > 1 "
-               "order by 1, 2")
+               "order by 1, 4, 6, 7, 8, 5")
         .arg(upper(u"FAM_NAIM"_s), upper(u"IM"_s), upper(u"OTCH"_s));
 }
 
@@ -75,8 +77,13 @@ QTableView* listGrid(data::DatasetModel* model, const QString& name, const QStri
     grid->verticalHeader()->hide();
     grid->setToolTip(hint);
     grid->setStatusTip(hint);
+    // Never narrower than the column's title.
+    QFont bold = grid->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
     for (int c = 0; c < model->columnCount(); ++c)
-        grid->setColumnWidth(c, model->columns()[size_t(c)].width);
+        grid->setColumnWidth(c, std::max(model->columns()[size_t(c)].width,
+                                         metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + 24));
     return grid;
 }
 

@@ -18,7 +18,7 @@ class DatasetModel;
 namespace subjects {
 // Rows: KIND, GROUP_KEY, GROUP_SIZE and the group's key: RNN for a shared
 // tax number, else DATARR and the upper-cased names F, I, O; ordered by
-// kind and group.
+// kind, tax number or names, then date.
 QString duplicateGroupsSql();
 // The members of one group (ID, FAM_NAIM, IM, OTCH, DATARR, RNN, HOLDINGS,
 // ordered by ID): by :RNN, or by :DATARR, :F, :I, :O.

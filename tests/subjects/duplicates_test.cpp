@@ -29,6 +29,11 @@ TEST_F(Duplicates, GroupsBySameTaxNumberOrSameNameAndDate)
           // the tax-number group, this one is listed under the name.
           insert.arg(QStringLiteral("Ким"), QStringLiteral("Ли"), QString(), QStringLiteral("07.07.1977"),
                      QStringLiteral("333333333333")).arg(ids.address),
+          // Иванов twice more, born a year later: the group follows by date.
+          insert.arg(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"), QStringLiteral("01.01.1961"),
+                     QStringLiteral("555555555501")).arg(ids.address),
+          insert.arg(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"), QStringLiteral("01.01.1961"),
+                     QStringLiteral("555555555502")).arg(ids.address),
           // A name with an apostrophe, twice.
           insert.arg(QStringLiteral("О''Нил"), QStringLiteral("Шон"), QString(), QStringLiteral("17.03.1970"),
                      QStringLiteral("444444444444")).arg(ids.address),
@@ -52,6 +57,7 @@ TEST_F(Duplicates, GroupsBySameTaxNumberOrSameNameAndDate)
     const Group groups[] = {
         {"РНН|210987654321|2", {"Петрова|1", "Ким|0"}},
         {"ФИО и дата|ИВАНОВ ИВАН ИВАНОВИЧ 01.02.1960|2", {"Иванов|1", "ИВАНОВ|0"}},
+        {"ФИО и дата|ИВАНОВ ИВАН ИВАНОВИЧ 01.01.1961|2", {"Иванов|0", "Иванов|0"}},
         {"ФИО и дата|КИМ ЛИ 07.07.1977|2", {"Ким|0", "Ким|0"}},
         {"ФИО и дата|О'НИЛ ШОН 17.03.1970|2", {"О'Нил|0", "о'нил|0"}},
     };
@@ -61,7 +67,7 @@ TEST_F(Duplicates, GroupsBySameTaxNumberOrSameNameAndDate)
         EXPECT_EQ(rows(dlg.dsDup, {"KIND", "GROUP_KEY", "GROUP_SIZE"})[g], groups[g].group);
         EXPECT_EQ(rows(dlg.dsMembers, {"FAM_NAIM", "HOLDINGS"}), groups[g].members) << g;
     }
-    EXPECT_EQ(dlg.lbCount->text(), QStringLiteral("Групп: 4, записей: 8"));
+    EXPECT_EQ(dlg.lbCount->text(), QStringLiteral("Групп: 5, записей: 10"));
 }
 
 TEST_F(Duplicates, GoShowsChosenSubjectInRegister)
