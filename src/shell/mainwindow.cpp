@@ -181,7 +181,8 @@ void TfMain::buildActions()
                        QStringLiteral("Выстроить окна каскадом"), QStyle::SP_TitleBarNormalButton),
             &QAction::triggered, this, &TfMain::cascade);
     connect(makeAction(QStringLiteral("WindowClose"), kWindow, QStringLiteral("Закрыть"),
-                       QStringLiteral("Закрыть текущее окно"), QStyle::SP_TitleBarCloseButton),
+                       QStringLiteral("Закрыть текущее окно"), QStyle::SP_TitleBarCloseButton,
+                       QKeySequence(Qt::CTRL | Qt::Key_F4)),
             &QAction::triggered, mdi_, &QMdiArea::closeActiveSubWindow);
     connect(makeAction(QStringLiteral("WindowMinimizeAll"), kWindow, QStringLiteral("Свернуть все"),
                        QStringLiteral("Свернуть все окна"), QStyle::SP_TitleBarMinButton),

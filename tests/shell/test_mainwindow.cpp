@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -211,6 +212,13 @@ TEST_F(MainWindow, WindowActionsFollowOpenChildren)
     EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
     EXPECT_FALSE(act("WindowCascade")->isEnabled());
     (void)child;
+    // Ctrl+F4 in a child closes it, as the menu entry does.
+    TfChild* second = openPlainChild();
+    main.activateWindow();
+    settle();
+    QTest::keyClick(second->focusWidget() ? second->focusWidget() : second, Qt::Key_F4, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
 }
 
 TEST_F(MainWindow, TilingPlacesWindowsAboveAndBeside)
