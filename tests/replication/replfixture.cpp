@@ -155,6 +155,13 @@ QString Office::uploadToday(const QString& folder, const QString& name, bool rep
     return dm->Upload(folder, name, today.addDays(-1), today, replace);
 }
 
+std::unique_ptr<fb::Attachment> Office::attachAgain()
+{
+    auto other = std::make_unique<fb::Attachment>();
+    other->connect(db_.params(QStringLiteral("DB_MANAGER")));
+    return other;
+}
+
 void rewriteTransport(const QString& path, const std::function<void(const QString&)>& edit,
                       const std::function<void(repl::Manifest&)>& editManifest)
 {

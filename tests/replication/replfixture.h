@@ -26,7 +26,12 @@ struct LogLine {
 class TestLog : public ReplObserver {
 public:
     void ClearStatus() override { lines.clear(); }
-    void AddStatus(const QString& t, const QString& s) override { lines.push_back({t, s}); }
+    void AddStatus(const QString& t, const QString& s) override
+    {
+        lines.push_back({t, s});
+        if (onStep)
+            onStep(t);
+    }
     void SetStatus(const QString& s) override
     {
         if (!lines.empty())
@@ -40,6 +45,9 @@ public:
     QString summary;
     int progressMax = -1;
     int progress = 0;
+    // Called with every step the engine announces (an upload announces each
+    // table before reading it): lets a test act in the middle of an operation.
+    std::function<void(const QString& step)> onStep;
 };
 
 // One database of the star with its engine.
@@ -70,6 +78,8 @@ public:
     QStringList orphans();
     // Upload of everything changed today into folder; returns the file path.
     QString uploadToday(const QString& folder, const QString& name = QStringLiteral("UPL"), bool replace = false);
+    // A second attachment to the same database, as another user's program.
+    std::unique_ptr<fb::Attachment> attachAgain();
 
 private:
     TestDatabase db_;
@@ -89,4 +99,15 @@ void writeRawZip(const QString& path, const std::vector<std::pair<QByteArray, QB
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < l.size(); ++i)
+        *os << (i ? ", \"" : "\"") << l[i].toStdString() << '"';
+    *os << '}';
+}
+inline void PrintTo(const QDateTime& t, std::ostream* os)
+{
+    *os << t.toString(Qt::ISODateWithMs).toStdString();
 }

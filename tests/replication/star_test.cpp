@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QSet>
 
 namespace {
 
@@ -318,6 +319,171 @@ TEST_F(Star, RowsLoadedAfterTheUploadOfTheirPeriodAreStillForwarded)
     EXPECT_EQ(main->dm->newRows() + main->dm->updatedRows() + main->dm->deletedRows(), 0);
     EXPECT_EQ(main->count("REPL_LOADED", "where LOADED >= '" + after.toString("yyyy-MM-dd HH:mm:ss") + "'"), 0);
     EXPECT_EQ(main->count("DEL_ROWS", "where LOADED >= '" + after.toString("yyyy-MM-dd HH:mm:ss") + "'"), 0);
+}
+
+// A transport file unpacked: its manifest and every extract by name.
+struct TransportFile {
+    repl::Manifest manifest;
+    std::map<QString, repl::Extract> extracts;
+
+    explicit TransportFile(const QString& path)
+    {
+        QTemporaryDir dir;
+        for (const QString& name : repl::unpackZip(path, dir.path())) {
+            const QString p = dir.path() + "/" + name;
+            if (name == repl::kManifestName) {
+                QFile f(p);
+                f.open(QIODevice::ReadOnly);
+                manifest = repl::parseManifest(f.readAll());
+            } else {
+                extracts[QString(name).chopped(4)] = repl::readExtractFile(p);
+            }
+        }
+    }
+    const repl::Extract& operator[](const QString& table) const { return extracts.at(table); }
+    // The values of one column of a table's rows, as texts, sorted.
+    QStringList column(const QString& table, const QString& col) const
+    {
+        const repl::Extract& ex = (*this)[table];
+        QStringList out;
+        for (const auto& row : ex.rows)
+            out << row[ex.columnIndex(col)].toString().trimmed();
+        out.sort();
+        return out;
+    }
+};
+
+// Every reference of a district's file that names a row neither in the file
+// nor known to the receiver: "TABLE.COLUMN=id". A reference is known when the
+// referenced row is in the file, when the file's key extract names it (a row
+// of the main database), or when the receiver translates it for the sender.
+QStringList danglingReferences(const TransportFile& file, Office& receiver)
+{
+    const int sender = file.manifest.dbNumber;
+    QSet<QString> present;
+    for (const auto& [table, ex] : file.extracts) {
+        if (table == repl::kKeysName || table == repl::kDelRowsName)
+            continue;
+        for (const auto& row : ex.rows)
+            present.insert(table + "#" + row[ex.columnIndex("ID")].toString());
+    }
+    const repl::Extract& keys = file[repl::kKeysName];
+    for (const auto& row : keys.rows)
+        present.insert(row[keys.columnIndex("TABLE_NAME")].toString().trimmed() + "#"
+                       + row[keys.columnIndex("ID_VALUE_MY")].toString());
+    QStringList out;
+    for (const auto& r : receiver.dm->rules()) {
+        const repl::Extract& ex = file[r.table];
+        for (int i = 0; i < r.translateFields.size(); ++i) {
+            const int ci = ex.columnIndex(r.translateFields[i]);
+            const QString& target = r.translateTables[i];
+            for (const auto& row : ex.rows) {
+                const int v = row[ci].toInt();
+                if (v == 0 || (target == "ADR_OBJECT" && v == 1) || present.contains(target + "#" + QString::number(v)))
+                    continue;
+                if (receiver.count("REPL_KEYS_TRANSL", QString("where TABLE_NAME = '%1' and DB_ID = %2 and ID_VALUE_FOREIGN = %3")
+                                                           .arg(target).arg(sender).arg(v))
+                    > 0)
+                    continue;
+                out << QString("%1.%2=%3").arg(r.table, r.translateFields[i]).arg(v);
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(Star, UploadReadsOneInstantWhileAnotherUserEdits)
+{
+    const Entered e = enterDistrictData(*d2, "002");
+    // A second plot with a part and a holding, to be deleted during the upload.
+    const int ust = d2->exec("select first 1 ID from DOC_UST").toInt();
+    const int ud = d2->exec("select first 1 ID from DOC_UD").toInt();
+    const int zuCn = d2->exec("select first 1 ID from ZU_CN").toInt();
+    const int doomed = d2->exec("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
+                                "values (?, '0002', ?, 800, '01021', ?) returning ID",
+                                {e.kv, e.street, zuCn}).toInt();
+    const int doomedPart = d2->exec("select ID from ZU_PART where CAD_ZU_ID = ?", {doomed}).toInt();
+    d2->exec("insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, DOC_UST_ID, DOC_UD_ID) values (?, ?, '01001001001001', ?, ?)",
+             {doomedPart, e.subject, ust, ud});
+    main->dm->Load(d2->uploadToday(files, "A"));
+    ASSERT_TRUE(main->dm->conflicts().empty());
+    tick();
+    const auto before = d2->content();
+
+    // While the upload is between its tables (subjects read, plots not yet),
+    // another user of the district commits a new subject with a plot, its
+    // whole-plot part and a holding, a new area of the first plot and the
+    // deletion of the second plot with what hangs on it.
+    bool edited = false;
+    d2->log.onStep = [&](const QString& step) {
+        if (edited || step != "Открытие таблицы CAD_ZU")
+            return;
+        edited = true;
+        auto other = d2->attachAgain();
+        fb::Transaction tr(*other);
+        auto run = [&](const QString& sql, const std::vector<QVariant>& values) {
+            fb::Statement st(*other, tr, sql);
+            for (size_t i = 0; i < values.size(); ++i)
+                st.set(int(i), values[i]);
+            st.execute();
+            return st.columnCount() > 0 ? st.value(0) : QVariant();
+        };
+        const int subject = run("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
+                                "values ('Новикова', 'Ольга', 'Ивановна', ?, '444444444444', 10, ?) returning ID",
+                                {QDate(1985, 3, 4), e.street}).toInt();
+        const int plot = run("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
+                             "values (?, '0003', ?, 950, '01021', ?) returning ID",
+                             {e.kv, e.street, zuCn}).toInt();
+        fb::Statement part(*other, tr, "select ID from ZU_PART where CAD_ZU_ID = ?");
+        part.set(0, plot);
+        part.open();
+        ASSERT_TRUE(part.fetch());
+        const int partId = part.toInt(0);
+        part.close();
+        run("insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, DOC_UST_ID, DOC_UD_ID) values (?, ?, '01001001001001', ?, ?)",
+            {partId, subject, ust, ud});
+        run("update CAD_ZU set SQUARE = 1500 where ID = ?", {e.plot});
+        run("delete from CAD_ZU where ID = ?", {doomed});
+        tr.commit();
+        other->close();
+    };
+    const QString during = d2->uploadToday(files, "B");
+    d2->log.onStep = nullptr;
+    ASSERT_TRUE(edited);
+
+    // The file holds the district as it was when the upload began.
+    const TransportFile b(during);
+    EXPECT_EQ(b.column("CAD_ZU", "SQUARE"), QStringList({"1200", "800"}));
+    EXPECT_EQ(b.column("SUBJECT", "RNN"), QStringList({"000000000002"}));
+    EXPECT_EQ(b["PO"].rows.size(), 2u);
+    EXPECT_EQ(b[repl::kDelRowsName].rows.size(), 0u);
+    for (const auto& [table, ex] : b.extracts) {
+        const int cu = ex.columnIndex("UPD");
+        if (table == repl::kKeysName || cu < 0)
+            continue;
+        for (const auto& row : ex.rows)
+            EXPECT_LE(row[cu].toDateTime(), b.manifest.made) << table.toStdString();
+    }
+    EXPECT_EQ(danglingReferences(b, *main), QStringList());
+
+    main->dm->Load(during);
+    EXPECT_TRUE(main->dm->conflicts().empty());
+    EXPECT_EQ(main->content(fromDb(2)), before);
+    EXPECT_EQ(main->orphans(), QStringList());
+
+    // The next upload carries what the other user committed.
+    const QString next = d2->uploadToday(files, "C");
+    const TransportFile c(next);
+    EXPECT_EQ(c.column("SUBJECT", "RNN"), QStringList({"000000000002", "444444444444"}));
+    EXPECT_EQ(c.column("CAD_ZU", "SQUARE"), QStringList({"1500", "950"}));
+    // The deleted plot, its part and its holding.
+    EXPECT_EQ(c.column(repl::kDelRowsName, "TABLE_NAME"), QStringList({"CAD_ZU", "PO", "ZU_PART"}));
+    EXPECT_EQ(danglingReferences(c, *main), QStringList());
+    main->dm->Load(next);
+    EXPECT_TRUE(main->dm->conflicts().empty());
+    EXPECT_EQ(main->content(fromDb(2)), d2->content());
+    EXPECT_EQ(main->count("CAD_ZU", "where CADNUM = '0002'"), 0);
+    EXPECT_EQ(main->orphans(), QStringList());
 }
 
 TEST_F(Star, DeletionWithoutTranslationIsCountedAndDeletesNothing)
