@@ -22,35 +22,52 @@ create index IDX_DOC_UST_DATAV on DOC_UST (DATAV);
 
 -- The holdings of the forms with everything the forms count them by: one row
 -- per holding and its certifying document (registered) or its annulling title
--- document (ended), with that document's date. The joins start from the
--- document: "d.ID + 0" keeps the holdings from driving the join, so a plan
--- begins with the document date index and reaches the holdings through their
--- foreign-key index. A form that filters on the right code writes it as an
+-- document (ended), with that document's date. REP_PARTS_REGISTERED stops at
+-- the quarter; REP_HOLDINGS_REGISTERED adds the holder's legal form for the
+-- forms that count by kind of holder (each join left out is a lookup saved per
+-- holding). The registered joins start from the document: "d.ID + 0" keeps the
+-- holdings from driving the join, so a plan begins with the document date
+-- index and reaches the holdings through their foreign-key index; the "+ 0"
+-- on the subject and legal-form joins keeps the small legal-form table from
+-- starting it. A form that filters on the right code writes it as an
 -- expression (PR || '') so that the right-code index cannot start the join
--- either.
-create view REP_HOLDINGS_REGISTERED (DATAV, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF,
-                                     FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA) as
-  select d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, z.KZ_SUB_KLKOD, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD,
-         po.SROK, po.AR_STAV, po.SUBJECT_ID, o.ID, o.FIZ, o.GOS, k.CAD_RAION_ID, z.ZU_CN_ID, z.SQUARE, z.SQ_POSTR, z.OCENKA
+-- either. Ended holdings are few beside the registered ones: the ended view
+-- starts from the holdings that have an annulling document and looks up its
+-- date, so no period reads more than those holdings.
+create view REP_PARTS_REGISTERED (DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, SROK, AR_STAV, SID, RID, CN, ZSQ,
+                                  SQ_POSTR, OCENKA) as
+  select d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD, po.SROK,
+         po.AR_STAV, po.SUBJECT_ID, k.CAD_RAION_ID, z.ZU_CN_ID, z.SQUARE, z.SQ_POSTR, z.OCENKA
+    from DOC_UD d
+    join PO po on po.DOC_UD_ID = d.ID + 0
+    join ZU_PART p on p.ID = po.ZU_PART_ID
+    join CAD_ZU z on z.ID = p.CAD_ZU_ID
+    join CAD_KV k on k.ID = z.CAD_KV_ID;
+
+create view REP_HOLDINGS_REGISTERED (DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, SROK, AR_STAV, SID, RID, CN, ZSQ,
+                                     SQ_POSTR, OCENKA, OPF, FIZ, GOS) as
+  select d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD, po.SROK,
+         po.AR_STAV, po.SUBJECT_ID, k.CAD_RAION_ID, z.ZU_CN_ID, z.SQUARE, z.SQ_POSTR, z.OCENKA, o.ID, o.FIZ, o.GOS
     from DOC_UD d
     join PO po on po.DOC_UD_ID = d.ID + 0
     join ZU_PART p on p.ID = po.ZU_PART_ID
     join CAD_ZU z on z.ID = p.CAD_ZU_ID
     join CAD_KV k on k.ID = z.CAD_KV_ID
-    join SUBJECT s on s.ID = po.SUBJECT_ID
-    join SUB_OPF o on o.ID = s.SUB_OPF_ID;
+    join SUBJECT s on s.ID = po.SUBJECT_ID + 0
+    join SUB_OPF o on o.ID = s.SUB_OPF_ID + 0;
 
-create view REP_HOLDINGS_ENDED (DATAV, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF,
-                                FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA) as
-  select d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, z.KZ_SUB_KLKOD, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD,
-         po.SROK, po.AR_STAV, po.SUBJECT_ID, o.ID, o.FIZ, o.GOS, k.CAD_RAION_ID, z.ZU_CN_ID, z.SQUARE, z.SQ_POSTR, z.OCENKA
-    from DOC_UST d
-    join PO po on po.DOC_ANN_ID = d.ID + 0
+create view REP_HOLDINGS_ENDED (DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, SROK, AR_STAV, SID, RID, CN, ZSQ,
+                                SQ_POSTR, OCENKA, OPF, FIZ, GOS) as
+  select d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD, po.SROK,
+         po.AR_STAV, po.SUBJECT_ID, k.CAD_RAION_ID, z.ZU_CN_ID, z.SQUARE, z.SQ_POSTR, z.OCENKA, o.ID, o.FIZ, o.GOS
+    from PO po
+    join DOC_UST d on d.ID = po.DOC_ANN_ID
     join ZU_PART p on p.ID = po.ZU_PART_ID
     join CAD_ZU z on z.ID = p.CAD_ZU_ID
     join CAD_KV k on k.ID = z.CAD_KV_ID
-    join SUBJECT s on s.ID = po.SUBJECT_ID
-    join SUB_OPF o on o.ID = s.SUB_OPF_ID;
+    join SUBJECT s on s.ID = po.SUBJECT_ID + 0
+    join SUB_OPF o on o.ID = s.SUB_OPF_ID + 0
+   where po.DOC_ANN_ID > 0;
 
 set term ^ ;
 
@@ -132,12 +149,12 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
-        from REP_HOLDINGS_REGISTERED
+      select 1 REG, PART_ID, PSQ, ZID, CAT, PR
+        from REP_PARTS_REGISTERED
        where DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))
       union all
-      select 0 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+      select 0 REG, PART_ID, PSQ, ZID, CAT, PR
         from REP_HOLDINGS_ENDED
        where DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
@@ -228,7 +245,7 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+      select 1 REG, PART_ID, PSQ, ZID, PR, FIZ, GOS
         from REP_HOLDINGS_REGISTERED
        where DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
@@ -315,12 +332,12 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
-        from REP_HOLDINGS_REGISTERED
+      select 1 REG, PART_ID, PSQ, ZID, PR, RID
+        from REP_PARTS_REGISTERED
        where DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))
       union all
-      select 0 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+      select 0 REG, PART_ID, PSQ, ZID, PR, RID
         from REP_HOLDINGS_ENDED
        where DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
@@ -406,17 +423,43 @@ declare t_temp_ha numeric(18,4) = 0;
 declare t_rent bigint = 0;
 declare t_annulled integer = 0;
 declare t_subjects integer = 0;
+declare fiz smallint;
+declare gos smallint;
+declare opf integer;
+declare s_fiz smallint;
+declare s_gos smallint;
+declare s_opf integer;
+declare s_n integer;
+declare more_s smallint = 1;
+-- Holders with a holding registered in the period, by legal form, in the
+-- order of the form's rows. Counted apart from the areas (a holder has many
+-- parts, a part many holders), but without the parts and plots unless a
+-- district filter needs them.
+declare subjects_ cursor for (
+  select o.ID, o.FIZ, o.GOS, count(distinct po.SUBJECT_ID) N
+    from DOC_UD d
+    join PO po on po.DOC_UD_ID = d.ID + 0
+    join SUBJECT s on s.ID = po.SUBJECT_ID + 0
+    join SUB_OPF o on o.ID = s.SUB_OPF_ID + 0
+   where d.DATAV between :ds and :de
+     and (:all_r = 1 or exists (select 1 from ZU_PART p join CAD_ZU z on z.ID = p.CAD_ZU_ID join CAD_KV k on k.ID = z.CAD_KV_ID
+                                 where p.ID = po.ZU_PART_ID and :ids containing (',' || k.CAD_RAION_ID || ',')))
+   group by o.FIZ, o.GOS, o.ID
+   order by o.FIZ desc, o.GOS, o.ID);
 begin
   ds = coalesce(VDATE_START, date '1900-01-01');
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
+  open subjects_;
+  fetch subjects_ into :s_opf, :s_fiz, :s_gos, :s_n;
+  if (row_count = 0) then more_s = 0;
   for with ev as (
-      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+      select 1 REG, PART_ID, PSQ, ZID, PR, AR_STAV, SID, OPF
         from REP_HOLDINGS_REGISTERED
        where DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))
       union all
-      select 0 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+      select 0 REG, PART_ID, PSQ, ZID, PR, AR_STAV, SID, OPF
         from REP_HOLDINGS_ENDED
        where DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
@@ -427,8 +470,6 @@ begin
              max(iif(REG = 1 and PR starting with '02002', 1, 0)) F_TEMP,
              sum(iif(REG = 1 and PR starting with '02002', coalesce(AR_STAV, 0), 0)) RENT
         from ev group by OPF, PART_ID, ZID, PSQ),
-    subj as (
-      select OPF, count(distinct SID) SUBJECTS from ev where REG = 1 group by OPF),
     g as (
       select OPF, sum(N_REG) HOLDINGS, count(distinct iif(HAS_REG = 1, ZID, null)) PLOTS,
              cast(coalesce(sum(PSQ * HAS_REG), 0) as numeric(18,4)) / 10000 AREA_HA, cast(coalesce(sum(PSQ * F_OWN), 0) as numeric(18,4)) / 10000 OWN_HA,
@@ -438,13 +479,19 @@ begin
     select o.SHORTNAME, o.TEXTNAME,
            trim(case when o.FIZ = 1 then 'физические лица' when o.GOS = 1 then 'государственные'
                 else 'негосударственные' end),
-           coalesce(sj.SUBJECTS, 0), g.HOLDINGS, g.PLOTS, g.AREA_HA, g.OWN_HA, g.PERM_HA, g.TEMP_HA,
-           g.RENT, g.ANNULLED
+           g.HOLDINGS, g.PLOTS, g.AREA_HA, g.OWN_HA, g.PERM_HA, g.TEMP_HA, g.RENT, g.ANNULLED, o.FIZ, o.GOS, o.ID
       from g join SUB_OPF o on o.ID = g.OPF
-      left join subj sj on sj.OPF = g.OPF
      order by o.FIZ desc, o.GOS, o.ID
-      into :SHORTNAME, :TEXTNAME, :HOLDER_KIND, :SUBJECTS, :HOLDINGS, :PLOTS, :AREA_HA, :OWN_HA, :PERM_HA, :TEMP_HA, :RENT, :ANNULLED do
+      into :SHORTNAME, :TEXTNAME, :HOLDER_KIND, :HOLDINGS, :PLOTS, :AREA_HA, :OWN_HA, :PERM_HA, :TEMP_HA, :RENT, :ANNULLED,
+           :fiz, :gos, :opf do
   begin
+    -- The subjects of this form come from the subjects cursor, in the same order.
+    while (more_s = 1 and (s_fiz > fiz or (s_fiz = fiz and (s_gos < gos or (s_gos = gos and s_opf < opf))))) do
+    begin
+      fetch subjects_ into :s_opf, :s_fiz, :s_gos, :s_n;
+      if (row_count = 0) then more_s = 0;
+    end
+    SUBJECTS = iif(more_s = 1 and s_opf = opf, s_n, 0);
     rows_ = rows_ + 1;
     t_subjects = t_subjects + SUBJECTS;
     t_holdings = t_holdings + HOLDINGS;
@@ -458,6 +505,7 @@ begin
     suspend;
   end
 
+  close subjects_;
   if (rows_ > 0) then
   begin
     SHORTNAME = null;
@@ -509,13 +557,13 @@ begin
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   t_plots = 0;
   for with ev as (
-      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
-        from REP_HOLDINGS_REGISTERED
+      select 1 REG, ZID, CAT
+        from REP_PARTS_REGISTERED
        where DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
-    pl as (select distinct ZID, CAT from ev),
+    pl as (select ZID, max(CAT) CAT, count(*) over () N_PLOTS from ev group by ZID),
     g as (
-      select left(u.UG_PODVID_KLKOD, 2) UGT, count(distinct pl.ZID) PLOTS, cast(coalesce(sum(u.SQUARE), 0) as numeric(18,4)) / 10000 AREA_HA,
+      select left(u.UG_PODVID_KLKOD, 2) UGT, max(pl.N_PLOTS) N_PLOTS, count(distinct pl.ZID) PLOTS, cast(coalesce(sum(u.SQUARE), 0) as numeric(18,4)) / 10000 AREA_HA,
              cast(coalesce(sum(iif(pl.CAT = '01', u.SQUARE, 0)), 0) as numeric(18,4)) / 10000 CAT01_HA,
              cast(coalesce(sum(iif(pl.CAT = '02', u.SQUARE, 0)), 0) as numeric(18,4)) / 10000 CAT02_HA,
              cast(coalesce(sum(iif(pl.CAT = '03', u.SQUARE, 0)), 0) as numeric(18,4)) / 10000 CAT03_HA,
@@ -523,10 +571,11 @@ begin
              cast(coalesce(sum(iif(pl.CAT = '07', u.SQUARE, 0)), 0) as numeric(18,4)) / 10000 CAT07_HA
         from pl join ZU_UG u on u.CAD_ZU_ID = pl.ZID
        group by 1)
-    select t.KLKOD, t.TEXTNAME, g.PLOTS, g.AREA_HA, g.CAT01_HA, g.CAT02_HA, g.CAT03_HA, g.CAT04_06_HA, g.CAT07_HA
+    select t.KLKOD, t.TEXTNAME, g.PLOTS, g.AREA_HA, g.CAT01_HA, g.CAT02_HA, g.CAT03_HA, g.CAT04_06_HA, g.CAT07_HA,
+           g.N_PLOTS
       from g join UG t on t.KLKOD = g.UGT
      order by t.KLKOD
-      into :KLKOD, :TEXTNAME, :PLOTS, :AREA_HA, :CAT01_HA, :CAT02_HA, :CAT03_HA, :CAT04_06_HA, :CAT07_HA do
+      into :KLKOD, :TEXTNAME, :PLOTS, :AREA_HA, :CAT01_HA, :CAT02_HA, :CAT03_HA, :CAT04_06_HA, :CAT07_HA, :t_plots do
   begin
     rows_ = rows_ + 1;
     t_area_ha = t_area_ha + AREA_HA;
@@ -537,14 +586,6 @@ begin
     t_cat07_ha = t_cat07_ha + CAT07_HA;
     suspend;
   end
-  if (rows_ > 0) then
-    with ev as (
-      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
-        from REP_HOLDINGS_REGISTERED
-       where DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || RID || ',')))
-    select count(distinct ZID) from ev into :t_plots;
-
   if (rows_ > 0) then
   begin
     KLKOD = null;
@@ -592,7 +633,7 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+      select 1 REG, ZID, CN, ZSQ, SQ_POSTR, OCENKA, FIZ
         from REP_HOLDINGS_REGISTERED
        where DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
@@ -672,7 +713,7 @@ begin
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 0 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
+      select 0 REG, PART_ID, PSQ, ZID, CAT, PR, FIZ
         from REP_HOLDINGS_ENDED
        where DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
@@ -754,13 +795,17 @@ declare t_paid_ha numeric(18,4) = 0;
 declare t_free_ha numeric(18,4) = 0;
 declare t_rent bigint = 0;
 declare t_avg_term numeric(9,1) = 0;
+declare term_sum bigint;
+declare term_n integer;
+declare t_term_sum bigint = 0;
+declare t_term_n integer = 0;
 begin
   ds = coalesce(VDATE_START, date '1900-01-01');
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
   for with ev as (
-      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
-        from REP_HOLDINGS_REGISTERED
+      select 1 REG, PART_ID, PSQ, ZID, CAT, PR, SROK, AR_STAV
+        from REP_PARTS_REGISTERED
        where PR || '' starting with '02002' and DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
@@ -776,13 +821,14 @@ begin
              cast(coalesce(sum(PSQ * F_SHORT), 0) as numeric(18,4)) / 10000 SHORT_HA, cast(coalesce(sum(PSQ * F_LONG), 0) as numeric(18,4)) / 10000 LONG_HA,
              cast(coalesce(sum(PSQ * F_PAID), 0) as numeric(18,4)) / 10000 PAID_HA, cast(coalesce(sum(PSQ * F_FREE), 0) as numeric(18,4)) / 10000 FREE_HA,
              sum(RENT) RENT,
-             iif(sum(TERM_N) = 0, null, cast(sum(TERM_SUM) as numeric(18,1)) / sum(TERM_N)) AVG_TERM
+             iif(sum(TERM_N) = 0, null, cast(sum(TERM_SUM) as numeric(18,1)) / sum(TERM_N)) AVG_TERM,
+             sum(TERM_SUM) TERM_SUM, sum(TERM_N) TERM_N
         from pp group by CAT)
     select m.KLKOD, m.TEXTNAME, g.HOLDINGS, g.PLOTS, g.AREA_HA, g.SHORT_HA, g.LONG_HA, g.PAID_HA, g.FREE_HA,
-           g.RENT, g.AVG_TERM
+           g.RENT, g.AVG_TERM, g.TERM_SUM, g.TERM_N
       from g join KZ_MAIN m on m.KLKOD = g.CAT
      order by m.KLKOD
-      into :KLKOD, :TEXTNAME, :HOLDINGS, :PLOTS, :AREA_HA, :SHORT_HA, :LONG_HA, :PAID_HA, :FREE_HA, :RENT, :AVG_TERM do
+      into :KLKOD, :TEXTNAME, :HOLDINGS, :PLOTS, :AREA_HA, :SHORT_HA, :LONG_HA, :PAID_HA, :FREE_HA, :RENT, :AVG_TERM, :term_sum, :term_n do
   begin
     rows_ = rows_ + 1;
     t_holdings = t_holdings + HOLDINGS;
@@ -793,15 +839,14 @@ begin
     t_paid_ha = t_paid_ha + PAID_HA;
     t_free_ha = t_free_ha + FREE_HA;
     t_rent = t_rent + RENT;
+    t_term_sum = t_term_sum + term_sum;
+    t_term_n = t_term_n + term_n;
     suspend;
   end
-  if (rows_ > 0) then
-    with ev as (
-      select 1 REG, PO_ID, PART_ID, PSQ, ZID, KZ, CAT, PR, SROK, AR_STAV, SID, OPF, FIZ, GOS, RID, CN, ZSQ, SQ_POSTR, OCENKA
-        from REP_HOLDINGS_REGISTERED
-       where PR || '' starting with '02002' and DATAV between :ds and :de
-        and (:all_r = 1 or :ids containing (',' || RID || ',')))
-    select cast(avg(cast(SROK as numeric(9,1))) as numeric(9,1)) from ev into :t_avg_term;
+  if (t_term_n > 0) then
+    t_avg_term = cast(t_term_sum as numeric(18,1)) / t_term_n;
+  else
+    t_avg_term = null;
 
   if (rows_ > 0) then
   begin
@@ -962,6 +1007,11 @@ grant select on ZU_UG to procedure REP_FORM_72;
 grant select on ZU_CN to procedure REP_FORM_72;
 grant select on ZU_OBREM to procedure REP_FORM_72;
 grant select on CAD_RAION to procedure REP_RAION_FILTER;
+grant select on DOC_UD to view REP_PARTS_REGISTERED;
+grant select on PO to view REP_PARTS_REGISTERED;
+grant select on ZU_PART to view REP_PARTS_REGISTERED;
+grant select on CAD_ZU to view REP_PARTS_REGISTERED;
+grant select on CAD_KV to view REP_PARTS_REGISTERED;
 grant select on DOC_UD to view REP_HOLDINGS_REGISTERED;
 grant select on DOC_UST to view REP_HOLDINGS_ENDED;
 grant select on PO to view REP_HOLDINGS_REGISTERED;
@@ -976,6 +1026,14 @@ grant select on CAD_ZU to view REP_HOLDINGS_ENDED;
 grant select on CAD_KV to view REP_HOLDINGS_ENDED;
 grant select on SUBJECT to view REP_HOLDINGS_ENDED;
 grant select on SUB_OPF to view REP_HOLDINGS_ENDED;
+grant select on REP_PARTS_REGISTERED to procedure REP_FORM_26;
+grant select on REP_PARTS_REGISTERED to procedure REP_FORM_27;
+grant select on REP_PARTS_REGISTERED to procedure REP_FORM_28;
+grant select on REP_PARTS_REGISTERED to procedure REP_FORM_68;
+grant select on REP_PARTS_REGISTERED to procedure REP_FORM_69;
+grant select on REP_PARTS_REGISTERED to procedure REP_FORM_70;
+grant select on REP_PARTS_REGISTERED to procedure REP_FORM_71;
+grant select on REP_PARTS_REGISTERED to procedure REP_FORM_72;
 grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_26;
 grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_26;
 grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_27;

@@ -210,6 +210,36 @@ TEST_F(ReportProcedures, NamesAndHolderKinds)
     tr.commit();
 }
 
+// The forms read through views and cursors of their own: a clerk who holds
+// nothing but the viewer role runs every form over every district filter.
+TEST_F(ReportProcedures, AViewerRunsEveryForm)
+{
+    {
+        fb::Transaction tr(*att);
+        att->executeImmediate(tr, QStringLiteral("grant DB_VIEWER to CLERK"));
+        tr.commit();
+    }
+    fb::Attachment clerk;
+    clerk.connect(db->params(QStringLiteral("DB_VIEWER"), QStringLiteral("CLERK")));
+    for (int form : {26, 27, 28, 68, 69, 70, 71, 72}) {
+        for (const QString& raion : {QString(), QStringLiteral("51 52")}) {
+            fb::Transaction tr(clerk, fb::TransactionOptions::snapshot());
+            fb::Statement st(clerk, tr, QStringLiteral("select * from rep_form_%1 (:vdate_start,:vdate_end,:vraion)").arg(form));
+            st.setNull(QStringLiteral("vdate_start"));
+            st.setNull(QStringLiteral("vdate_end"));
+            st.setText(QStringLiteral("vraion"), raion);
+            int rows = 0;
+            EXPECT_NO_THROW({
+                st.open();
+                while (st.fetch())
+                    ++rows;
+            }) << "form " << form;
+            EXPECT_GT(rows, 0) << "form " << form << " district " << raion.toStdString();
+            tr.commit();
+        }
+    }
+}
+
 TEST_F(ReportProcedures, EveryRoleMayRunTheForms)
 {
     for (const char* role : {"DB_VIEWER", "DB_EDITOR", "DB_REPLICATOR", "DB_MANAGER"}) {
