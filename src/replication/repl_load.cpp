@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 using repl::ReplError;
@@ -314,6 +315,82 @@ void TReplDM::DeleteRow(const QString& table, int localId)
     ++deleted_;
 }
 
+// The foreign keys that delete a replicated row with its parent (ON DELETE
+// CASCADE), read from the database: for every replicated table one statement
+// per table below it that records, before the parent goes, the rows that go
+// with it. A grandchild is found through its parent: PO through ZU_PART.
+void TReplDM::readCascades()
+{
+    cascadeSql_.clear();
+    struct Edge {
+        QString child, column;
+    };
+    QHash<QString, std::vector<Edge>> below; // parent -> children
+    {
+        fb::Statement st(att_, trans(),
+                         QStringLiteral("select trim(C.RDB$RELATION_NAME), trim(S.RDB$FIELD_NAME), trim(P.RDB$RELATION_NAME) "
+                                        "from RDB$RELATION_CONSTRAINTS C "
+                                        "join RDB$REF_CONSTRAINTS R on R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+                                        "join RDB$RELATION_CONSTRAINTS P on P.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ "
+                                        "join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                        "where C.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' and R.RDB$DELETE_RULE = 'CASCADE' "
+                                        "and (select count(*) from RDB$INDEX_SEGMENTS N where N.RDB$INDEX_NAME = C.RDB$INDEX_NAME) = 1 "
+                                        "order by 3, 1, 2"));
+        st.open();
+        while (st.fetch()) {
+            const QString child = st.toString(0), parent = st.toString(2);
+            if (rule(child) && rule(parent))
+                below[parent].push_back({child, st.toString(1)});
+        }
+    }
+    // path: the chain of (table, column pointing at the one above) from a
+    // child of the deleted table down to the table recorded.
+    std::function<void(const QString&, std::vector<Edge>&)> walk = [&](const QString& top, std::vector<Edge>& path) {
+        const QString& at = path.empty() ? top : path.back().child;
+        if (path.size() > 8)
+            return; // a cycle of cascades; the schema has none
+        for (const Edge& e : below.value(at)) {
+            path.push_back(e);
+            // X0 is the table recorded, X<n-1> the deleted table's child.
+            const int n = int(path.size());
+            QString from = QStringLiteral("%1 X0").arg(quoted(path[n - 1].child));
+            for (int k = 1; k < n; ++k)
+                from += QStringLiteral(" join %1 X%2 on X%2.ID = X%3.%4")
+                            .arg(quoted(path[n - 1 - k].child))
+                            .arg(k)
+                            .arg(k - 1)
+                            .arg(quoted(path[n - k].column));
+            cascadeSql_[top] << QStringLiteral("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID, LOADED) "
+                                               "select '%1', X0.ID, ?, ?, ? from %2 where X%3.%4 = ?")
+                                    .arg(e.child, from)
+                                    .arg(n - 1)
+                                    .arg(quoted(path[0].column));
+            walk(top, path);
+            path.pop_back();
+        }
+    };
+    for (const auto& r : rules_) {
+        std::vector<Edge> path;
+        walk(r.table, path);
+    }
+}
+
+// Records the rows that the deletion of a row is about to take with it, as
+// the load records the rows it deletes itself (the sender's deletion, its
+// time): the triggers do not record them in a load's transaction, and the
+// next upload of the main database must forward them.
+void TReplDM::recordCascade(const QString& table, int localId, const QDateTime& upd, int db)
+{
+    for (const QString& sql : cascadeSql_.value(table)) {
+        auto& st = cached(QStringLiteral("cascade ") + sql, sql);
+        st->set(0, upd);
+        st->set(1, db);
+        st->set(2, loadedAt_);
+        st->set(3, localId);
+        st->execute();
+    }
+}
+
 // A row found to duplicate another local row: what refers to it is moved to
 // the surviving row before it goes, so nothing is lost with it.
 void TReplDM::mergeDuplicate(const QString& table, int from, int to)
@@ -512,6 +589,7 @@ void TReplDM::ApplyDeletion(const LoadRow& lr)
     fb::Transaction& tr = trans();
     att_.executeImmediate(tr, QStringLiteral("SAVEPOINT REPL_DELETION"));
     try {
+        recordCascade(T, L, upd, lr.db);
         DeleteRow(T, L);
     } catch (const fb::Error& e) {
         constexpr intptr_t kForeignKey = 335544466; // isc_foreign_key
@@ -808,6 +886,7 @@ void TReplDM::Load(const QString& path)
         const int c = main_ ? sender_ : 1;
         preloadTranslations(c);
         preloadDeletions(c);
+        readCascades();
         if (main_)
             LoadKeyTranslations(folder, sender_);
         else

@@ -207,6 +207,8 @@ private:
     void RecordLoaded(TableCtx& t, int localId);
     void UpdateRow(TableCtx& t, int rowIdx, int localId);
     void DeleteRow(const QString& table, int localId);
+    void readCascades();
+    void recordCascade(const QString& table, int localId, const QDateTime& upd, int db);
     void RetargetKeyTranslation(const QString& table, int number, int oldLocal, int newLocal, int foreignId);
     void mergeDuplicate(const QString& table, int from, int to);
     void resolveForwardReferences();
@@ -244,6 +246,9 @@ private:
         int number;
     };
     std::vector<Pending> pending_;
+    // per replicated table: one insert ... select per table its deletion
+    // cascades to (children, their children), recording those rows in DEL_ROWS
+    QHash<QString, QStringList> cascadeSql_;
     QSet<QString> skipped_; // rows of the file not applied: "table#id" in the file's numbering
     std::vector<repl::Conflict> conflicts_;
     QString loadFileName_;

@@ -486,6 +486,126 @@ TEST_F(Star, UploadReadsOneInstantWhileAnotherUserEdits)
     EXPECT_EQ(main->orphans(), QStringList());
 }
 
+// A plot with everything that hangs on it: its parts, land types,
+// encumbrances, previous numbers and holdings ("TABLE#id", this database's ids).
+QStringList plotFamily(Office& o, int plot)
+{
+    QStringList out;
+    out << QString("CAD_ZU#%1").arg(plot);
+    for (const char* t : {"ZU_PART", "ZU_UG", "ZU_OBREM", "CAD_ZU_PREDCN"}) {
+        fb::Transaction tr(o.att);
+        fb::Statement st(o.att, tr, QString("select ID from %1 where CAD_ZU_ID = ?").arg(t));
+        st.set(0, plot);
+        st.open();
+        while (st.fetch())
+            out << QString("%1#%2").arg(t).arg(st.toInt(0));
+    }
+    fb::Transaction tr(o.att);
+    fb::Statement st(o.att, tr, "select P.ID from PO P join ZU_PART Z on Z.ID = P.ZU_PART_ID where Z.CAD_ZU_ID = ?");
+    st.set(0, plot);
+    st.open();
+    while (st.fetch())
+        out << QString("PO#%1").arg(st.toInt(0));
+    out.sort();
+    return out;
+}
+
+// A district's deletion of a plot reaches the main database and the other
+// districts with everything that hung on it, whether the file carries the
+// deletions of the plot's rows (children first) or only some or none of them:
+// what the main database's load removes by cascade is recorded for its next
+// upload like what it deletes itself, each row once, as the sender's deletion.
+TEST(StarCascade, PlotDeletedInADistrictLeavesNothingBehindAnywhere)
+{
+    struct Scenario {
+        const char* name;
+        const char* dropFromFile; // deletions of district 2 kept out of its file
+    };
+    const Scenario scenarios[] = {
+        {"children first in the same file", nullptr},
+        {"the plot and its holdings only", "TABLE_NAME not in ('CAD_ZU', 'PO')"},
+        {"the plot alone", "TABLE_NAME <> 'CAD_ZU'"},
+    };
+    for (const auto& sc : scenarios) {
+        SCOPED_TRACE(sc.name);
+        QTemporaryDir work;
+        const QString files = work.path() + "/files";
+        QDir().mkpath(files);
+        Office main(TestDatabase::Main, 1, work.path());
+        Office d2(TestDatabase::District, 2, work.path());
+        Office d3(TestDatabase::District, 3, work.path());
+        Office d5(TestDatabase::District, 5, work.path());
+        Office* all[] = {&main, &d2, &d3, &d5};
+
+        // District 2 enters two plots; district 5 adds a holding of its own
+        // subject to the first one.
+        const Entered e = enterDistrictData(d2, "002");
+        const int zuCn = d2.exec("select first 1 ID from ZU_CN").toInt();
+        d2.exec("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
+                "values (?, '0002', ?, 640, '01021', ?)",
+                {e.kv, e.street, zuCn});
+        main.dm->Load(d2.uploadToday(files, "D2A"));
+        d5.dm->Load(main.uploadToday(files, "G1"));
+        const Entered e5 = enterDistrictData(d5, "005");
+        const int part5 = d5.exec("select Z.ID from ZU_PART Z join CAD_ZU C on C.ID = Z.CAD_ZU_ID "
+                                  "where C.DB_ID = 2 and C.CADNUM = '0001' and Z.COMMENT = 'огород'").toInt();
+        ASSERT_GT(part5, 0);
+        d5.exec("insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, DOC_UST_ID, DOC_UD_ID) "
+                "select ?, ?, '01001001001001', max(U.ID), max(D.ID) from DOC_UST U, DOC_UD D where U.DB_ID = 5 and D.DB_ID = 5",
+                {part5, e5.subject});
+        main.dm->Load(d5.uploadToday(files, "D5A"));
+        const QString g2 = main.uploadToday(files, "G2");
+        for (Office* o : {&d2, &d3, &d5})
+            o->dm->Load(g2);
+        const int mainPlot = main.exec("select ID from CAD_ZU where DB_ID = 2 and CADNUM = '0001'").toInt();
+        const QStringList family = plotFamily(main, mainPlot);
+        ASSERT_EQ(family.filter("PO#").size(), 2);
+        ASSERT_EQ(family.filter("ZU_PART#").size(), 2);
+        for (Office* o : all)
+            ASSERT_EQ(o->content(), main.content()) << o->number;
+        QThread::msleep(1100);
+
+        // District 2 deletes the plot; its file carries what the scenario keeps.
+        d2.exec("delete from CAD_ZU where ID = ?", {e.plot});
+        if (sc.dropFromFile)
+            d2.exec(QString("delete from DEL_ROWS where %1").arg(sc.dropFromFile));
+        main.dm->Load(d2.uploadToday(files, "D2B"));
+        EXPECT_TRUE(main.dm->conflicts().empty());
+
+        // Every row the load removed is recorded once, as district 2's deletion.
+        QStringList recorded;
+        {
+            fb::Transaction tr(main.att);
+            fb::Statement st(main.att, tr, "select TABLE_NAME, ROW_VALUE, DB_ID, LOADED from DEL_ROWS");
+            st.open();
+            while (st.fetch()) {
+                recorded << QString("%1#%2").arg(st.toString(0).trimmed()).arg(st.toInt(1));
+                EXPECT_EQ(st.toInt(2), 2) << recorded.back().toStdString();
+                EXPECT_FALSE(st.isNull(3)) << recorded.back().toStdString();
+            }
+        }
+        recorded.sort();
+        EXPECT_EQ(recorded, family);
+
+        const QString g3 = main.uploadToday(files, "G3");
+        for (Office* o : {&d2, &d3, &d5})
+            o->dm->Load(g3);
+        for (Office* o : all) {
+            SCOPED_TRACE(o->number);
+            EXPECT_TRUE(o->dm->conflicts().empty());
+            // District 2's second plot and district 5's own plot with its holding stay.
+            EXPECT_EQ(o->count("CAD_ZU", "where DB_ID = 2"), 1);
+            EXPECT_EQ(o->count("CAD_ZU", "where CADNUM = '0001' and DB_ID = 2"), 0);
+            EXPECT_EQ(o->count("PO"), 1);
+            EXPECT_EQ(o->count("ZU_PART Z", "where not exists (select 1 from CAD_ZU C where C.ID = Z.CAD_ZU_ID)"), 0);
+            EXPECT_EQ(o->content(), main.content());
+            EXPECT_EQ(o->orphans(), QStringList());
+        }
+        // The main database's file carries each removed row once.
+        EXPECT_EQ(extractTexts(g3, "DEL_ROWS", {"TABLE_NAME"}).size(), family.size());
+    }
+}
+
 TEST_F(Star, DeletionWithoutTranslationIsCountedAndDeletesNothing)
 {
     d2->exec("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID) values ('OBREM', 999, current_timestamp, 2)");
