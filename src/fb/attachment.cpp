@@ -108,4 +108,12 @@ void Attachment::executeImmediate(Transaction& tr, const QString& sql)
     st.check();
 }
 
+void Attachment::cancelRunning() noexcept
+{
+    if (!d || !d->att)
+        return;
+    Status st;
+    d->att->cancelOperation(&st, fb_cancel_raise); // "nothing to cancel" is no error here
+}
+
 } // namespace fb

@@ -54,6 +54,7 @@ constexpr intptr_t FileInUse = 335545107;      // database opened by another pro
 constexpr intptr_t Transliteration = 335544565; // isc_transliteration_failed
 constexpr intptr_t ExceptionRaised = 335544517; // isc_except (user exception)
 constexpr intptr_t ExceptionNamed = 335545016;  // isc_except2 (name of the user exception)
+constexpr intptr_t Cancelled = 335544794;      // isc_cancelled (Attachment::cancelRunning)
 } // namespace codes
 
 // A failure of the client layer. Raised as it is for the layer's own

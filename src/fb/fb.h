@@ -64,6 +64,12 @@ public:
     // Runs one statement without preparing it for reuse (DDL, SET GENERATOR, ...).
     void executeImmediate(Transaction& tr, const QString& sql);
 
+    // Stops the statement another thread is running on this attachment: that
+    // statement fails with the server's "operation was cancelled"
+    // (codes::Cancelled). Callable from any thread; does nothing when nothing
+    // runs. Never throws.
+    void cancelRunning() noexcept;
+
     struct Impl;
     Impl* impl() const { return d.get(); }
 

@@ -7,6 +7,7 @@
 #include "reports/queryparams.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,7 +16,12 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
+
+#include <atomic>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -133,6 +139,11 @@ TRepDM* TRepDM::instance() { return g_instance; }
 void TRepDM::connectionClosing()
 {
     cancelForm22_ = true;
+    // A form-22 run still on the attachment stops before it closes.
+    if (form22Worker_ && dm_) {
+        dm_->DBConn().cancelRunning();
+        form22Worker_->wait();
+    }
     query_->release();
 }
 
@@ -218,15 +229,52 @@ void TRepDM::RunForm22(QWidget* parent)
         QApplication::processEvents();
         try {
             const reports::Form22Template tpl = reports::readForm22Template(QDir(templateDir()).filePath(u"Form22.txt"_s));
-            fb::Transaction tr(dm_->DBConn(), fb::TransactionOptions::snapshot());
-            result = reports::computeForm22Grouped(dm_->DBConn(), tr, tpl, [&](int done) {
+            fb::Attachment& att = dm_->DBConn();
+            fb::Transaction tr(att, fb::TransactionOptions::snapshot());
+            // The statements run on a worker thread: the window keeps painting
+            // while a statement runs for seconds, and Cancel stops the
+            // statement on the server instead of waiting for its end.
+            std::atomic<int> done{0};
+            std::atomic<bool> stop{false};
+            std::exception_ptr failure;
+            QEventLoop loop;
+            std::unique_ptr<QThread> worker(QThread::create([&] {
+                try {
+                    result = reports::computeForm22Grouped(att, tr, tpl, [&](int n) {
+                        done = n;
+                        return !stop.load();
+                    });
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }));
+            connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+            QTimer tick;
+            tick.setInterval(50);
+            connect(&tick, &QTimer::timeout, &loop, [&] {
                 progress.setValue(done);
-                QApplication::processEvents();
-                return progress.continueFlag() && !cancelForm22_;
+                if (!stop && (!progress.continueFlag() || cancelForm22_)) {
+                    stop = true;
+                    att.cancelRunning();
+                }
             });
-            if (!cancelForm22_)
+            form22Worker_ = worker.get();
+            worker->start();
+            tick.start();
+            if (!worker->isFinished())
+                loop.exec();
+            worker->wait();
+            form22Worker_ = nullptr;
+            progress.setValue(done);
+            if (failure)
+                std::rethrow_exception(failure);
+            if (stop)
+                result.cancelled = true;
+            else
                 tr.commit();
         } catch (const reports::ReportError& e) {
+            error = e.message();
+        } catch (const geolira::Error& e) {
             error = e.message();
         }
     }

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QThread;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -96,4 +98,5 @@ private:
     std::function<void(const QString&)> open_;
     bool form22Running_ = false;
     bool cancelForm22_ = false;
+    QThread* form22Worker_ = nullptr; // the form-22 run's statements, while they run
 };

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // A scratch database with a few tables of every type the client layer maps.
@@ -288,6 +292,43 @@ TEST_F(FbTest, ServerErrorsCarryCodesAndText)
         EXPECT_EQ(e.code(), fb::codes::ExceptionRaised);
         EXPECT_TRUE(e.message().contains(QStringLiteral("Нельзя удалить корень"))) << e.message().toStdString();
     }
+}
+
+// A statement that would run for hours is stopped from another thread; the
+// attachment and its transaction stay usable, and a cancel with nothing
+// running does nothing.
+TEST_F(FbTest, ARunningStatementIsCancelledFromAnotherThread)
+{
+    att.cancelRunning(); // nothing runs
+    fb::Transaction tr(att);
+    fb::Statement endless(att, tr,
+        "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d");
+    std::atomic<bool> finished{false};
+    intptr_t code = 0;
+    std::thread worker([&] {
+        try {
+            endless.open();
+            endless.fetch();
+        } catch (const fb::Error& e) {
+            code = e.code();
+        }
+        finished = true;
+    });
+    // The statement may not have reached the server yet: ask until it stops.
+    while (!finished) {
+        att.cancelRunning();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    EXPECT_EQ(code, fb::codes::Cancelled);
+
+    att.cancelRunning(); // nothing runs: the next statement is not affected
+    fb::Statement one(att, tr, "select 1 from rdb$database");
+    one.open();
+    ASSERT_TRUE(one.fetch());
+    EXPECT_EQ(one.toInt(0), 1);
+    one.close();
+    tr.commit();
 }
 
 TEST(FbErrors, MissingFile)
