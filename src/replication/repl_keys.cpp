@@ -38,6 +38,7 @@ bool TReplDM::FindLocalId(const QString& table, int number, int foreignId, int* 
     if (it != transl_.constEnd()) {
         my = *it;
     } else if (!preloaded_.contains(number)) {
+        flushTranslations();
         auto& st = cached(QStringLiteral("findLocal"),
                           QStringLiteral("select ID_VALUE_MY as MYID from REPL_KEYS_TRANSL "
                                          "where TABLE_NAME = :T and DB_ID = :N and ID_VALUE_FOREIGN = :F"));
@@ -76,15 +77,11 @@ void TReplDM::RecordKeyTranslation(const QString& table, int number, int localId
     FindLocalId(table, number, foreignId, &current);
     if (current == localId)
         return;
-    // One translation per table, number and foreign id: the newest finding wins.
-    auto& st = cached(QStringLiteral("putTransl"),
-                      QStringLiteral("update or insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
-                                     "values (:T, :N, :L, :F) matching (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"));
-    st->setText(QStringLiteral("T"), table);
-    st->setInt(QStringLiteral("N"), number);
-    st->setInt(QStringLiteral("L"), localId);
-    st->setInt(QStringLiteral("F"), foreignId);
-    st->execute();
+    // Written with the next batch (flushTranslations): every lookup of the
+    // load goes through transl_ first. When the number's translations are all
+    // in memory and none names this row, it is a new one.
+    const bool fresh = current == 0 && preloaded_.contains(number);
+    (fresh ? translNew_ : translOut_).push_back({table, number, localId, foreignId});
     transl_.insert(translKey(table, number, foreignId), localId);
     if (preloaded_.contains(number))
         translatedLocal_.insert(table + QLatin1Char('#') + QString::number(localId));
@@ -93,6 +90,7 @@ void TReplDM::RecordKeyTranslation(const QString& table, int number, int localId
 void TReplDM::RetargetKeyTranslation(const QString& table, int number, int oldLocal, int newLocal, int foreignId)
 {
     (void)foreignId; // every name of the old row under this number now names the new one
+    flushTranslations();
     auto& st = cached(QStringLiteral("retarget"),
                       QStringLiteral("update REPL_KEYS_TRANSL set ID_VALUE_MY = :NEW "
                                      "where TABLE_NAME = :T and DB_ID = :N and ID_VALUE_MY = :OLD"));
@@ -111,6 +109,7 @@ void TReplDM::RetargetKeyTranslation(const QString& table, int number, int oldLo
 
 bool TReplDM::IsStillTranslated(const QString& table, int localId)
 {
+    flushTranslations();
     auto& st = cached(QStringLiteral("still"),
                       QStringLiteral("SELECT COUNT(*) CNT FROM REPL_KEYS_TRANSL WHERE TABLE_NAME = :T and ID_VALUE_MY = :L"));
     st->setText(QStringLiteral("T"), table);

@@ -263,25 +263,18 @@ int TReplDM::InsertRow(TableCtx& t, int rowIdx)
     const int id = t.insertSt->toInt(0);
     for (size_t i = before; i < pending_.size(); ++i)
         pending_[i].localId = id;
-    RecordLoaded(t, id);
+    RecordLoaded(t, id, true);
     return id;
 }
 
 // The main database notes when a load applied a row: its upload forwards the
 // row by that time as well as by its stamp.
-void TReplDM::RecordLoaded(TableCtx& t, int localId)
+void TReplDM::RecordLoaded(TableCtx& t, int localId, bool inserted)
 {
     if (!main_ || localId <= 0)
         return;
-    if (!t.loadedSt)
-        t.loadedSt = std::make_unique<fb::Statement>(
-            att_, trans(),
-            QStringLiteral("UPDATE OR INSERT INTO REPL_LOADED (TABLE_NAME, ID, LOADED) VALUES (?, ?, ?) "
-                           "MATCHING (TABLE_NAME, ID)"));
-    t.loadedSt->set(0, t.rule->table);
-    t.loadedSt->set(1, localId);
-    t.loadedSt->set(2, loadedAt_);
-    t.loadedSt->execute();
+    // Written with the table's batch.
+    (inserted ? loadedNew_ : loadedOut_).push_back({t.rule->table, localId, loadedAt_});
 }
 
 void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
@@ -299,7 +292,7 @@ void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
     t.updateSt->set(t.updateSt->paramCount() - 1, localId);
     t.updateSt->execute();
     ++updated_;
-    RecordLoaded(t, localId);
+    RecordLoaded(t, localId, false);
 }
 
 void TReplDM::DeleteRow(const QString& table, int localId)
@@ -799,15 +792,20 @@ std::vector<TReplDM::LoadRow> TReplDM::deletionRows(const QString& folder, const
     return rows;
 }
 
+// Ends a load's statements; what is still held back for a batch is dropped
+// (written by now when the load succeeded).
 void TReplDM::releaseLoadStatements()
 {
+    translNew_.clear();
+    translOut_.clear();
+    loadedNew_.clear();
+    loadedOut_.clear();
     stmts_.clear();
     for (auto& t : tables_) {
         t->uniqueSt.clear();
         t->insertSt.reset();
         t->updateSt.reset();
         t->deleteSt.reset();
-        t->loadedSt.reset();
     }
 }
 
@@ -891,6 +889,7 @@ void TReplDM::Load(const QString& path)
             LoadKeyTranslations(folder, sender_);
         else
             LoadOwnTranslations(folder);
+        flushTranslations();
         qint64 applied = 0;
         auto apply = [&](const std::vector<LoadRow>& batch) {
             for (const auto& lr : batch) {
@@ -907,12 +906,14 @@ void TReplDM::Load(const QString& path)
         for (auto& t : tables_) {
             loadTableRows(t.get(), folder, manifest);
             apply(tableRows(t.get()));
+            flushLoadWrites();
             // Only the columns stay: later tables refer to them.
             std::vector<std::vector<QVariant>>().swap(t->ex.rows);
         }
         total_ = applied;
         resolveForwardReferences();
         recordSenderPeriod(manifest, path);
+        flushLoadWrites();
         releaseLoadStatements();
         commit();
     } catch (...) {

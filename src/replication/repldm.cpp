@@ -151,12 +151,18 @@ fb::Transaction& TReplDM::trans()
 
 void TReplDM::commit()
 {
-    if (replTrans_->isActive())
+    if (replTrans_->isActive()) {
+        flushLoadWrites();
         replTrans_->commit();
+    }
 }
 
 void TReplDM::rollback()
 {
+    translNew_.clear();
+    translOut_.clear();
+    loadedNew_.clear();
+    loadedOut_.clear();
     if (replTrans_->isActive())
         replTrans_->rollback();
 }
@@ -179,6 +185,93 @@ std::unique_ptr<fb::Statement>& TReplDM::cached(const QString& key, const QStrin
     if (!p)
         p = std::make_unique<fb::Statement>(att_, trans(), sql);
     return p;
+}
+
+namespace {
+
+// Rows a batch carries: an execute block of this many statements is prepared
+// once and run once per this many rows. The server allows 256 table contexts
+// in one statement (an update or insert takes three) and 64 KB of text.
+constexpr int kBatchRows = 64;
+
+// execute block (P0_0 <type> = ?, ...) as begin
+//   if (P0_0 is not null) then <body with : P0_k for %k+1>; ... end
+// (A space after the colon: the client layer would take ":NAME" for a
+// parameter of its own; the server reads both the same.)
+QString batchBlock(const QStringList& types, const QString& body, int rows)
+{
+    QStringList decl, stmts;
+    for (int r = 0; r < rows; ++r) {
+        QString stmt = body;
+        for (int k = 0; k < types.size(); ++k) {
+            const QString name = QStringLiteral("P%1_%2").arg(r).arg(k);
+            decl << QStringLiteral("%1 %2 = ?").arg(name, types[k]);
+            stmt = stmt.arg(QStringLiteral(": ") + name);
+        }
+        stmts << QStringLiteral("if (P%1_0 is not null) then %2;").arg(r).arg(stmt);
+    }
+    return QStringLiteral("execute block (%1) as begin %2 end").arg(decl.join(QStringLiteral(", ")),
+                                                                     stmts.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
+// Runs body once per row of values (the first value of a row never null) in
+// executions of kBatchRows rows; the rows keep their order.
+void TReplDM::runBatched(const QString& key, const QStringList& types, const QString& body,
+                         const std::vector<std::vector<QVariant>>& rows)
+{
+    if (rows.empty())
+        return;
+    auto& st = cached(key, batchBlock(types, body, kBatchRows));
+    const int width = int(types.size());
+    for (size_t first = 0; first < rows.size(); first += kBatchRows) {
+        int p = 0;
+        for (size_t r = first; r < first + kBatchRows; ++r)
+            for (int k = 0; k < width; ++k) {
+                if (r < rows.size())
+                    st->set(p++, rows[r][k]);
+                else
+                    st->setNull(p++);
+            }
+        st->execute();
+    }
+}
+
+void TReplDM::flushTranslations()
+{
+    if (translNew_.empty() && translOut_.empty())
+        return;
+    // New ones first: a translation replaced later in the load was new before.
+    runBatched(QStringLiteral("newTransl"),
+               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer")},
+               QStringLiteral("insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
+                              "values (%1, %2, %3, %4)"),
+               translNew_);
+    translNew_.clear();
+    // One translation per table, number and foreign id: the newest finding wins.
+    runBatched(QStringLiteral("putTransl"),
+               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer")},
+               QStringLiteral("update or insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
+                              "values (%1, %2, %3, %4) matching (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"),
+               translOut_);
+    translOut_.clear();
+}
+
+void TReplDM::flushLoadWrites()
+{
+    flushTranslations();
+    // A row the load inserted has a key never issued before.
+    runBatched(QStringLiteral("newLoaded"),
+               {QStringLiteral("varchar(50)"), QStringLiteral("integer"), QStringLiteral("timestamp")},
+               QStringLiteral("insert into REPL_LOADED (TABLE_NAME, ID, LOADED) values (%1, %2, %3)"), loadedNew_);
+    loadedNew_.clear();
+    runBatched(QStringLiteral("putLoaded"),
+               {QStringLiteral("varchar(50)"), QStringLiteral("integer"), QStringLiteral("timestamp")},
+               QStringLiteral("update or insert into REPL_LOADED (TABLE_NAME, ID, LOADED) values (%1, %2, %3) "
+                              "matching (TABLE_NAME, ID)"),
+               loadedOut_);
+    loadedOut_.clear();
 }
 
 void TReplDM::readRules()

@@ -152,8 +152,8 @@ public:
     QDateTime LocalUpdateTime(const QString& table, int localId);
     int LocalRowOrigin(const QString& table, int localId);
     bool IsDeletedLocally(const QString& table, int number, int localId);
-    void commit();   // commits ReplTrans when active
-    void rollback(); // rolls ReplTrans back when active
+    void commit();   // writes what is held back, commits ReplTrans when active
+    void rollback(); // rolls ReplTrans back when active, drops what is held back
 
     const std::vector<repl::ReplRule>& rules();
 
@@ -166,6 +166,10 @@ private:
     void readRules();
     const repl::ReplRule* rule(const QString& table, bool anyCase = false) const;
     std::unique_ptr<fb::Statement>& cached(const QString& key, const QString& sql);
+    void runBatched(const QString& key, const QStringList& types, const QString& body,
+                    const std::vector<std::vector<QVariant>>& rows);
+    void flushTranslations();
+    void flushLoadWrites();
     void addStatus(const QString& t, const QString& s);
     void setStatus(const QString& s);
     QStringList tableColumns(const QString& table);
@@ -204,7 +208,7 @@ private:
     void skipRow(const QString& table, int id) { skipped_.insert(table + QLatin1Char('#') + QString::number(id)); }
     void bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes);
     int InsertRow(TableCtx& t, int rowIdx);
-    void RecordLoaded(TableCtx& t, int localId);
+    void RecordLoaded(TableCtx& t, int localId, bool inserted);
     void UpdateRow(TableCtx& t, int rowIdx, int localId);
     void DeleteRow(const QString& table, int localId);
     void readCascades();
@@ -232,6 +236,12 @@ private:
     QHash<QString, int> transl_;
     QSet<int> preloaded_;
     QSet<QString> translatedLocal_; // "table#local id" named by a translation of the running load's sender
+    // Written in batches (flushLoadWrites) rather than a statement a row:
+    // translations recorded (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN),
+    // already in transl_; rows applied by the load (REPL_LOADED: TABLE_NAME,
+    // ID, LOADED). The ...New_ ones are known to be absent from their table
+    // and are inserted; the others replace what is there.
+    std::vector<std::vector<QVariant>> translNew_, translOut_, loadedNew_, loadedOut_;
     // deletions received: (table, number, foreign) -> time of the deletion
     QHash<QString, QDateTime> deletedRemote_;
 

@@ -42,7 +42,7 @@ struct TReplDM::TableCtx {
     std::vector<std::vector<int>> groupCols;
     std::vector<int> keyCols;
     std::vector<std::unique_ptr<fb::Statement>> uniqueSt;
-    std::unique_ptr<fb::Statement> insertSt, updateSt, deleteSt, loadedSt;
+    std::unique_ptr<fb::Statement> insertSt, updateSt, deleteSt;
 
 };
 
