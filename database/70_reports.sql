@@ -31,9 +31,9 @@ create index IDX_DOC_UST_DATAV on DOC_UST (DATAV);
 -- on the subject and legal-form joins keeps the small legal-form table from
 -- starting it. A form that filters on the right code writes it as an
 -- expression (PR || '') so that the right-code index cannot start the join
--- either. Ended holdings are few beside the registered ones: the ended view
--- starts from the holdings that have an annulling document and looks up its
--- date, so no period reads more than those holdings.
+-- either. The ended holdings have two views, one from the date index of the
+-- title documents and one from the holdings themselves; REP_ENDED_ACCESS
+-- chooses between them.
 create view REP_PARTS_REGISTERED (DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, SROK, AR_STAV, SID, RID, CN, ZSQ,
                                   SQ_POSTR, OCENKA) as
   select d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD, po.SROK,
@@ -60,14 +60,30 @@ create view REP_HOLDINGS_ENDED (DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, SROK, 
                                 SQ_POSTR, OCENKA, OPF, FIZ, GOS) as
   select d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD, po.SROK,
          po.AR_STAV, po.SUBJECT_ID, k.CAD_RAION_ID, z.ZU_CN_ID, z.SQUARE, z.SQ_POSTR, z.OCENKA, o.ID, o.FIZ, o.GOS
+    from DOC_UST d
+    join PO po on po.DOC_ANN_ID = d.ID + 0
+    join ZU_PART p on p.ID = po.ZU_PART_ID
+    join CAD_ZU z on z.ID = p.CAD_ZU_ID
+    join CAD_KV k on k.ID = z.CAD_KV_ID
+    join SUBJECT s on s.ID = po.SUBJECT_ID + 0
+    join SUB_OPF o on o.ID = s.SUB_OPF_ID + 0;
+
+-- The same ended holdings reached the other way: from the holdings that have an
+-- annulling document (ANN_ID, through its foreign-key index) to the date of
+-- that document. Cheaper than the date index when the period holds more title
+-- documents than there are ended holdings at all (REP_ENDED_ACCESS decides).
+create view REP_HOLDINGS_ANNULLED (ANN_ID, DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, SROK, AR_STAV, SID, RID, CN,
+                                   ZSQ, SQ_POSTR, OCENKA, OPF, FIZ, GOS) as
+  select po.DOC_ANN_ID, d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD,
+         po.SROK, po.AR_STAV, po.SUBJECT_ID, k.CAD_RAION_ID, z.ZU_CN_ID, z.SQUARE, z.SQ_POSTR, z.OCENKA, o.ID, o.FIZ,
+         o.GOS
     from PO po
     join DOC_UST d on d.ID = po.DOC_ANN_ID
     join ZU_PART p on p.ID = po.ZU_PART_ID
     join CAD_ZU z on z.ID = p.CAD_ZU_ID
     join CAD_KV k on k.ID = z.CAD_KV_ID
     join SUBJECT s on s.ID = po.SUBJECT_ID + 0
-    join SUB_OPF o on o.ID = s.SUB_OPF_ID + 0
-   where po.DOC_ANN_ID > 0;
+    join SUB_OPF o on o.ID = s.SUB_OPF_ID + 0;
 
 set term ^ ;
 
@@ -115,6 +131,39 @@ begin
 end^
 
 
+-- How the forms reach the holdings ended in DS..DE: through the date index of
+-- the title documents (REP_HOLDINGS_ENDED) when the period holds no more title
+-- documents than there are ended holdings, otherwise from the ended holdings
+-- themselves (REP_HOLDINGS_ANNULLED). A form reads both views, one of them
+-- over an empty range: BY_DATE_START..BY_DATE_END for the date index,
+-- ANN_ID > BY_HOLDING_MIN for the holdings. The documents of the period are
+-- counted only up to the number of ended holdings, so the choice costs no
+-- more than the cheaper way itself.
+create or alter procedure REP_ENDED_ACCESS (DS date, DE date)
+returns (BY_DATE_START date, BY_DATE_END date, BY_HOLDING_MIN integer)
+as
+declare n_ended integer;
+declare n_docs integer;
+begin
+  DS = coalesce(DS, date '1900-01-01');
+  DE = coalesce(DE, date '9999-12-31');
+  select count(*) from PO where DOC_ANN_ID > 0 into :n_ended;
+  select count(*) from (select first (:n_ended + 1) 1 X from DOC_UST where DATAV between :DS and :DE) into :n_docs;
+  if (n_docs <= n_ended) then
+  begin
+    BY_DATE_START = DS;
+    BY_DATE_END = DE;
+    BY_HOLDING_MIN = 2147483647;
+  end
+  else
+  begin
+    BY_DATE_START = date '9999-12-31';
+    BY_DATE_END = date '1900-01-01';
+    BY_HOLDING_MIN = 0;
+  end
+  suspend;
+end^
+
 -- Form 26: rights registered and ended in the period by land category.
 create or alter procedure REP_FORM_26 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
 returns (
@@ -134,6 +183,9 @@ declare ds date;
 declare de date;
 declare all_r smallint;
 declare ids varchar(8000);
+declare e_start date;
+declare e_end date;
+declare e_min integer;
 declare rows_ integer = 0;
 declare t_plots integer = 0;
 declare t_holdings integer = 0;
@@ -148,6 +200,7 @@ begin
   ds = coalesce(VDATE_START, date '1900-01-01');
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
+  select BY_DATE_START, BY_DATE_END, BY_HOLDING_MIN from REP_ENDED_ACCESS(:ds, :de) into :e_start, :e_end, :e_min;
   for with ev as (
       select 1 REG, PART_ID, PSQ, ZID, CAT, PR
         from REP_PARTS_REGISTERED
@@ -156,7 +209,12 @@ begin
       union all
       select 0 REG, PART_ID, PSQ, ZID, CAT, PR
         from REP_HOLDINGS_ENDED
-       where DATAV between :ds and :de
+       where DATAV between :e_start and :e_end
+        and (:all_r = 1 or :ids containing (',' || RID || ','))
+      union all
+      select 0 REG, PART_ID, PSQ, ZID, CAT, PR
+        from REP_HOLDINGS_ANNULLED
+       where ANN_ID > :e_min and DATAV + 0 between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
       select CAT, PART_ID, ZID, PSQ, max(REG) HAS_REG, sum(REG) N_REG, sum(1 - REG) N_ANN,
@@ -317,6 +375,9 @@ declare ds date;
 declare de date;
 declare all_r smallint;
 declare ids varchar(8000);
+declare e_start date;
+declare e_end date;
+declare e_min integer;
 declare rows_ integer = 0;
 declare t_plots integer = 0;
 declare t_holdings integer = 0;
@@ -331,6 +392,7 @@ begin
   ds = coalesce(VDATE_START, date '1900-01-01');
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
+  select BY_DATE_START, BY_DATE_END, BY_HOLDING_MIN from REP_ENDED_ACCESS(:ds, :de) into :e_start, :e_end, :e_min;
   for with ev as (
       select 1 REG, PART_ID, PSQ, ZID, PR, RID
         from REP_PARTS_REGISTERED
@@ -339,7 +401,12 @@ begin
       union all
       select 0 REG, PART_ID, PSQ, ZID, PR, RID
         from REP_HOLDINGS_ENDED
-       where DATAV between :ds and :de
+       where DATAV between :e_start and :e_end
+        and (:all_r = 1 or :ids containing (',' || RID || ','))
+      union all
+      select 0 REG, PART_ID, PSQ, ZID, PR, RID
+        from REP_HOLDINGS_ANNULLED
+       where ANN_ID > :e_min and DATAV + 0 between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
       select RID, PART_ID, ZID, PSQ, max(REG) HAS_REG, sum(REG) N_REG, sum(1 - REG) N_ANN,
@@ -413,6 +480,9 @@ declare ds date;
 declare de date;
 declare all_r smallint;
 declare ids varchar(8000);
+declare e_start date;
+declare e_end date;
+declare e_min integer;
 declare rows_ integer = 0;
 declare t_holdings integer = 0;
 declare t_plots integer = 0;
@@ -450,6 +520,7 @@ begin
   ds = coalesce(VDATE_START, date '1900-01-01');
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
+  select BY_DATE_START, BY_DATE_END, BY_HOLDING_MIN from REP_ENDED_ACCESS(:ds, :de) into :e_start, :e_end, :e_min;
   open subjects_;
   fetch subjects_ into :s_opf, :s_fiz, :s_gos, :s_n;
   if (row_count = 0) then more_s = 0;
@@ -461,7 +532,12 @@ begin
       union all
       select 0 REG, PART_ID, PSQ, ZID, PR, AR_STAV, SID, OPF
         from REP_HOLDINGS_ENDED
-       where DATAV between :ds and :de
+       where DATAV between :e_start and :e_end
+        and (:all_r = 1 or :ids containing (',' || RID || ','))
+      union all
+      select 0 REG, PART_ID, PSQ, ZID, PR, AR_STAV, SID, OPF
+        from REP_HOLDINGS_ANNULLED
+       where ANN_ID > :e_min and DATAV + 0 between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
       select OPF, PART_ID, ZID, PSQ, max(REG) HAS_REG, sum(REG) N_REG, sum(1 - REG) N_ANN,
@@ -698,6 +774,9 @@ declare ds date;
 declare de date;
 declare all_r smallint;
 declare ids varchar(8000);
+declare e_start date;
+declare e_end date;
+declare e_min integer;
 declare rows_ integer = 0;
 declare t_holdings integer = 0;
 declare t_plots integer = 0;
@@ -712,10 +791,16 @@ begin
   ds = coalesce(VDATE_START, date '1900-01-01');
   de = coalesce(VDATE_END, date '9999-12-31');
   select ALL_DISTRICTS, IDS from REP_RAION_FILTER(:VRAION) into :all_r, :ids;
+  select BY_DATE_START, BY_DATE_END, BY_HOLDING_MIN from REP_ENDED_ACCESS(:ds, :de) into :e_start, :e_end, :e_min;
   for with ev as (
       select 0 REG, PART_ID, PSQ, ZID, CAT, PR, FIZ
         from REP_HOLDINGS_ENDED
-       where DATAV between :ds and :de
+       where DATAV between :e_start and :e_end
+        and (:all_r = 1 or :ids containing (',' || RID || ','))
+      union all
+      select 0 REG, PART_ID, PSQ, ZID, CAT, PR, FIZ
+        from REP_HOLDINGS_ANNULLED
+       where ANN_ID > :e_min and DATAV + 0 between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
     pp as (
       select CAT, PART_ID, ZID, PSQ, count(*) N,
@@ -1012,6 +1097,13 @@ grant select on PO to view REP_PARTS_REGISTERED;
 grant select on ZU_PART to view REP_PARTS_REGISTERED;
 grant select on CAD_ZU to view REP_PARTS_REGISTERED;
 grant select on CAD_KV to view REP_PARTS_REGISTERED;
+grant select on DOC_UST to view REP_HOLDINGS_ANNULLED;
+grant select on PO to view REP_HOLDINGS_ANNULLED;
+grant select on ZU_PART to view REP_HOLDINGS_ANNULLED;
+grant select on CAD_ZU to view REP_HOLDINGS_ANNULLED;
+grant select on CAD_KV to view REP_HOLDINGS_ANNULLED;
+grant select on SUBJECT to view REP_HOLDINGS_ANNULLED;
+grant select on SUB_OPF to view REP_HOLDINGS_ANNULLED;
 grant select on DOC_UD to view REP_HOLDINGS_REGISTERED;
 grant select on DOC_UST to view REP_HOLDINGS_ENDED;
 grant select on PO to view REP_HOLDINGS_REGISTERED;
@@ -1034,6 +1126,16 @@ grant select on REP_PARTS_REGISTERED to procedure REP_FORM_69;
 grant select on REP_PARTS_REGISTERED to procedure REP_FORM_70;
 grant select on REP_PARTS_REGISTERED to procedure REP_FORM_71;
 grant select on REP_PARTS_REGISTERED to procedure REP_FORM_72;
+grant select on REP_HOLDINGS_ANNULLED to procedure REP_FORM_26;
+grant select on REP_HOLDINGS_ANNULLED to procedure REP_FORM_28;
+grant select on REP_HOLDINGS_ANNULLED to procedure REP_FORM_68;
+grant select on REP_HOLDINGS_ANNULLED to procedure REP_FORM_71;
+grant execute on procedure REP_ENDED_ACCESS to procedure REP_FORM_26;
+grant execute on procedure REP_ENDED_ACCESS to procedure REP_FORM_28;
+grant execute on procedure REP_ENDED_ACCESS to procedure REP_FORM_68;
+grant execute on procedure REP_ENDED_ACCESS to procedure REP_FORM_71;
+grant select on PO to procedure REP_ENDED_ACCESS;
+grant select on DOC_UST to procedure REP_ENDED_ACCESS;
 grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_26;
 grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_26;
 grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_27;
