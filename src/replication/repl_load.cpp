@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 
 using repl::ReplError;
@@ -71,8 +72,9 @@ void TReplDM::readExtracts(const repl::Manifest& manifest)
             throw ReplError(QStringLiteral("В транспортном файле нет файла %1").arg(name));
     };
 
-    // Every table's context now; its rows are read when its turn comes,
-    // one table at a time, so that memory does not grow with the file.
+    // Every table's context now; its rows are read when its turn comes (the
+    // next table's while one is applied), so that memory does not grow with
+    // the file.
     for (const auto& r : rules_) {
         requireEntry(r.table + repl::kExtractSuffix);
         auto t = std::make_unique<TableCtx>();
@@ -85,13 +87,14 @@ void TReplDM::readExtracts(const repl::Manifest& manifest)
         requireEntry(repl::kKeysName + repl::kExtractSuffix);
 }
 
-// Reads and checks one table's extract. An error here rolls the whole load back.
-void TReplDM::loadTableRows(TableCtx* t, const QString& folder, const repl::Manifest& manifest)
+// Checks one table's extract (read by readExtractFile) and takes it. An
+// error here rolls the whole load back.
+void TReplDM::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Manifest& manifest)
 {
     {
         const repl::ReplRule& r = *t->rule;
         const QString name = r.table + repl::kExtractSuffix;
-        t->ex = repl::readExtractFile(QDir(folder).filePath(name));
+        t->ex = std::move(extract);
         if (t->ex.table != r.table)
             throw ReplError(QStringLiteral("Файл %1 содержит таблицу %2").arg(name, t->ex.table));
         const QStringList meta = tableColumns(r.table);
@@ -903,9 +906,23 @@ void TReplDM::Load(const QString& path)
         };
         apply(rows); // the deletions
         rows.clear();
-        for (auto& t : tables_) {
-            loadTableRows(t.get(), folder, manifest);
-            apply(tableRows(t.get()));
+        // The next table's extract is read on another thread while this
+        // one's rows are applied (the server works on this one).
+        auto readAhead = [&folder](const QString& table) {
+            return std::async(std::launch::async, [path = QDir(folder).filePath(table + repl::kExtractSuffix)] {
+                return repl::readExtractFile(path);
+            });
+        };
+        std::future<repl::Extract> next;
+        if (!tables_.empty())
+            next = readAhead(tables_.front()->rule->table);
+        for (size_t i = 0; i < tables_.size(); ++i) {
+            TableCtx* t = tables_[i].get();
+            repl::Extract ex = next.get();
+            if (i + 1 < tables_.size())
+                next = readAhead(tables_[i + 1]->rule->table);
+            loadTableRows(t, std::move(ex), manifest);
+            apply(tableRows(t));
             flushLoadWrites();
             // Only the columns stay: later tables refer to them.
             std::vector<std::vector<QVariant>>().swap(t->ex.rows);

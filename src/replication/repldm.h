@@ -189,7 +189,7 @@ private:
     void checkSenderPeriod(const repl::Manifest& m, const QString& path);
     void recordSenderPeriod(const repl::Manifest& m, const QString& path);
     void readExtracts(const repl::Manifest& manifest);
-    void loadTableRows(TableCtx* t, const QString& folder, const repl::Manifest& manifest);
+    void loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Manifest& manifest);
     std::vector<LoadRow> tableRows(TableCtx* t);
     std::vector<LoadRow> deletionRows(const QString& folder, const repl::Manifest& manifest);
     void markLoadTransaction();
