@@ -124,6 +124,7 @@ TfSelectKZ::TfSelectKZ(const QString& initialCode, QWidget* parent) : QDialog(pa
         form->addRow(l, box);
         box->installEventFilter(this);
     }
+    edKZ->view()->installEventFilter(this);
     outer->addWidget(body, 1);
 
     QHBoxLayout* bl = addBottomBand(outer);
@@ -191,8 +192,47 @@ void TfSelectKZ::showEvent(QShowEvent* event)
     });
 }
 
+bool TfSelectKZ::searchCategory(QKeyEvent* key)
+{
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    if (!typedAt_.isValid() || typedAt_.elapsed() > 1000)
+        typed_.clear();
+    typedAt_.start();
+    if (text == QStringLiteral(" ") && typed_.isEmpty())
+        return false; // the space that opens the list
+    typed_ += text;
+    if (!edKZ->view()->isVisible())
+        edKZ->showPopup();
+    const int n = categoryModel_->rowCount();
+    auto cell = [&](int row, int column) {
+        return categoryModel_->index(row, column).data().toString().trimmed();
+    };
+    int found = -1;
+    for (int pass = 0; pass < 3 && found < 0; ++pass)
+        for (int r = 0; r < n && found < 0; ++r) {
+            const bool hit = pass == 0   ? cell(r, 0).startsWith(typed_, Qt::CaseInsensitive)
+                             : pass == 1 ? cell(r, 1).startsWith(typed_, Qt::CaseInsensitive)
+                                         : cell(r, 1).contains(typed_, Qt::CaseInsensitive);
+            if (hit)
+                found = r;
+        }
+    if (found >= 0) {
+        const QModelIndex index = categoryModel_->index(found, edKZ->modelColumn());
+        edKZ->view()->setCurrentIndex(index);
+        edKZ->view()->scrollTo(index);
+    }
+    return true;
+}
+
 bool TfSelectKZ::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == edKZ || watched == edKZ->view())
+        && searchCategory(static_cast<QKeyEvent*>(event)))
+        return true;
+    if (watched == edKZ->view())
+        return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

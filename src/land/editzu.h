@@ -3,7 +3,10 @@
 
 #include "framework/dialog.h"
 
+#include <QElapsedTimer>
+
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QToolButton;
@@ -40,7 +43,13 @@ protected:
 
 private:
     void categoryChanged();
+    // Typing in the category box opens its list and moves to the first
+    // category whose code or name begins with what was typed (or whose name
+    // holds it); a pause of a second starts a new search.
+    bool searchCategory(QKeyEvent* key);
     QString initial_;
+    QString typed_;
+    QElapsedTimer typedAt_;
     data::Dataset* categories_;
     data::Dataset* subcategories_;
     data::DatasetModel* categoryModel_;

@@ -156,6 +156,35 @@ TEST_F(PlotDetails, CategoryPickerCodes)
         EXPECT_EQ(sub, QString::fromUtf8(c.sub)) << c.initial;
         EXPECT_TRUE(subAfterChange.isEmpty());
     }
+    // Typing opens the category list at the first category whose code, or
+    // else name, begins with the text; Enter takes it and moves on.
+    {
+        TfSelectKZ picker{QString()};
+        QString afterCode, afterName, chosen, subFocus;
+        bool opened = false;
+        onNextModal([&](QWidget* p) {
+            auto* kz = static_cast<TfSelectKZ*>(p);
+            kz->edKZ->setFocus();
+            QTest::keyClicks(kz->edKZ, QStringLiteral("0"));
+            opened = kz->edKZ->view()->isVisible();
+            QTest::keyClicks(kz->edKZ->view(), QStringLiteral("7"));
+            afterCode = kz->edKZ->view()->currentIndex().data().toString();
+            QTest::qWait(1100); // a pause starts a new search
+            for (QChar ch : QStringLiteral("земли нас")) { // Cyrillic: typed as texts
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(kz->edKZ->view(), &press);
+            }
+            afterName = kz->edKZ->view()->currentIndex().data().toString();
+            QTest::keyClick(kz->edKZ->view(), Qt::Key_Return);
+            chosen = kz->kz_klkod;
+            kz->daCancel->trigger();
+        });
+        picker.exec();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(afterCode, QStringLiteral("Земли запаса"));
+        EXPECT_EQ(afterName, QStringLiteral("Земли населенных пунктов"));
+        EXPECT_EQ(chosen, QStringLiteral("02"));
+    }
     // Through the plot dialog: a changed category without a subcategory
     // leaves the plot without one, and the post is refused.
     seedPlotBooks();
