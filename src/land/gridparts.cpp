@@ -2,16 +2,67 @@
 
 #include "connection/dm.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace land {
 
-QLabel* footerSum(data::DatasetModel* model, int column, const QString& objectName)
+namespace {
+
+// Keeps a footer label's text under one column of its grid: the label spans
+// the grid, and its indent puts the right-aligned text at the column's right
+// edge, whatever the widths, the scrolling and the window's size.
+class FooterAligner : public QObject {
+public:
+    FooterAligner(QLabel* label, QTableView* grid, int column)
+        : QObject(label), label_(label), grid_(grid), column_(column)
+    {
+        QHeaderView* h = grid->horizontalHeader();
+        connect(h, &QHeaderView::sectionResized, this, &FooterAligner::align);
+        connect(h, &QHeaderView::geometriesChanged, this, &FooterAligner::align);
+        connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FooterAligner::align);
+        grid->installEventFilter(this);
+        label->installEventFilter(this);
+        align();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Move)
+            align();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void align()
+    {
+        if (!grid_)
+            return;
+        QHeaderView* h = grid_->horizontalHeader();
+        const int right = grid_->viewport()->x() + h->sectionViewportPosition(column_) + h->sectionSize(column_);
+        const int inLabel = label_->mapFromGlobal(grid_->mapToGlobal(QPoint(right, 0))).x();
+        label_->setIndent(std::max(0, label_->width() - inLabel) + kCellPadding);
+    }
+
+    static constexpr int kCellPadding = 4;
+    QLabel* label_;
+    QPointer<QTableView> grid_;
+    int column_;
+};
+
+} // namespace
+
+QLabel* footerSum(data::DatasetModel* model, int column, const QString& objectName, QTableView* grid)
 {
     auto* label = new QLabel;
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setStyleSheet(QStringLiteral("font-weight: bold; border-top: 1px solid gray; padding-right: 4px;"));
+    label->setStyleSheet(QStringLiteral("font-weight: bold; border-top: 1px solid gray;"));
+    label->setIndent(4);
     auto update = [label, model, column] {
         label->setText(QString::number(qint64(model->columnSum(column))));
     };
@@ -20,6 +71,8 @@ QLabel* footerSum(data::DatasetModel* model, int column, const QString& objectNa
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, label, update);
     QObject::connect(model, &QAbstractItemModel::dataChanged, label, update);
     update();
+    if (grid)
+        new FooterAligner(label, grid, column);
     return label;
 }
 

@@ -11,8 +11,9 @@
 namespace land {
 
 // A label under a grid showing the sum of one column over every listed row
-// (whole number, format "#"); kept current as the rows change.
-QLabel* footerSum(data::DatasetModel* model, int column, const QString& objectName);
+// (whole number, format "#"); kept current as the rows change. Given the
+// grid, the sum stands under that column, right-aligned as its cells.
+QLabel* footerSum(data::DatasetModel* model, int column, const QString& objectName, QTableView* grid = nullptr);
 
 // A viewing grid over a model: whole-row selection, no editing, bold navy
 // headers, the columns' widths.

@@ -148,7 +148,7 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
     ll->addWidget(dxDBGrid1, 1);
-    lbSquareSum = land::footerSum(model, 1, S("lbSquareSum"));
+    lbSquareSum = land::footerSum(model, 1, S("lbSquareSum"), dxDBGrid1);
     ll->addWidget(lbSquareSum);
 
     zuValues = new QTableWidget(8, 2);

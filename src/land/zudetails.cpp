@@ -221,7 +221,7 @@ void TfEditUg::afterShow()
 
 TfUg::TfUg(QWidget* parent) : TfPlotDetail(kUg, parent)
 {
-    clientArea()->layout()->addWidget(land::footerSum(model, 0, S("lbFooter")));
+    clientArea()->layout()->addWidget(land::footerSum(model, 0, S("lbFooter"), dxDBGrid1));
     auto* dialog = new TfEditUg(DATASET, this);
     EditDialog = dialog;
     BindEditDialog();
@@ -256,7 +256,7 @@ TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(kZuParts, parent)
     partTypes = land::referenceList(this, S("ZU_PART_TYPE"), S("select ID, TEXTNAME from ZU_PART_TYPE"));
     DATASET->addField(data::FieldDef::lookup(S("PART_TYPE"), S("Тип части"), partTypes, S("ZU_PART_TYPE_ID"), S("ID"),
                                              S("TEXTNAME")));
-    clientArea()->layout()->addWidget(land::footerSum(model, 2, S("lbFooter")));
+    clientArea()->layout()->addWidget(land::footerSum(model, 2, S("lbFooter"), dxDBGrid1));
     EditDialog = new TfEditZuParts(DATASET, partTypes, this);
     BindEditDialog();
 }

@@ -8,6 +8,7 @@
 #include "land/findzu.h"
 #include "land/zu.h"
 
+#include <QHeaderView>
 #include <QComboBox>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -196,6 +197,18 @@ TEST_F(Plots, InformationPanelValues)
     }
     // The footer sums the listed areas.
     EXPECT_EQ(w->lbSquareSum->text(), QStringLiteral("22500"));
+    // ... and stands under the area column, right-aligned as its cells, also
+    // when a column before it narrows.
+    auto footerRight = [&] {
+        return w->lbSquareSum->mapToGlobal(QPoint(w->lbSquareSum->width() - w->lbSquareSum->indent(), 0)).x();
+    };
+    auto areaRight = [&] {
+        const QHeaderView* h = w->dxDBGrid1->horizontalHeader();
+        return h->mapToGlobal(QPoint(h->sectionViewportPosition(1) + h->sectionSize(1), 0)).x();
+    };
+    EXPECT_NEAR(footerRight(), areaRight() - 4, 1);
+    w->dxDBGrid1->setColumnWidth(0, w->dxDBGrid1->columnWidth(0) - 30);
+    EXPECT_NEAR(footerRight(), areaRight() - 4, 1);
     // The keys, in display order.
     EXPECT_EQ(w->zuValues->item(1, 0)->text(), QStringLiteral("Местоположение"));
     EXPECT_EQ(w->zuValues->item(7, 0)->text(), QStringLiteral("Предыдущий кад. номер"));
