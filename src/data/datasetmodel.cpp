@@ -183,6 +183,11 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // The rows' header is the grid's narrow indicator column: it marks the
+    // current row (the header's highlighted section), without row numbers
+    // that would not fit it.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return QString();
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     const GridColumn& c = columns_[size_t(section)];
