@@ -348,9 +348,12 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     auto detail = [this, form](const char* label, const char* name, const char* hint, Reg reg) {
         auto* e = new ButtonEdit;
         addRow(S(label), e, S(name), S(hint));
+        // Optional, so not bold as the required columns' labels are.
+        if (auto* l = qobject_cast<QLabel*>(form->labelForField(e)))
+            l->setStyleSheet(S("font-weight: normal;"));
         e->lineEdit()->setToolTip(S(hint));
         if (QWidget* l = form->labelForField(e))
-            l->setStyleSheet(QString());
+            l->setStyleSheet(S("font-weight: normal;"));
         connect(e, &ButtonEdit::buttonClicked, this, [this, e, reg] {
             if (!e->isEnabled())
                 return;

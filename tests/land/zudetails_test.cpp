@@ -199,6 +199,18 @@ TEST_F(PlotDetails, CategoryPickerCodes)
             kz->edKZ->setCurrentIndex(kz->edKZ->findText(QStringLiteral("Земли запаса")));
             kz->daOk->trigger();
         }, dlg);
+        // Required columns have bold labels, the optional ones plain.
+        for (QLabel* l : dlg->findChildren<QLabel*>()) {
+            const QString t = l->text();
+            const bool bold = QFontInfo(l->font()).bold();
+            if (t == QStringLiteral("Местоположение") || t == QStringLiteral("Площадь, кв.м.")) {
+                EXPECT_TRUE(bold) << t.toStdString();
+            }
+            if (t == QStringLiteral("Ограничения / Обременения") || t == QStringLiteral("Предыдущие кадастровые номера")
+                || t == QStringLiteral("под постройками, кв.м.")) {
+                EXPECT_FALSE(bold) << t.toStdString();
+            }
+        }
         QTest::keyClick(dlg->edKZ, Qt::Key_F3);
         shown = dlg->edKZ->toPlainText();
         answerMessage(QMessageBox::Ok, &refusal, nullptr, dlg);
