@@ -28,8 +28,9 @@ create index IDX_DOC_UST_DATAV on DOC_UST (DATAV);
 -- holding). The registered joins start from the document: "d.ID + 0" keeps the
 -- holdings from driving the join, so a plan begins with the document date
 -- index and reaches the holdings through their foreign-key index; the "+ 0"
--- on the subject and legal-form joins keeps the small legal-form table from
--- starting it. A form that filters on the right code writes it as an
+-- on the subject join keeps the legal forms from starting it, and the legal
+-- forms (a few dozen rows) are joined by hash ("+ 0" on both sides), read
+-- once instead of looked up per holding. A form that filters on the right code writes it as an
 -- expression (PR || '') so that the right-code index cannot start the join
 -- either. The ended holdings have two views, one from the date index of the
 -- title documents and one from the holdings themselves; REP_ENDED_ACCESS
@@ -54,7 +55,7 @@ create view REP_HOLDINGS_REGISTERED (DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, S
     join CAD_ZU z on z.ID = p.CAD_ZU_ID
     join CAD_KV k on k.ID = z.CAD_KV_ID
     join SUBJECT s on s.ID = po.SUBJECT_ID + 0
-    join SUB_OPF o on o.ID = s.SUB_OPF_ID + 0;
+    join SUB_OPF o on o.ID + 0 = s.SUB_OPF_ID + 0;
 
 create view REP_HOLDINGS_ENDED (DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, SROK, AR_STAV, SID, RID, CN, ZSQ,
                                 SQ_POSTR, OCENKA, OPF, FIZ, GOS) as
@@ -66,7 +67,7 @@ create view REP_HOLDINGS_ENDED (DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, SROK, 
     join CAD_ZU z on z.ID = p.CAD_ZU_ID
     join CAD_KV k on k.ID = z.CAD_KV_ID
     join SUBJECT s on s.ID = po.SUBJECT_ID + 0
-    join SUB_OPF o on o.ID = s.SUB_OPF_ID + 0;
+    join SUB_OPF o on o.ID + 0 = s.SUB_OPF_ID + 0;
 
 -- The same ended holdings reached the other way: from the holdings that have an
 -- annulling document (ANN_ID, through its foreign-key index) to the date of
@@ -83,7 +84,7 @@ create view REP_HOLDINGS_ANNULLED (ANN_ID, DATAV, PO_ID, PART_ID, PSQ, ZID, CAT,
     join CAD_ZU z on z.ID = p.CAD_ZU_ID
     join CAD_KV k on k.ID = z.CAD_KV_ID
     join SUBJECT s on s.ID = po.SUBJECT_ID + 0
-    join SUB_OPF o on o.ID = s.SUB_OPF_ID + 0;
+    join SUB_OPF o on o.ID + 0 = s.SUB_OPF_ID + 0;
 
 set term ^ ;
 
@@ -510,7 +511,7 @@ declare subjects_ cursor for (
     from DOC_UD d
     join PO po on po.DOC_UD_ID = d.ID + 0
     join SUBJECT s on s.ID = po.SUBJECT_ID + 0
-    join SUB_OPF o on o.ID = s.SUB_OPF_ID + 0
+    join SUB_OPF o on o.ID + 0 = s.SUB_OPF_ID + 0
    where d.DATAV between :ds and :de
      and (:all_r = 1 or exists (select 1 from ZU_PART p join CAD_ZU z on z.ID = p.CAD_ZU_ID join CAD_KV k on k.ID = z.CAD_KV_ID
                                  where p.ID = po.ZU_PART_ID and :ids containing (',' || k.CAD_RAION_ID || ',')))
