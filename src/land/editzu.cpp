@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +24,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,10 +74,39 @@ fb::Transaction* editTransaction()
     return dm && dm->isConnected() ? &dm->IBEditTrans() : nullptr;
 }
 
+// A picker box whose drop-down grid has the width given to it, not that of
+// the longest name the combo box would measure (some subcategory names run to
+// a hundred characters; the grid shows them over two lines).
+class GridComboBox : public QComboBox {
+public:
+    explicit GridComboBox(int popupWidth) : popupWidth_(popupWidth) {}
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget* frame = view()->window();
+        if (frame == window())
+            return;
+        // Under the box's left edge, kept on its screen.
+        QRect r(mapToGlobal(QPoint(0, 0)).x(), frame->y(), std::max(popupWidth_, width()), frame->height());
+        if (const QScreen* screen = this->screen()) {
+            const QRect avail = screen->availableGeometry();
+            if (r.right() > avail.right())
+                r.moveRight(avail.right());
+            if (r.left() < avail.left())
+                r.moveLeft(avail.left());
+        }
+        frame->setGeometry(r);
+        view()->horizontalScrollBar()->setValue(0);
+    }
+
+private:
+    int popupWidth_;
+};
+
 QComboBox* gridCombo(data::DatasetModel* model, const QString& name, const QString& hint, int popupWidth,
                      int popupHeight)
 {
-    auto* box = new QComboBox;
+    auto* box = new GridComboBox(popupWidth);
     box->setObjectName(name);
     box->setToolTip(hint);
     box->setStatusTip(hint);
@@ -83,6 +116,10 @@ QComboBox* gridCombo(data::DatasetModel* model, const QString& name, const QStri
     popup->setMinimumSize(popupWidth, popupHeight);
     box->setModel(model);
     box->setView(popup);
+    // The box is as wide as the picker, not as its longest name (some
+    // subcategory names run to a hundred characters); the list shows them.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(40);
     box->setModelColumn(1);
     for (int c = 0; c < int(model->columns().size()); ++c)
         popup->setColumnWidth(c, model->columns()[size_t(c)].width);
