@@ -23,7 +23,7 @@ create index IDX_DOC_UST_DATAV on DOC_UST (DATAV);
 -- The holdings of the forms with everything the forms count them by: one row
 -- per holding and its certifying document (registered) or its annulling title
 -- document (ended), with that document's date. REP_PARTS_REGISTERED stops at
--- the quarter; REP_HOLDINGS_REGISTERED adds the holder's legal form for the
+-- the quarter; REP_HOLDINGS_REGISTERED adds to it the holder's legal form for the
 -- forms that count by kind of holder (each join left out is a lookup saved per
 -- holding). The registered joins start from the document: "d.ID + 0" keeps the
 -- holdings from driving the join, so a plan begins with the document date
@@ -47,14 +47,10 @@ create view REP_PARTS_REGISTERED (DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, SROK
 
 create view REP_HOLDINGS_REGISTERED (DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, SROK, AR_STAV, SID, RID, CN, ZSQ,
                                      SQ_POSTR, OCENKA, OPF, FIZ, GOS) as
-  select d.DATAV, po.ID, po.ZU_PART_ID, p.SQUARE, z.ID, left(z.KZ_SUB_KLKOD, 2), po.PR_PODVID_KLKOD, po.SROK,
-         po.AR_STAV, po.SUBJECT_ID, k.CAD_RAION_ID, z.ZU_CN_ID, z.SQUARE, z.SQ_POSTR, z.OCENKA, o.ID, o.FIZ, o.GOS
-    from DOC_UD d
-    join PO po on po.DOC_UD_ID = d.ID + 0
-    join ZU_PART p on p.ID = po.ZU_PART_ID
-    join CAD_ZU z on z.ID = p.CAD_ZU_ID
-    join CAD_KV k on k.ID = z.CAD_KV_ID
-    join SUBJECT s on s.ID = po.SUBJECT_ID + 0
+  select r.DATAV, r.PO_ID, r.PART_ID, r.PSQ, r.ZID, r.CAT, r.PR, r.SROK, r.AR_STAV, r.SID, r.RID, r.CN, r.ZSQ,
+         r.SQ_POSTR, r.OCENKA, o.ID, o.FIZ, o.GOS
+    from REP_PARTS_REGISTERED r
+    join SUBJECT s on s.ID = r.SID + 0
     join SUB_OPF o on o.ID + 0 = s.SUB_OPF_ID + 0;
 
 create view REP_HOLDINGS_ENDED (DATAV, PO_ID, PART_ID, PSQ, ZID, CAT, PR, SROK, AR_STAV, SID, RID, CN, ZSQ,
@@ -1105,12 +1101,8 @@ grant select on CAD_ZU to view REP_HOLDINGS_ANNULLED;
 grant select on CAD_KV to view REP_HOLDINGS_ANNULLED;
 grant select on SUBJECT to view REP_HOLDINGS_ANNULLED;
 grant select on SUB_OPF to view REP_HOLDINGS_ANNULLED;
-grant select on DOC_UD to view REP_HOLDINGS_REGISTERED;
 grant select on DOC_UST to view REP_HOLDINGS_ENDED;
-grant select on PO to view REP_HOLDINGS_REGISTERED;
-grant select on ZU_PART to view REP_HOLDINGS_REGISTERED;
-grant select on CAD_ZU to view REP_HOLDINGS_REGISTERED;
-grant select on CAD_KV to view REP_HOLDINGS_REGISTERED;
+grant select on REP_PARTS_REGISTERED to view REP_HOLDINGS_REGISTERED;
 grant select on SUBJECT to view REP_HOLDINGS_REGISTERED;
 grant select on SUB_OPF to view REP_HOLDINGS_REGISTERED;
 grant select on PO to view REP_HOLDINGS_ENDED;
