@@ -1,6 +1,7 @@
 #include "framework/childgrid.h"
 
 #include "connection/dm.h"
+#include "framework/access.h"
 #include "framework/catalogue.h"
 #include "framework/dialog.h"
 #include "framework/errors.h"
@@ -27,16 +28,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-bool isMainDatabase()
-{
-    TDM* dm = TDM::instance();
-    return dm && dm->isConnected() && dm->IsMain();
-}
-
-} // namespace
 
 TfChildGrid::TfChildGrid(QWidget* parent) : TfChild(parent)
 {
@@ -436,11 +427,12 @@ void TfChildGrid::selectOrEdit()
 void TfChildGrid::updateActions()
 {
     TfChild::updateActions();
-    const bool main = isMainDatabase();
     const bool rows = DATASET->isActive() && !DATASET->isEmpty();
-    chaAdd->setEnabled(!main && (DATASET->isActive() || DATASET->selectSql().trimmed().isEmpty()));
+    // Read only (main database, viewer role): adding and deleting are
+    // disabled with the reason in their hint; the dialog opens to be read.
+    framework::enableForChange(chaAdd, DATASET->isActive() || DATASET->selectSql().trimmed().isEmpty());
     chaEdit->setEnabled(rows);
-    chaDelete->setEnabled(rows && !main);
+    framework::enableForChange(chaDelete, rows);
     updateCount();
 }
 
