@@ -67,6 +67,7 @@ TEST_F(Raions, CancelledAddStillMovesToLastRowAndWritesNothing)
     onNextModal([](QWidget* dlg) {
         auto* txt = dlg->findChild<QLineEdit*>(QStringLiteral("dxDBEdit1"));
         typeText(txt, QStringLiteral("Брошенный"));
+        answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?"
         QTest::keyClick(txt, Qt::Key_Escape);
     });
     w->chaAdd->trigger();
@@ -81,6 +82,7 @@ TEST_F(Raions, CloseBoxActsAsCancel)
     auto* w = openRegister<TfCadRaion>(0);
     onNextModal([](QWidget* dlg) {
         typeText(dlg->findChild<QLineEdit*>(QStringLiteral("dxDBEdit1")), QStringLiteral("Закрыт"));
+        answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?"
         dlg->close();
     });
     w->chaEdit->trigger();
