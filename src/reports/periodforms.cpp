@@ -2,6 +2,8 @@
 
 #include "reports/xlsxbook.h"
 
+#include "assets/assets.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QVariant>
@@ -65,7 +67,7 @@ const PeriodForm* periodFormByNumber(int number)
     return nullptr;
 }
 
-QString templateFolder() { return QCoreApplication::applicationDirPath() + u"/tpl"_s; }
+QString templateFolder() { return assets::folder(u"tpl"_s); }
 
 QString periodText(const QDate& from, const QDate& to)
 {

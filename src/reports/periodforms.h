@@ -41,7 +41,8 @@ const PeriodForm* periodFormByKind(int kind);
 // Form numbers 26 … 72; nullptr otherwise.
 const PeriodForm* periodFormByNumber(int number);
 
-// The program's template folder: "tpl" beside the executable.
+// The program's template folder: "tpl" beside the executable or in the
+// installation's share folder (assets::folder).
 QString templateFolder();
 
 // "с 01.01.2024 по 31.12.2024г."

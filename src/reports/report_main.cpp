@@ -4,6 +4,7 @@
 //                  [--raion TEXT] --out FILE.xlsx
 // Exit codes: 0 done (also a period without data: no file), 1 failed (no
 // file written), 2 wrong arguments. Prints nothing but errors.
+#include "assets/assets.h"
 #include "fb/fb.h"
 #include "reports/form22.h"
 #include "reports/periodforms.h"
@@ -72,6 +73,11 @@ int main(int argc, char** argv)
         }
     if (form && from > to)
         return usage(u"Начало периода позже его конца."_s);
+
+    if (!assets::found(u"tpl"_s)) {
+        err << "Ошибка: " << assets::missingText(u"tpl"_s) << Qt::endl;
+        return 1;
+    }
 
     try {
         fb::Attachment att;
