@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it.
-#   package_test.sh BUILD_DIR SOURCE_DIR VERSION
+#   package_test.sh BUILD_DIR SOURCE_DIR VERSION [CPACK]
 # Builds the package from the finished build with cpack, unpacks it with
 # dpkg-deb -x into an empty folder, and from there creates a demo database,
 # produces a report and starts the program, with the build and source
@@ -10,6 +10,7 @@ set -uo pipefail
 BUILD=$(cd "$1" && pwd -P)
 SOURCE=$(cd "$2" && pwd -P)
 VERSION=$3
+CPACK=${4:-cpack}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/geolira-package.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -18,7 +19,7 @@ fail() { echo "FAILED: $*" >&2; FAILED=1; }
 check() { local what=$1; shift; if ! "$@"; then fail "$what"; fi; }
 
 # --- build the package -------------------------------------------------------
-if ! cpack --config "$BUILD/CPackConfig.cmake" -G DEB -B "$WORK/out" >"$WORK/cpack.log" 2>&1; then
+if ! "$CPACK" --config "$BUILD/CPackConfig.cmake" -G DEB -B "$WORK/out" >"$WORK/cpack.log" 2>&1; then
     cat "$WORK/cpack.log" >&2
     echo "FAILED: cpack" >&2
     exit 1
