@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 namespace {
 
 struct Layout {
@@ -17,6 +19,11 @@ struct Layout {
     bool installed; // share/geolira/help exists
     const char* expected; // folder chosen, relative to the root; "" when none
 };
+
+void PrintTo(const Layout& l, std::ostream* os)
+{
+    *os << l.name;
+}
 
 class AssetFolders : public ::testing::TestWithParam<Layout> {};
 
