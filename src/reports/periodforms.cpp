@@ -92,11 +92,12 @@ QString districtsTextMessage(const QString& raion)
 
 double wrappedRowHeight(const std::vector<std::pair<QString, double>>& textsAndWidths)
 {
-    // Arial 9 pt, the templates' table font: about 1.2 characters per unit of
-    // column width, 12 points a line.
+    // Arial 9 pt, the templates' table font: a unit of column width holds
+    // about 1.55 characters of Russian text as printed; 1.45 leaves a margin.
+    // 12 points a line.
     int lines = 1;
     for (const auto& [text, width] : textsAndWidths) {
-        const int perLine = std::max(1, int((width > 0 ? width : 8.43) * 1.2) - 1);
+        const int perLine = std::max(1, int((width > 0 ? width : 8.43) * 1.45) - 1);
         int n = 1, used = 0;
         for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
             int len = int(word.size());

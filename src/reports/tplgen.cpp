@@ -102,7 +102,8 @@ void fixProperties(lxw_workbook* wb)
 
 struct Formats {
     lxw_format *title, *period, *head, *num, *cell, *text, *count, *area, *dec1, *sign, *formNo;
-    lxw_format *totLabel, *totCount, *totArea, *totDec1;     // the "Итого" row
+    lxw_format* count22; // form 22: a dash for an empty cell, so the figures stand out
+    lxw_format *totLabel, *totNum, *totCount, *totArea, *totDec1; // the "Итого" row
     lxw_format *chkLabel, *chkCount, *chkArea, *chkDec1;     // the control row
 };
 
@@ -142,6 +143,8 @@ Formats makeFormats(lxw_workbook* wb)
     format_set_num_format(f.count, "#,##0");
     f.area = bordered(workbook_add_format(wb));
     format_set_num_format(f.area, "#,##0.0000");
+    f.count22 = bordered(workbook_add_format(wb));
+    format_set_num_format(f.count22, "#,##0;-#,##0;\"–\"");
     f.dec1 = bordered(workbook_add_format(wb));
     format_set_num_format(f.dec1, "#,##0.0");
     // "Итого": bold on a light fill with a double line above.
@@ -155,6 +158,8 @@ Formats makeFormats(lxw_workbook* wb)
         return x;
     };
     f.totLabel = total(nullptr);
+    f.totNum = total(nullptr);
+    format_set_align(f.totNum, LXW_ALIGN_CENTER);
     f.totCount = total("#,##0");
     f.totArea = total("#,##0.0000");
     f.totDec1 = total("#,##0.0");
@@ -225,7 +230,7 @@ bool writePeriodForm(const std::string& dir, const FormDef& def)
     worksheet_write_number(ws, numRow, 0, 1, f.num);
     worksheet_write_blank(ws, dataRow, 0, f.cell);
     worksheet_write_string(ws, totalRow, 0, "", f.chkLabel);
-    worksheet_write_blank(ws, styleRow, 0, f.totLabel);
+    worksheet_write_blank(ws, styleRow, 0, f.totNum);
     const std::string nameCol = colName(def.nameCol + 1);
     for (int i = 0; i < int(def.cols.size()); ++i) {
         const Col& c = def.cols[size_t(i)];
@@ -335,8 +340,10 @@ bool writeForm22(const std::string& dir)
     worksheet_set_column(ws, 0, 0, 5, nullptr);
     worksheet_set_column(ws, 1, 1, 62, nullptr);
     worksheet_set_column(ws, 2, 44, 13, nullptr);
-    worksheet_write_string(ws, 0, 44, "Форма 22", f.formNo);
-    worksheet_merge_range(ws, 1, 0, 1, 20, "Отчет о наличии земель и распределении их по категориям, угодьям и правообладателям",
+    // The title and the form number over the first page's columns.
+    worksheet_write_string(ws, 0, 8, "Форма 22", f.formNo);
+    worksheet_set_row(ws, 1, 32, nullptr);
+    worksheet_merge_range(ws, 1, 0, 1, 8, "Отчет о наличии земель и распределении их по категориям, угодьям и правообладателям",
                           f.title);
     worksheet_write_string(ws, 2, 1, "Площади угодий в квадратных метрах", f.period);
     worksheet_set_row(ws, 3, 72, nullptr);
@@ -356,7 +363,7 @@ bool writeForm22(const std::string& dir)
             worksheet_set_row(ws, row, 25, nullptr);
         for (int c = 0; c < 43; ++c) {
             const std::string formula = "=DATA!" + colName(c) + std::to_string(r + 1);
-            worksheet_write_formula(ws, row, lxw_col_t(c + 2), formula.c_str(), f.count);
+            worksheet_write_formula(ws, row, lxw_col_t(c + 2), formula.c_str(), f.count22);
         }
         for (int c = 0; c < 43; ++c)
             worksheet_write_number(data, lxw_row_t(r), lxw_col_t(c), 0, nullptr);

@@ -143,14 +143,14 @@ TEST_F(PeriodForms, WorkbooksArePrintable)
         int shortRow;        // a row whose texts fit one line
     };
     const Look looks[] = {
-        {26, 6, 0, 1},   // "Земли сельскохозяйственного назначения" wraps; "Земли населенных пунктов" does not
+        {26, 6, -1, 1},  // "Земли населенных пунктов" fits one line
         {27, 16, -1, -1},
         {28, 8, -1, 0},
-        {68, 11, -1, -1},
+        {68, 11, 1, 0},  // "Товарищество с ограниченной ответственностью" wraps
         {69, 6, -1, -1},
-        {70, 0, 1, -1},  // "для индивидуального жилищного строительства"
+        {70, 0, -1, 0},
         {71, 6, -1, -1},
-        {72, 6, 0, -1},
+        {72, 6, -1, 0},
     };
     for (const Look& l : looks) {
         SCOPED_TRACE(l.number);
@@ -206,13 +206,14 @@ TEST(PeriodFormRows, WrappedRowHeight)
     } cases[] = {
         {{}, 0},
         {{{QStringLiteral("01"), 5}, {QStringLiteral("Земли населенных пунктов"), 30}}, 0},
-        {{{QStringLiteral("Земли сельскохозяйственного назначения"), 30}}, 27},
-        // the tallest text decides
+        {{{QStringLiteral("Земли сельскохозяйственного назначения"), 30}}, 0}, // 38 characters: just fits
+        {{{QStringLiteral("Земли сельскохозяйственного назначения"), 20}}, 27},
+        // the tallest text decides (42 characters a line at width 30)
         {{{QStringLiteral("Земли сельскохозяйственного назначения"), 30},
           {QStringLiteral("Земли промышленности, транспорта, связи, для нужд космической деятельности, обороны"), 30}},
-         39},
+         27},
         // a word longer than the column breaks inside
-        {{{QString(50, QLatin1Char('x')), 10}}, 5 * 12 + 3},
+        {{{QString(50, QLatin1Char('x')), 10}}, 4 * 12 + 3},
     };
     for (const auto& c : cases)
         EXPECT_EQ(reports::wrappedRowHeight(c.texts), c.height);
