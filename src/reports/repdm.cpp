@@ -313,10 +313,10 @@ void TRepDM::RunForm22(QWidget* parent)
             tick.setInterval(50);
             connect(&tick, &QTimer::timeout, &loop, [&] {
                 progress.setValue(done);
-                if (!stop && (!progress.continueFlag() || cancelForm22_)) {
+                if (!progress.continueFlag() || cancelForm22_)
                     stop = true;
+                if (stop) // until the worker ends: a cancel between two statements finds nothing to stop
                     att.cancelRunning();
-                }
             });
             form22Worker_ = worker.get();
             worker->start();
