@@ -1,6 +1,7 @@
 // Creating cadastre databases from the schema scripts in database/.
 #include "dbinit/dbinit.h"
 
+#include "dbinit/changelog.h"
 #include "dbinit/sample.h"
 
 #include <QCoreApplication>
@@ -396,6 +397,8 @@ void createDatabase(const Options& options, const std::function<void(const QStri
         }
         if (!done.params || !done.region)
             fail(QStringLiteral("Скрипты не создали таблицы PARAMS и CAD_OBL"));
+        say(QStringLiteral("Журнал изменений"));
+        installChangeLog(att);
         ensureAddressRoot(att);
         if (o.demo) {
             say(QStringLiteral("Демонстрационные данные"));
