@@ -5,6 +5,7 @@
 // Exit codes: 0 done (also a period without data: no file), 1 failed (no
 // file written), 2 wrong arguments. Prints nothing but errors.
 #include "fb/fb.h"
+#include "reports/extract.h"
 #include "reports/form22.h"
 #include "reports/periodforms.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"geolira-report"_s);
     QTextStream err(stderr);
+    if (argc > 1 && qstrcmp(argv[1], "extract") == 0)
+        return reports::extractMain(app.arguments().mid(1));
 
     QCommandLineParser p;
     p.setApplicationDescription(u"Формирование отчетной формы в книгу Excel.\n"
