@@ -125,8 +125,8 @@ TfPlotCard::TfPlotCard(fb::Attachment& att, QWidget* parent)
     pcPages->addTab(treeLineage, S("Происхождение"));
     treeChanges = makeTree(S("treeChanges"), {S("Когда / поле"), S("Что"), S("Было"), S("Стало"), S("Пользователь"),
                                               S("Роль"), S("БД")});
-    treeChanges->setColumnWidth(0, 170);
-    treeChanges->setColumnWidth(1, 220);
+    treeChanges->setColumnWidth(0, 250);
+    treeChanges->setColumnWidth(1, 250);
     treeChanges->setColumnWidth(2, 130);
     treeChanges->setColumnWidth(3, 130);
     pcPages->addTab(treeChanges, S("Изменения"));
