@@ -55,14 +55,16 @@ int prepare(fb::Attachment& att)
                                  .arg(part));
     // lineage: plots plot+1 .. plot+100 a chain of previous numbers, plot+101
     // .. plot+200 a binary tree of plots cut from the plot
+    // (made once: a database given on the command line may have them)
+    const bool made = scalar(att, tr, QStringLiteral("select count(*) from CAD_ZU_PREDCN where CAD_ZU_ID = %1").arg(plot)) > 0;
     fb::Statement pred(att, tr, "insert into CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN) "
                                 "select ?, FULL_CADNUM from CAD_ZU where ID = ?");
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 100 && !made; ++i) {
         pred.set(0, plot + i);
         pred.set(1, plot + i + 1);
         pred.execute();
     }
-    for (int i = 1; i <= 100; ++i) {
+    for (int i = 1; i <= 100 && !made; ++i) {
         pred.set(0, plot + 100 + i);
         pred.set(1, i == 1 ? plot : plot + 100 + i / 2);
         pred.execute();

@@ -28,6 +28,8 @@ double loadSecs(const QString& dir, const QString& file, Log mode, qint64* rows)
     ma.connect({m.path, "SYSDBA", "", "", "WIN1251"});
     if (mode == Log::NoValues)
         dbinit::installChangeLog(ma, dbinit::LoadEntries::WithoutValues);
+    if (mode == Log::Values)
+        dbinit::installChangeLog(ma, dbinit::LoadEntries::WithValues);
     if (mode == Log::None)
         for (const dbinit::LoggedTable& t : dbinit::loggedTables()) {
             fb::Transaction tr(ma);

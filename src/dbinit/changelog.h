@@ -42,6 +42,8 @@ QStringList changeLogTriggerSql(const LoggedTable& table, const QList<LoggedColu
 
 // Reads the logged tables' columns from the system tables and creates (or
 // re-creates) their triggers. Each statement is committed on its own.
+// geolira-initdb installs them WithoutValues: with the values a load took
+// about a quarter longer, without them no measurable time.
 void installChangeLog(fb::Attachment& att, LoadEntries load = LoadEntries::WithValues);
 
 } // namespace dbinit

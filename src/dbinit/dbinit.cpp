@@ -398,7 +398,9 @@ void createDatabase(const Options& options, const std::function<void(const QStri
         if (!done.params || !done.region)
             fail(QStringLiteral("Скрипты не создали таблицы PARAMS и CAD_OBL"));
         say(QStringLiteral("Журнал изменений"));
-        installChangeLog(att);
+        // a load's rows without the columns' values: with them a load is a
+        // quarter slower (bench_load_log)
+        installChangeLog(att, LoadEntries::WithoutValues);
         ensureAddressRoot(att);
         if (o.demo) {
             say(QStringLiteral("Демонстрационные данные"));

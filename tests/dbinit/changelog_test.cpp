@@ -120,7 +120,8 @@ TEST_F(ChangeLog, NoRoleWritesOrDeletesTheLogAndEveryRoleReadsIt)
 }
 
 // A load's transaction carries the sender's number: its rows are logged as
-// that database's changes, under the loading user.
+// that database's changes, under the loading user, with the changed columns'
+// names but not their values (they would slow a load by a quarter).
 TEST_F(ChangeLog, ALoadsRowsAreChangesOfTheSender)
 {
     connectAs(QStringLiteral("REPL1"), QStringLiteral("DB_REPLICATOR"));
@@ -136,7 +137,7 @@ TEST_F(ChangeLog, ALoadsRowsAreChangesOfTheSender)
     QStringList rows;
     while (st.fetch())
         rows << QStringLiteral("%1 %2 %3").arg(st.toInt(0)).arg(st.toString(1).trimmed(), st.toString(2));
-    EXPECT_EQ(rows, (QStringList{"7 REPL1 " + entry("SQUARE", "1000", "1200"), "2 REPL1 " + entry("SQUARE", "1200", "1300")}));
+    EXPECT_EQ(rows, (QStringList{"7 REPL1 SQUARE" + QString(QChar(30)), "2 REPL1 " + entry("SQUARE", "1200", "1300")}));
 }
 
 } // namespace
