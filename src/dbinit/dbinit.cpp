@@ -1,6 +1,7 @@
 // Creating cadastre databases from the schema scripts in database/.
 #include "dbinit/dbinit.h"
 
+#include "dbinit/changelog.h"
 #include "dbinit/sample.h"
 
 #include "assets/assets.h"
@@ -388,6 +389,10 @@ void createDatabase(const Options& options, const std::function<void(const QStri
         }
         if (!done.params || !done.region)
             fail(QStringLiteral("Скрипты не создали таблицы PARAMS и CAD_OBL"));
+        say(QStringLiteral("Журнал изменений"));
+        // a load's rows without the columns' values: with them a load is a
+        // quarter slower (bench_load_log)
+        installChangeLog(att, LoadEntries::WithoutValues);
         ensureAddressRoot(att);
         if (o.demo) {
             say(QStringLiteral("Демонстрационные данные"));

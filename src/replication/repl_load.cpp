@@ -727,7 +727,7 @@ void TReplDM::recordSenderPeriod(const repl::Manifest& m, const QString& path)
 void TReplDM::markLoadTransaction()
 {
     fb::Statement st(att_, trans(),
-                     QStringLiteral("select rdb$set_context('USER_TRANSACTION', '%1', '1') from rdb$database").arg(repl::kLoadContext));
+                     QStringLiteral("select rdb$set_context('USER_TRANSACTION', '%1', '%2') from rdb$database").arg(repl::kLoadContext).arg(sender_));
     st.open();
     st.fetch();
     st.close();
@@ -881,9 +881,9 @@ void TReplDM::Load(const QString& path)
         // Everything of one load goes into one transaction, marked for the
         // triggers: a failed or killed load changes nothing and leaves
         // nothing behind.
+        sender_ = manifest.dbNumber;
         markLoadTransaction();
         loadedAt_ = QDateTime::currentDateTime();
-        sender_ = manifest.dbNumber;
         const int c = main_ ? sender_ : 1;
         preloadTranslations(c);
         preloadDeletions(c);

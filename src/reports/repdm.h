@@ -85,6 +85,7 @@ public:
     // Hands a finished workbook to the user (default: the desktop's
     // application for .xlsx).
     void setOpener(std::function<void(const QString& path)> open) { open_ = std::move(open); }
+    void openReport(const QString& path) { if (open_) open_(path); }
 
     bool form22Running() const { return form22Running_; }
     bool periodReportRunning() const { return periodRunning_; }

@@ -8,6 +8,7 @@
 // Prints nothing but errors.
 #include "assets/assets.h"
 #include "fb/fb.h"
+#include "reports/extract.h"
 #include "reports/form22.h"
 #include "reports/periodforms.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"geolira-report"_s);
     QTextStream err(stderr);
+    if (argc > 1 && qstrcmp(argv[1], "extract") == 0)
+        return reports::extractMain(app.arguments().mid(1));
 
     QCommandLineParser p;
     p.setApplicationDescription(u"Формирование отчетной формы в книгу Excel.\n"

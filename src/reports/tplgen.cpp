@@ -375,6 +375,8 @@ bool writeForm22(const std::string& dir)
 
 } // namespace
 
+bool writePlotExtract(const std::string& dir); // tplextract.cpp
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -385,6 +387,7 @@ int main(int argc, char** argv)
     bool ok = writeForm22(dir);
     for (const FormDef& def : kForms)
         ok = writePeriodForm(dir, def) && ok;
+    ok = writePlotExtract(dir) && ok;
     if (!ok) {
         std::fprintf(stderr, "geolira-maketpl: cannot write the templates into %s\n", argv[1]);
         return 1;

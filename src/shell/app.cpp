@@ -6,6 +6,8 @@
 #include "assets/assets.h"
 #include "data/servererrors.h"
 #include "fb/fb.h"
+#include "land/plotcardwin.h"
+#include "reports/extract.h"
 #include "reports/query.h"
 #include "reports/repdm.h"
 #include "shell/appicon.h"
@@ -113,6 +115,7 @@ void installProgramParts(TfMain& main)
     main.setPeriodReportHandler([&main](int kind) { if (TRepDM* r = TRepDM::instance()) r->RunPeriodReport(kind, &main); });
     main.setForm22Handler([&main] { if (TRepDM* r = TRepDM::instance()) r->RunForm22(&main); });
     main.setQueryHandler([](QWidget* frame) -> QWidget* { return TfQuery::create(frame); });
+    TfPlotCard::setExtractHandler([](int plotId, QWidget* parent) { reports::runPlotExtract(plotId, parent); });
     // A new part hooks in here: registers through the catalogue, the rest
     // through the main window's set...Handler hooks.
     main.refreshRegisterActions();
