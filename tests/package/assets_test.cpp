@@ -34,10 +34,12 @@ TEST_P(AssetFolders, BesideTheProgramFirstThenTheShareFolder)
     ASSERT_TRUE(root.isValid());
     const QDir r(root.path());
     ASSERT_TRUE(r.mkpath(QStringLiteral("bin")));
-    if (l.beside)
+    if (l.beside) {
         ASSERT_TRUE(r.mkpath(QStringLiteral("bin/help")));
-    if (l.installed)
+    }
+    if (l.installed) {
         ASSERT_TRUE(r.mkpath(QStringLiteral("share/geolira/help")));
+    }
     // a file named like the folder is not a folder
     QFile decoy(r.filePath(QStringLiteral("share/help")));
     ASSERT_TRUE(r.mkpath(QStringLiteral("share")));
