@@ -458,7 +458,10 @@ void TfDialog::reject()
         if (tr && tr->isActive())
             tr->rollbackRetaining();
     } catch (const std::exception& e) {
-        framework::showError(this, e);
+        // With the connection gone the server has dropped the transaction
+        // already: there is nothing left to undo.
+        if (!data::isConnectionLost(e))
+            framework::showError(this, e);
     }
     QDialog::reject();
 }
