@@ -122,7 +122,7 @@ private:
                 if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-                if (n <= 0 || ::write(fds[1 - i].fd, buf, size_t(n)) != n)
+                if (n <= 0 || ::send(fds[1 - i].fd, buf, size_t(n), MSG_NOSIGNAL) != n)
                     done = true;
             }
             if (done)
