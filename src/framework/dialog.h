@@ -104,6 +104,9 @@ private:
     };
     bool run();
     void fillLookups();
+    void resolveChangedMeanwhile();
+    void showRecordAgain();
+    QString currentText(int field) const;
     bool isMainDatabase() const;
 
     QLabel* header_;
