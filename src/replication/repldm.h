@@ -157,7 +157,25 @@ public:
 
     const std::vector<repl::ReplRule>& rules();
 
+    // --- where the files of each sender stand (REPL_SENDERS)
+    struct SenderPosition {
+        int db = 0;
+        QDate from, to;
+        QDateTime made, loaded;
+        QString fileName;
+        int seq = 0; // number of the upload; 0 for a file of an older version
+    };
+    std::vector<SenderPosition> senders();
+    static QString senderText(const SenderPosition& p);
+    // Forgets the position of a sender: its next file loads whatever it
+    // follows (for a sender whose clock ran ahead, or a database restored
+    // from a copy). False when nothing was recorded for it.
+    bool ResetSender(int db);
+
 private:
+    struct Star {
+        QString region, star;
+    };
     struct TableCtx;
     struct LoadRow;
     struct Upload_;
@@ -184,6 +202,13 @@ private:
     void packAndVerify(Upload_& u);
     void saveReplicationParams(const QString& folder, const QDate& end);
 
+    // the star and its senders (repl_star.cpp)
+    QString param(const QString& name);
+    void putParam(const QString& name, const QString& value);
+    Star readStar();
+    void fillUploadIdentity(repl::Manifest& m, const QDateTime& from);
+    void checkStar(const repl::Manifest& m, const QString& path);
+
     // load (repl_load.cpp)
     repl::Manifest unpackAndCheck(const QString& path, const QString& folder);
     void checkSenderPeriod(const repl::Manifest& m, const QString& path);
@@ -201,7 +226,9 @@ private:
     enum class MatchMode { Other, Own, Any };
     bool FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId, bool* searched);
     QString clashReason(TableCtx& t, int rowIdx, int localId);
-    bool dependsOnSkipped(TableCtx& t, int rowIdx);
+    QString missingParent(TableCtx& t, int rowIdx);
+    void holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e);
+    void removeKeyTranslation(const QString& table, int number, int foreignId);
     bool olderThanDeletion(const QString& table, int c, int id, const QVariant& upd);
     void recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd);
     void addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason);
@@ -263,6 +290,7 @@ private:
     std::vector<repl::Conflict> conflicts_;
     QString loadFileName_;
     int sender_ = 0;
+    QString learntStar_; // the star a district learns from the file being loaded
 
     qint64 total_ = 0, new_ = 0, updated_ = 0, deleted_ = 0;
     QDateTime loadedAt_; // when the running load started applying rows
