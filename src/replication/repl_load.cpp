@@ -334,6 +334,7 @@ void TReplDM::DeleteRow(const QString& table, int localId)
 void TReplDM::readCascades()
 {
     cascadeSql_.clear();
+    cascadeUp_.clear();
     struct Edge {
         QString child, column;
     };
@@ -352,7 +353,10 @@ void TReplDM::readCascades()
         while (st.fetch()) {
             const QString child = st.toString(0), parent = st.toString(2);
             if (rule(child) && rule(parent))
+            {
                 below[parent].push_back({child, st.toString(1)});
+                cascadeUp_[child].push_back({st.toString(1), parent});
+            }
         }
     }
     // path: the chain of (table, column pointing at the one above) from a
@@ -391,8 +395,9 @@ void TReplDM::readCascades()
 // the load records the rows it deletes itself (the sender's deletion, its
 // time): the triggers do not record them in a load's transaction, and the
 // next upload of the main database must forward them.
-void TReplDM::recordCascade(const QString& table, int localId, const QDateTime& upd, int db)
+qint64 TReplDM::recordCascade(const QString& table, int localId, const QDateTime& upd, int db)
 {
+    qint64 rows = 0;
     for (const QString& sql : cascadeSql_.value(table)) {
         auto& st = cached(QStringLiteral("cascade ") + sql, sql);
         st->set(0, upd);
@@ -400,6 +405,42 @@ void TReplDM::recordCascade(const QString& table, int localId, const QDateTime& 
         st->set(2, loadedAt_);
         st->set(3, localId);
         st->execute();
+        rows += st->affectedRows();
+    }
+    return rows;
+}
+
+// A row whose parent (through a cascading foreign key) this file deletes as
+// well goes with its parent, in the parent's savepoint: when the parent's
+// deletion is refused, the row stays as it was.
+bool TReplDM::goesWithItsParent(const QString& table, int localId, int db)
+{
+    for (const auto& [column, parent] : cascadeUp_.value(table)) {
+        auto& st = cached(QStringLiteral("parentOf ") + table + kSep + column,
+                          QStringLiteral("select %1 from %2 where ID = ?").arg(quoted(column), quoted(table)));
+        st->set(0, localId);
+        st->open();
+        const int parentId = st->fetch() && !st->isNull(0) ? st->toInt(0) : 0;
+        st->close();
+        if (parentId > 0 && deletingLocal_.contains(parent + QLatin1Char('#') + QString::number(parentId))
+            && (LocalRowOrigin(parent, parentId) == db || goesWithItsParent(parent, parentId, db)))
+            return true;
+    }
+    return false;
+}
+
+// The local rows the file's deletions name, so that a child deletion can
+// wait for its parent's.
+void TReplDM::collectDeletions(const std::vector<LoadRow>& rows)
+{
+    deletingLocal_.clear();
+    for (const auto& lr : rows) {
+        const int c = main_ ? lr.db : 1;
+        if (!lr.del || c == own_)
+            continue;
+        const QString& T = lr.table->rule->table;
+        if (const int L = TranslateKey(T, lr.id, c); L > 0)
+            deletingLocal_.insert(T + QLatin1Char('#') + QString::number(L));
     }
 }
 
@@ -666,13 +707,17 @@ void TReplDM::ApplyDeletion(const LoadRow& lr)
         removeKeyTranslation(T, c, lr.id);
         return;
     }
+    if (goesWithItsParent(T, L, lr.db))
+        return;
     // A row still used here is not deleted: that is a conflict, and the rest
     // of the file goes on.
     fb::Transaction& tr = trans();
     att_.executeImmediate(tr, QStringLiteral("SAVEPOINT REPL_DELETION"));
     try {
-        recordCascade(T, L, upd, lr.db);
+        const qint64 cascaded = recordCascade(T, L, upd, lr.db);
         DeleteRow(T, L);
+        if (lr.table->deleteSt->affectedRows() > 0)
+            deleted_ += cascaded;
     } catch (const fb::Error& e) {
         constexpr intptr_t kForeignKey = 335544466; // isc_foreign_key
         constexpr intptr_t kException = 335544517;  // isc_except: the database's own refusal
@@ -937,6 +982,7 @@ void TReplDM::Load(const QString& path)
                 }
             }
         };
+        collectDeletions(rows);
         apply(rows); // the deletions
         rows.clear();
         // The next table's extract is read on another thread while this

@@ -239,7 +239,9 @@ private:
     void UpdateRow(TableCtx& t, int rowIdx, int localId);
     void DeleteRow(const QString& table, int localId);
     void readCascades();
-    void recordCascade(const QString& table, int localId, const QDateTime& upd, int db);
+    qint64 recordCascade(const QString& table, int localId, const QDateTime& upd, int db);
+    bool goesWithItsParent(const QString& table, int localId, int db);
+    void collectDeletions(const std::vector<LoadRow>& rows);
     void RetargetKeyTranslation(const QString& table, int number, int oldLocal, int newLocal, int foreignId);
     void mergeDuplicate(const QString& table, int from, int to);
     void resolveForwardReferences();
@@ -286,6 +288,9 @@ private:
     // per replicated table: one insert ... select per table its deletion
     // cascades to (children, their children), recording those rows in DEL_ROWS
     QHash<QString, QStringList> cascadeSql_;
+    // per replicated table: (column, parent table) of its cascading foreign keys
+    QHash<QString, std::vector<std::pair<QString, QString>>> cascadeUp_;
+    QSet<QString> deletingLocal_; // "table#local id" that the file's deletions name
     QSet<QString> skipped_; // rows of the file not applied: "table#id" in the file's numbering
     std::vector<repl::Conflict> conflicts_;
     QString loadFileName_;

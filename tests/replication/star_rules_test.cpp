@@ -335,4 +335,55 @@ TEST_F(StarRules, RowsOfARefusedPlotAreConflictsAndNeverRefuseTheFile)
     EXPECT_EQ(tables, QStringList({"CAD_ZU", "CAD_ZU_PREDCN", "ZU_PART", "ZU_UG"}));
 }
 
+// A deletion the database refuses (the subject still holds a right in
+// another district's plot) leaves the rows that would have gone with it: the
+// subject keeps its identity document in main and in the other district.
+TEST_F(StarRules, RefusedDeletionKeepsItsChildren)
+{
+    const int subject = subjectIn(*d2, "888888888888");
+    const int org = d2->exec("insert into UDDOC_ORG (TEXTNAME) values ('РОВД') returning ID").toInt();
+    d2->exec("insert into UDDOC (SUBJECT_ID, UDDOC_TYPE_ID, UDDOC_ORG_ID, NOMER, DATAV) values (?, 8, ?, 'N-1', ?)",
+             {subject, org, QDate(2001, 2, 3)});
+    main->dm->Load(upload(*d2));
+    d3->dm->Load(upload(*main));
+    // District 3 gives the person a right in its own plot.
+    const int s3 = d3->exec("select ID from SUBJECT where RNN = '888888888888'").toInt();
+    const int plot = plotIn(*d3, "0005");
+    const int type = d3->exec("insert into DOC_UST_TYPE (SHORTNAME, TEXTNAME) values ('Пост.', 'Постановление') returning ID").toInt();
+    const int ustOrg = d3->exec("insert into DOC_UST_ORG (TEXTNAME) values ('Акимат') returning ID").toInt();
+    const int ust = d3->exec("insert into DOC_UST (DATAV, NOMER, DOC_UST_TYPE_ID, DOC_UST_ORG_ID) values (?, 'П-1', ?, ?) returning ID",
+                             {QDate(2005, 1, 1), type, ustOrg}).toInt();
+    const int udType = d3->exec("insert into DOC_UD_TYPE (TEXTNAME, SHORTNAME) values ('Акт', 'Акт') returning ID").toInt();
+    const int raion = d3->exec("select first 1 ID from CAD_RAION").toInt();
+    const int udOrg = d3->exec("insert into DOC_UD_ORG (TEXTNAME, CAD_RAION_ID) values ('Комитет', ?) returning ID", {raion}).toInt();
+    const int ud = d3->exec("insert into DOC_UD (DATAV, NOMER, DOC_UD_TYPE_ID, DOC_UD_ORG_ID) values (?, 'А-1', ?, ?) returning ID",
+                            {QDate(2005, 2, 2), udType, udOrg}).toInt();
+    d3->exec("insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, DOC_UST_ID, DOC_UD_ID) "
+             "values ((select ID from ZU_PART where CAD_ZU_ID = ?), ?, '01001001001001', ?, ?)",
+             {plot, s3, ust, ud});
+    main->dm->Load(upload(*d3));
+    ASSERT_EQ(main->count("PO"), 1);
+    tick();
+
+    d2->exec("delete from SUBJECT where ID = ?", {subject});
+    main->dm->Load(upload(*d2));
+    ASSERT_EQ(main->dm->conflicts().size(), 1u);
+    EXPECT_EQ(main->dm->conflicts().front().table, "SUBJECT");
+    EXPECT_EQ(main->count("SUBJECT", "where RNN = '888888888888'"), 1);
+    EXPECT_EQ(main->count("UDDOC", "where NOMER = 'N-1'"), 1);
+    EXPECT_EQ(main->dm->deletedRows(), 0);
+    d3->dm->Load(upload(*main));
+    EXPECT_EQ(d3->count("UDDOC", "where NOMER = 'N-1'"), 1);
+
+    // Once the right is given up, the person goes with the document, counted.
+    tick();
+    d3->exec("delete from PO");
+    main->dm->Load(upload(*d3));
+    main->dm->Load(d2->dm->Upload(files, "AGAIN", QDate::currentDate().addDays(-1), QDate::currentDate(), true));
+    EXPECT_TRUE(main->dm->conflicts().empty());
+    EXPECT_EQ(main->count("SUBJECT", "where RNN = '888888888888'"), 0);
+    EXPECT_EQ(main->count("UDDOC"), 0);
+    EXPECT_EQ(main->dm->deletedRows(), 2);
+}
+
 } // namespace
