@@ -55,3 +55,16 @@ insert into REPL_TABLES (TABLE_NAME, TABLE_ORDER, UNQ_FIELDS, UNQ_KEYS, KEY_TABL
 values ('PO', 200, '', null, null, 'ZU_PART_ID,SUBJECT_ID,DOC_UST_ID,DOC_UD_ID,DOC_ANN_ID', 'ZU_PART,SUBJECT,DOC_UST,DOC_UD,DOC_UST', 0);
 
 commit;
+
+-- The star a database belongs to: the main database gets an identity of its
+-- own when it is made, a district learns it from its first global file
+-- (empty until then). REPL_SEQ: "number;from;to" of this database's last
+-- upload, the next one is numbered after it.
+insert into PARAMS (PAR_NAME, PAR_VALUE)
+  select 'STAR_ID', iif(PAR_VALUE = '1', uuid_to_char(gen_uuid()), '') from PARAMS where PAR_NAME = 'IS_MAIN';
+insert into PARAMS (PAR_NAME, PAR_VALUE) values ('REPL_SEQ', '');
+commit;
+
+-- The number of the last upload loaded from a sender (null: a file of an
+-- older version without numbers).
+alter table REPL_SENDERS add SEQ integer;

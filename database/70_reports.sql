@@ -634,7 +634,11 @@ begin
         from REP_PARTS_REGISTERED
        where DATAV between :ds and :de
         and (:all_r = 1 or :ids containing (',' || RID || ','))),
-    pl as (select ZID, max(CAT) CAT, count(*) over () N_PLOTS from ev group by ZID),
+    pz as (select ZID, max(CAT) CAT from ev group by ZID),
+    -- Only plots with a land-type row appear in a row of the form, so only
+    -- they count in the total.
+    pl as (select ZID, CAT, count(*) over () N_PLOTS from pz
+            where exists (select 1 from ZU_UG u where u.CAD_ZU_ID = pz.ZID)),
     g as (
       select left(u.UG_PODVID_KLKOD, 2) UGT, max(pl.N_PLOTS) N_PLOTS, count(distinct pl.ZID) PLOTS, cast(coalesce(sum(u.SQUARE), 0) as numeric(18,4)) / 10000 AREA_HA,
              cast(coalesce(sum(iif(pl.CAT = '01', u.SQUARE, 0)), 0) as numeric(18,4)) / 10000 CAT01_HA,

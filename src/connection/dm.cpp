@@ -30,6 +30,7 @@ struct TDM::Impl {
     fb::Transaction view{att, fb::TransactionOptions::readCommitted()};
     fb::Transaction edit{att, fb::TransactionOptions::readCommitted()};
     QString currentRole;
+    fb::ConnectParams last; // of the last connection, for reconnect()
     int dbNumber = 0;
     bool isMain = false;
 
@@ -99,7 +100,18 @@ void TDM::connectDirect(const fb::ConnectParams& params)
         d->close();
         throw;
     }
+    d->last = params;
     emit connectionOpened();
+}
+
+void TDM::reconnect()
+{
+    const fb::ConnectParams params = d->last;
+    if (params.database.isEmpty())
+        throw geolira::Error(QStringLiteral("Программа еще не подключалась к базе данных"));
+    emit connectionClosing();
+    d->close();
+    connectDirect(params);
 }
 
 void TDM::disconnect()

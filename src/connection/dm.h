@@ -29,6 +29,10 @@ public:
     // Tells datasets to close (connectionClosing), then closes the connection.
     void disconnect();
     bool isConnected() const;
+    // Connects again as the user of the last login, after the server or the
+    // network went away. The datasets close (connectionClosing) and the
+    // windows reopen them. Throws fb::Error while the server is still away.
+    void reconnect();
 
     fb::Attachment& DBConn();
     fb::Transaction& IBViewTrans();

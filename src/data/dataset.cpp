@@ -25,6 +25,29 @@ bool isWholeNumber(fb::Type t)
     return t == fb::Type::SmallInt || t == fb::Type::Integer || t == fb::Type::BigInt || t == fb::Type::Boolean;
 }
 
+// Values compared as the server would: texts without trailing blanks,
+// numbers by value.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool an = a.isNull() || !a.isValid(), bn = b.isNull() || !b.isValid();
+    if (an || bn)
+        return an == bn;
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+        QString x = a.toString(), y = b.toString();
+        while (x.endsWith(QLatin1Char(' ')))
+            x.chop(1);
+        while (y.endsWith(QLatin1Char(' ')))
+            y.chop(1);
+        return x == y;
+    }
+    bool okA = false, okB = false;
+    const double da = a.toDouble(&okA), db = b.toDouble(&okB);
+    if (okA && okB && a.typeId() != QMetaType::QDate && a.typeId() != QMetaType::QDateTime
+        && a.typeId() != QMetaType::QTime)
+        return da == db;
+    return a == b;
+}
+
 double pow10(int n)
 {
     double r = 1;
@@ -742,44 +765,108 @@ void Dataset::writeUpdated()
     fb::Statement& st = statement(updateSt_, sql_.update);
     bindWrite(st);
     st.execute();
+    // The update names the row by its key and the values it was read with:
+    // nothing matched when another user changed or deleted it meanwhile.
+    if (st.affectedRows() == 0)
+        throw RowChanged();
 }
 
 QVariantList Dataset::refreshedBuffer()
 {
     // Re-read the row as the server keeps it (defaults, trigger values).
-    QVariantList refreshed = buffer_;
+    QVariantList refreshed;
+    if (!readServerRow(buffer_, refreshed))
+        return buffer_;
+    return refreshed;
+}
+
+bool Dataset::readServerRow(const QVariantList& source, QVariantList& out)
+{
     const int kf = fieldIndex(keyField_);
-    if (sql_.refresh.trimmed().isEmpty() || kf < 0 || buffer_.value(kf).isNull())
-        return refreshed;
+    if (sql_.refresh.trimmed().isEmpty() || kf < 0 || source.value(kf).isNull())
+        return false;
     fb::Statement& rs = statement(refreshSt_, sql_.refresh);
     rs.clearParams();
     for (const QString& name : rs.paramNames()) {
         if (name.startsWith(QLatin1String("OLD_")) && fieldIndex(name.mid(4)) >= 0)
-            rs.set(name, old_.value(fieldIndex(name.mid(4))));
+            rs.set(name, old_.value(fieldIndex(name.mid(4)), source.value(fieldIndex(name.mid(4)))));
         else if (fieldIndex(name) >= 0)
-            rs.set(name, buffer_.value(fieldIndex(name)));
+            rs.set(name, source.value(fieldIndex(name)));
         else
             rs.set(name, params_.value(name));
     }
     rs.open();
-    if (rs.fetch()) {
-        for (int i = 0; i < rs.columnCount(); ++i) {
-            const fb::Column& col = rs.columns()[size_t(i)];
-            const int f = fieldIndex(col.alias.isEmpty() ? col.name : col.alias);
-            if (f < 0 || fields_[size_t(f)].selectIndex < 0)
-                continue;
-            QVariant v = rs.value(i);
-            if (col.type == fb::Type::Char && !v.isNull()) {
-                QString s = v.toString();
-                while (s.endsWith(QLatin1Char(' ')))
-                    s.chop(1);
-                v = s;
-            }
-            refreshed[f] = v;
+    if (!rs.fetch())
+        return false;
+    out = source;
+    for (int i = 0; i < rs.columnCount(); ++i) {
+        const fb::Column& col = rs.columns()[size_t(i)];
+        const int f = fieldIndex(col.alias.isEmpty() ? col.name : col.alias);
+        if (f < 0 || fields_[size_t(f)].selectIndex < 0)
+            continue;
+        QVariant v = rs.value(i);
+        if (col.type == fb::Type::Char && !v.isNull()) {
+            QString t = v.toString();
+            while (t.endsWith(QLatin1Char(' ')))
+                t.chop(1);
+            v = t;
         }
-        rs.close();
+        out[f] = v;
     }
-    return refreshed;
+    rs.close();
+    return true;
+}
+
+bool Dataset::rebaseEdit(QStringList* theirs)
+{
+    if (state_ != State::Edit || editRow_ < 0)
+        throw Error(QStringLiteral("Запись не редактируется"));
+    QVariantList server;
+    if (!readServerRow(old_, server))
+        return false;
+    if (theirs)
+        theirs->clear();
+    for (int f = 0; f < fieldCount(); ++f) {
+        Column& c = fields_[size_t(f)];
+        if (c.selectIndex < 0)
+            continue;
+        const bool mine = !sameValue(buffer_.value(f), old_.value(f));
+        if (!sameValue(server.value(f), old_.value(f)) && theirs)
+            *theirs << c.def.name;
+        if (!mine)
+            buffer_[f] = server.value(f);
+        old_[f] = server.value(f);
+        setCell(c, size_t(editRow_), server.value(f));
+    }
+    invalidateKeyIndex();
+    emit rowChanged(editRow_);
+    emit bufferChanged(-1);
+    return true;
+}
+
+bool Dataset::refreshCurrent()
+{
+    requireBrowse();
+    if (!isActive() || cursor_ < 0)
+        return false;
+    QVariantList current;
+    for (int f = 0; f < fieldCount(); ++f)
+        current.append(value(cursor_, f));
+    QVariantList server;
+    const int row = cursor_;
+    if (!readServerRow(current, server)) {
+        dropRow(row);
+        return false;
+    }
+    for (int f = 0; f < fieldCount(); ++f) {
+        Column& c = fields_[size_t(f)];
+        if (c.selectIndex >= 0)
+            setCell(c, size_t(row), server.value(f));
+    }
+    invalidateKeyIndex();
+    emit rowChanged(row);
+    setCursor(row);
+    return true;
 }
 
 void Dataset::storePosted(bool inserting, const QVariantList& refreshed)
@@ -859,7 +946,14 @@ void Dataset::remove()
     }
     buffer_.clear();
     old_.clear();
-    const int row = cursor_;
+    // As with an update: the row as it was read is no longer there.
+    if (st.affectedRows() == 0)
+        throw RowChanged();
+    dropRow(cursor_);
+}
+
+void Dataset::dropRow(int row)
+{
     emit rowAboutToBeRemoved(row);
     for (auto& c : fields_) {
         switch (c.store) {

@@ -32,6 +32,16 @@ public:
     explicit Error(const QString& message) : geolira::Error(message) {}
 };
 
+// The row being written was changed or deleted by someone else since it was
+// read: the update or delete matched nothing. Nothing was written.
+class RowChanged : public Error {
+public:
+    RowChanged()
+        : Error(QStringLiteral("Запись изменил или удалил другой пользователь, пока она была открыта у Вас"))
+    {
+    }
+};
+
 class Dataset;
 
 // What a field is: a column of the select, a text looked up in another
@@ -211,6 +221,18 @@ public:
     void cancel();  // discards the buffer
     void remove();  // deletes the current row (delete statement)
 
+    // After a RowChanged refusal of post(): the row being edited is read
+    // again as the server keeps it. The values read become the old values,
+    // and the buffer takes them too, except in the fields the user changed,
+    // which keep what was typed, so that a new post() applies the user's
+    // change on top of the other one. `theirs` receives the fields the other
+    // user changed. Returns false, leaving everything as it was, when the
+    // row is no longer in the database.
+    bool rebaseEdit(QStringList* theirs = nullptr);
+    // Re-reads the current row as the server keeps it (browse state); a row
+    // that is no longer in the database leaves the list. False then.
+    bool refreshCurrent();
+
 signals:
     void aboutToReset();
     void reset();                 // opened or closed
@@ -252,7 +274,10 @@ private:
     void writeUpdated();
     QVariantList refreshedBuffer();
     void storePosted(bool inserting, const QVariantList& refreshed);
-    void refreshRow(int row);
+    // The refresh statement run with the parameters taken from `source`;
+    // `source` overlaid with the columns it read, or false when no row.
+    bool readServerRow(const QVariantList& source, QVariantList& out);
+    void dropRow(int row); // the stored row leaves the list
     void setState(State s);
     void setCursor(int row);
     void requireBrowse() const;

@@ -201,10 +201,24 @@ QString conflictText()
 
 } // namespace
 
+bool isConnectionLost(const std::exception& e)
+{
+    auto* server = dynamic_cast<const fb::ServerError*>(&e);
+    if (!server)
+        return false;
+    for (intptr_t c : {codes::NetworkError, codes::NetReadError, codes::NetWriteError, codes::LostConnection,
+                       codes::AttachmentShutdown, codes::DatabaseShutdown})
+        if (server->hasCode(c))
+            return true;
+    return false;
+}
+
 QString serverErrorText(const fb::ServerError& e, const ErrorContext& context)
 {
     QString text;
-    if (e.hasCode(codes::UniqueViolation))
+    if (isConnectionLost(e))
+        text = QStringLiteral("Нет связи с сервером базы данных. Действие не выполнено, ничего из него не записано.");
+    else if (e.hasCode(codes::UniqueViolation))
         text = uniqueText(e, context);
     else if (e.hasCode(codes::ForeignKey))
         text = foreignKeyText(e);

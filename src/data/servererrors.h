@@ -32,6 +32,11 @@ QString serverErrorText(const fb::ServerError& e, const ErrorContext& context = 
 // program's own errors by their message, anything else by what().
 QString errorText(const std::exception& e, const ErrorContext& context = {});
 
+// The connection to the server is gone: nothing of the failed action was
+// committed, and every further statement fails until the program connects
+// again.
+bool isConnectionLost(const std::exception& e);
+
 // The server's own text when errorText() put it into other words, for the
 // details of a message box; empty otherwise.
 QString errorDetails(const std::exception& e, const ErrorContext& context = {});

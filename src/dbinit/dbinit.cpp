@@ -1,7 +1,10 @@
 // Creating cadastre databases from the schema scripts in database/.
 #include "dbinit/dbinit.h"
 
+#include "dbinit/changelog.h"
 #include "dbinit/sample.h"
+
+#include "assets/assets.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -255,19 +258,7 @@ QStringList roleNames()
 
 QString defaultScriptsDir()
 {
-    if (QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("database"));
-        if (QFileInfo(beside).isDir())
-            return beside;
-    } else {
-        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        if (!exe.isEmpty()) {
-            const QString beside = QFileInfo(exe).dir().filePath(QStringLiteral("database"));
-            if (QFileInfo(beside).isDir())
-                return beside;
-        }
-    }
-    return QStringLiteral(GEOLIRA_SOURCE_DIR "/database");
+    return assets::folder(QStringLiteral("database"));
 }
 
 QStringList splitScript(const QString& text)
@@ -375,6 +366,8 @@ void createDatabase(const Options& options, const std::function<void(const QStri
     if (!isRemotePath(o.path) && QFileInfo::exists(o.path))
         fail(QStringLiteral("Файл %1 уже существует").arg(o.path));
     const QString dir = o.scriptsDir.isEmpty() ? defaultScriptsDir() : o.scriptsDir;
+    if (o.scriptsDir.isEmpty() && !assets::found(QStringLiteral("database")))
+        fail(assets::missingText(QStringLiteral("database")));
     const QStringList files = scriptFiles(dir);
     if (files.isEmpty())
         fail(QStringLiteral("В каталоге %1 нет скриптов БД (NN_*.sql)").arg(dir));
@@ -396,6 +389,10 @@ void createDatabase(const Options& options, const std::function<void(const QStri
         }
         if (!done.params || !done.region)
             fail(QStringLiteral("Скрипты не создали таблицы PARAMS и CAD_OBL"));
+        say(QStringLiteral("Журнал изменений"));
+        // a load's rows without the columns' values: with them a load is a
+        // quarter slower (bench_load_log)
+        installChangeLog(att, LoadEntries::WithoutValues);
         ensureAddressRoot(att);
         if (o.demo) {
             say(QStringLiteral("Демонстрационные данные"));

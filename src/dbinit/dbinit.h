@@ -43,7 +43,8 @@ QStringList roleNames(); // DB_MANAGER, DB_EDITOR, DB_REPLICATOR, DB_VIEWER
 Options parseArguments(const QStringList& args);
 QString usage();
 
-// <folder of the executable>/database when it exists, else the source tree's database/.
+// The schema scripts' folder: "database" beside the executable or in the
+// installation's share folder (assets::folder).
 QString defaultScriptsDir();
 
 // Splits an isql-style script into statements: ';' ends a statement unless a

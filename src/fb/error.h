@@ -55,6 +55,13 @@ constexpr intptr_t Transliteration = 335544565; // isc_transliteration_failed
 constexpr intptr_t ExceptionRaised = 335544517; // isc_except (user exception)
 constexpr intptr_t ExceptionNamed = 335545016;  // isc_except2 (name of the user exception)
 constexpr intptr_t Cancelled = 335544794;      // isc_cancelled (Attachment::cancelRunning)
+// The connection to the server is gone (network cut, server stopped).
+constexpr intptr_t NetworkError = 335544721;   // isc_network_error
+constexpr intptr_t NetReadError = 335544726;   // isc_net_read_err
+constexpr intptr_t NetWriteError = 335544727;  // isc_net_write_err
+constexpr intptr_t LostConnection = 335544741; // isc_lost_db_connection
+constexpr intptr_t AttachmentShutdown = 335544856; // isc_att_shutdown
+constexpr intptr_t DatabaseShutdown = 335544528;   // isc_shutdown
 } // namespace codes
 
 // A failure of the client layer. Raised as it is for the layer's own

@@ -387,6 +387,15 @@ void TfChildGrid::doDelete()
     UnitOfWork work;
     try {
         DATASET->remove();
+    } catch (const data::RowChanged&) {
+        // Deleted nothing: the row the user saw was changed or deleted by
+        // another user meanwhile. The list shows the row as it is now.
+        const bool present = DATASET->refreshCurrent();
+        framework::showWarning(this, present ? QStringLiteral("Запись не удалена: ее изменил другой пользователь, пока она "
+                                                              "была открыта у Вас. Проверьте ее текущие значения и "
+                                                              "удалите снова, если нужно.")
+                                             : QStringLiteral("Запись уже удалил другой пользователь."));
+        return;
     } catch (const fb::ServerError&) {
         throw; // rolled back
     } catch (...) {

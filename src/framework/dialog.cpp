@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -502,10 +503,13 @@ void TfDialog::accept()
     }
     const data::ErrorContext context{dsEditDlg};
     bool committed = false;
+    bool changedMeanwhile = false;
     {
         UnitOfWork work;
         try {
             dsEditDlg->post();
+        } catch (const data::RowChanged&) {
+            changedMeanwhile = true; // nothing written; rolled back below
         } catch (const fb::ServerError& e) {
             framework::showError(this, e, context);
             return; // rolled back; the row stays in insert or edit state
@@ -516,21 +520,103 @@ void TfDialog::accept()
             framework::showError(this, e, context);
             return;
         }
-        try {
-            work.commit();
-            committed = true;
-        } catch (const fb::ServerError& e) {
-            framework::showError(this, e, context);
+        if (!changedMeanwhile) {
+            try {
+                work.commit();
+                committed = true;
+            } catch (const fb::ServerError& e) {
+                framework::showError(this, e, context);
+            }
         }
+    }
+    if (changedMeanwhile) {
+        resolveChangedMeanwhile();
+        return;
     }
     // A failed commit was rolled back: the row is no longer in the database,
     // and the register re-reads its list.
     done(committed ? QDialog::Accepted : QDialog::Rejected);
 }
 
+void TfDialog::showRecordAgain()
+{
+    for (DataAware* e : editors_)
+        e->readField();
+    framework::guarded(this, [&] { fillLookups(); });
+    afterShow();
+}
+
+// The value the database holds now (the old value after rebaseEdit), as text.
+QString TfDialog::currentText(int field) const
+{
+    const QString name = dsEditDlg->field(field).name;
+    const QVariant v = dsEditDlg->oldValue(name);
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return QStringLiteral("(пусто)");
+    for (const Lookup& l : lookups_) {
+        if (l.idField.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        TDM* dm = TDM::instance();
+        return dm ? dm->ValueById(l.table, l.textColumn, v.toInt()).trimmed() : v.toString();
+    }
+    return dsEditDlg->displayText(dsEditDlg->recNo(), field);
+}
+
+// The row was changed or deleted by another user after this dialog read it.
+// What the user typed stays in the dialog; for a changed row the values now
+// in the database are shown with the user's changes put on top of them, and
+// the user saves that, drops the change, or goes back to the dialog.
+void TfDialog::resolveChangedMeanwhile()
+{
+    QStringList theirs;
+    bool present = false;
+    if (!framework::guarded(this, [&] { present = dsEditDlg->rebaseEdit(&theirs); }))
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание!"), QString(), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("ChangedMeanwhileMessage"));
+    QAbstractButton* apply = nullptr;
+    if (present) {
+        showRecordAgain();
+        QStringList lines;
+        for (const QString& name : theirs) {
+            const int f = dsEditDlg->fieldIndex(name);
+            if (f < 0)
+                continue;
+            const QString label = dsEditDlg->field(f).displayLabel();
+            lines << QStringLiteral("%1: %2").arg(label, currentText(f));
+        }
+        box.setText(QStringLiteral("Запись изменил другой пользователь, пока она была открыта у Вас."));
+        box.setInformativeText(
+            (lines.isEmpty() ? QString() : QStringLiteral("Теперь в базе данных:\n") + lines.join(QLatin1Char('\n')) + u'\n')
+            + QStringLiteral("\nВ окне показаны текущие значения записи и Ваши исправления поверх них. "
+                             "Сохранить Ваши исправления?"));
+        apply = box.addButton(QStringLiteral("Сохранить мои исправления"), QMessageBox::AcceptRole);
+        apply->setObjectName(QStringLiteral("btApplyMine"));
+    } else {
+        box.setText(QStringLiteral("Запись удалил другой пользователь, пока она была открыта у Вас."));
+        box.setInformativeText(QStringLiteral("Сохранить исправления некуда. В окне остается то, что Вы ввели."));
+    }
+    QAbstractButton* drop = box.addButton(QStringLiteral("Отказаться от моих исправлений"), QMessageBox::DestructiveRole);
+    drop->setObjectName(QStringLiteral("btDropMine"));
+    QAbstractButton* back = box.addButton(QStringLiteral("Вернуться к записи"), QMessageBox::RejectRole);
+    back->setObjectName(QStringLiteral("btBackToRecord"));
+    box.setDefaultButton(qobject_cast<QPushButton*>(back));
+    box.exec();
+    if (apply && box.clickedButton() == apply) {
+        accept();
+    } else if (box.clickedButton() == drop) {
+        // The user has just chosen to drop the edit: no second question.
+        dropping_ = true;
+        reject();
+        dropping_ = false;
+        if (!present) // the list no longer shows a row that is gone
+            framework::guarded(this, [&] { dsEditDlg->refreshCurrent(); });
+    }
+}
+
 void TfDialog::reject()
 {
-    if (running_ && daOk->isEnabled() && isChanged()) {
+    if (!dropping_ && running_ && daOk->isEnabled() && isChanged()) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Внимание!"), QStringLiteral("Сохранить изменения?"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
@@ -553,7 +639,10 @@ void TfDialog::reject()
         if (tr && tr->isActive())
             tr->rollbackRetaining();
     } catch (const std::exception& e) {
-        framework::showError(this, e);
+        // With the connection gone the server has dropped the transaction
+        // already: there is nothing left to undo.
+        if (!data::isConnectionLost(e))
+            framework::showError(this, e);
     }
     QDialog::reject();
 }

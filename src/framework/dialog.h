@@ -130,6 +130,9 @@ private:
     };
     bool run();
     void fillLookups();
+    void resolveChangedMeanwhile();
+    void showRecordAgain();
+    QString currentText(int field) const;
     bool isMainDatabase() const;
     // The enabled, visible fields of the body in tab order.
     std::vector<QWidget*> fields() const;
@@ -152,4 +155,5 @@ private:
     QLabel* lbFieldNote_;
     QStringList shownState_;
     bool running_ = false;
+    bool dropping_ = false; // reject without asking whether to save
 };

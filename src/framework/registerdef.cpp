@@ -12,6 +12,14 @@ QString RegisterDef::insertSql() const
     return u"insert into %1 (%2) values (%3)"_s.arg(table, writes.join(u", "_s), params.join(u", "_s));
 }
 
+QString RegisterDef::unchangedCondition(const QStringList& columns)
+{
+    QString out;
+    for (const QString& c : columns)
+        out += u" and %1 is not distinct from :OLD_%1"_s.arg(c);
+    return out;
+}
+
 QString RegisterDef::updateSql() const
 {
     if (table.isEmpty() || writes.isEmpty())
@@ -19,12 +27,13 @@ QString RegisterDef::updateSql() const
     QStringList sets;
     for (const QString& c : writes)
         sets << u"%1 = :%1"_s.arg(c);
-    return u"update %1 set %2 where ID = :OLD_ID"_s.arg(table, sets.join(u", "_s));
+    return u"update %1 set %2 where ID = :OLD_ID%3"_s.arg(table, sets.join(u", "_s), unchangedCondition(writes));
 }
 
 QString RegisterDef::deleteSql() const
 {
-    return table.isEmpty() ? QString() : u"delete from %1 where ID = :OLD_ID"_s.arg(table);
+    return table.isEmpty() ? QString()
+                           : u"delete from %1 where ID = :OLD_ID%2"_s.arg(table, unchangedCondition(writes));
 }
 
 data::DatasetSql RegisterDef::statements() const

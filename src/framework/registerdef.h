@@ -4,6 +4,12 @@
 // dialog build themselves from it (TfChildGrid(def), TfDialog::declare).
 // Insert, update and delete follow from the table and its written columns;
 // the refresh is stated, since it must bring back what the server fills.
+// An update or delete names its row by the key and by the written columns as
+// they were read: when another user has changed one of them (or deleted the
+// row) since, it matches nothing and the dataset refuses with RowChanged,
+// instead of writing the old values back over the other change. Columns this
+// register does not write (the server-kept ones, UPD) are not compared: a
+// change there is not overwritten, so it is no conflict.
 #pragma once
 
 #include "data/dataset.h"
@@ -156,6 +162,8 @@ struct RegisterDef {
     QString insertSql() const;
     QString updateSql() const;
     QString deleteSql() const;
+    // " and C is not distinct from :OLD_C" for every column.
+    static QString unchangedCondition(const QStringList& columns);
     data::DatasetSql statements() const;
     // A field's label; empty when not declared.
     QString label(const QString& field) const;

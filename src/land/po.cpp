@@ -4,6 +4,7 @@
 #include "framework/errors.h"
 #include "framework/celllook.h"
 #include "land/editpo.h"
+#include "land/plotcardwin.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -114,6 +115,15 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(kPO, parent)
     contextMenu()->addAction(chaDetailZU);
     childMenu()->addSeparator();
     childMenu()->addAction(chaDetailZU);
+    chaPlotCard = TfPlotCard::makeAction(this);
+    contextMenu()->addAction(chaPlotCard);
+    childMenu()->addAction(chaPlotCard);
+    connect(chaPlotCard, &QAction::triggered, this, [this] {
+        if (DATASET->isEmpty())
+            return;
+        const int part = DATASET->fieldValue(QStringLiteral("ZU_PART_ID")).toInt();
+        framework::guarded(this, [&] { TfPlotCard::openForPart(part, this); });
+    });
 
     EditDialog = new TfEditPO(DATASET, this);
     BindEditDialog();
@@ -138,6 +148,8 @@ void TfPO::updateActions()
     chaAdd->setEnabled(chaAdd->isEnabled() && MasterId > 0);
     if (chaDetailZU)
         chaDetailZU->setEnabled(DATASET->isActive() && !DATASET->isEmpty() && registers::has(Reg::ZU));
+    if (chaPlotCard)
+        chaPlotCard->setEnabled(DATASET->isActive() && !DATASET->isEmpty());
 }
 
 void TfPO::updateFooter()

@@ -14,6 +14,7 @@ class TfPO : public TfChildGrid {
 public:
     explicit TfPO(QWidget* parent = nullptr);
     QAction* chaDetailZU = nullptr;
+    QAction* chaPlotCard = nullptr; // the card of the holding's plot (Ctrl+K)
     QLabel* lbSum; // footer: the sum of the listed areas
 
     // The plot statement of chaDetailZU for a part.

@@ -6,6 +6,7 @@
 #include "land/editzu.h"
 #include "land/findzu.h"
 #include "land/gridparts.h"
+#include "land/plotcardwin.h"
 #include "land/plotinfo.h"
 #include "land/zudetails.h"
 
@@ -206,6 +207,16 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     contextMenu()->addSeparator();
     contextMenu()->addAction(chaPARTS);
     contextMenu()->addAction(chaNewPO);
+    chaPlotCard = TfPlotCard::makeAction(this);
+    contextMenu()->addAction(chaPlotCard);
+    childMenu()->addSeparator();
+    childMenu()->addAction(chaPlotCard);
+    connect(chaPlotCard, &QAction::triggered, this, [this] {
+        framework::guarded(this, [&] {
+            if (currentId() > 0)
+                TfPlotCard::open(currentId(), this);
+        });
+    });
     auto* partsMenu = new QMenu(this);
     partsMenu->setObjectName(S("pmParts"));
     partsMenu->addAction(chaPARTS);

@@ -52,6 +52,7 @@ public:
     QAction* chaNewPO2;
     QAction* chaPARTS;
     QAction* chaUG;
+    QAction* chaPlotCard; // "Карточка участка..." (Ctrl+K)
 
     TfEditZU* editDialog() const;
     TfFindZU* findDialog() const;

@@ -223,9 +223,11 @@ void TReplDM::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdFor
 {
     const auto& row = t.ex.rows[rowIdx];
     const int rowDb = asInt(row[t.colDbId]);
+    // An update leaves the row's owner as it is.
+    const bool update = localIdForFixes > 0;
     int p = 0;
     for (size_t i = 0; i < t.ex.columns.size(); ++i) {
-        if (int(i) == t.colId)
+        if (int(i) == t.colId || (update && int(i) == t.colDbId))
             continue;
         const int k = t.translateTable[i];
         if (k >= 0) {
@@ -260,8 +262,14 @@ int TReplDM::InsertRow(TableCtx& t, int rowIdx)
                                                               marks.join(QStringLiteral(", "))));
     }
     const size_t before = pending_.size();
-    bindRow(t, rowIdx, *t.insertSt, 0);
-    t.insertSt->execute();
+    try {
+        bindRow(t, rowIdx, *t.insertSt, 0);
+        t.insertSt->execute();
+    } catch (const fb::Error& e) {
+        pending_.resize(before);
+        holdRefusedRow(t, rowIdx, e);
+        return 0;
+    }
     ++new_;
     const int id = t.insertSt->toInt(0);
     for (size_t i = before; i < pending_.size(); ++i)
@@ -285,15 +293,22 @@ void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
     if (!t.updateSt) {
         QStringList items;
         for (size_t i = 0; i < t.ex.columns.size(); ++i)
-            if (int(i) != t.colId)
+            if (int(i) != t.colId && int(i) != t.colDbId)
                 items << quoted(t.ex.columns[i].name) + QStringLiteral(" = ?");
         t.updateSt = std::make_unique<fb::Statement>(
             att_, trans(),
             QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(quoted(t.rule->table), items.join(QStringLiteral(", "))));
     }
-    bindRow(t, rowIdx, *t.updateSt, localId);
-    t.updateSt->set(t.updateSt->paramCount() - 1, localId);
-    t.updateSt->execute();
+    const size_t before = pending_.size();
+    try {
+        bindRow(t, rowIdx, *t.updateSt, localId);
+        t.updateSt->set(t.updateSt->paramCount() - 1, localId);
+        t.updateSt->execute();
+    } catch (const fb::Error& e) {
+        pending_.resize(before);
+        holdRefusedRow(t, rowIdx, e);
+        return;
+    }
     ++updated_;
     RecordLoaded(t, localId, false);
 }
@@ -308,7 +323,8 @@ void TReplDM::DeleteRow(const QString& table, int localId)
                                                       QStringLiteral("DELETE FROM %1 where id = :ID").arg(quoted(table)));
     t->deleteSt->setInt(QStringLiteral("ID"), localId);
     t->deleteSt->execute();
-    ++deleted_;
+    if (t->deleteSt->affectedRows() > 0)
+        ++deleted_;
 }
 
 // The foreign keys that delete a replicated row with its parent (ON DELETE
@@ -318,6 +334,7 @@ void TReplDM::DeleteRow(const QString& table, int localId)
 void TReplDM::readCascades()
 {
     cascadeSql_.clear();
+    cascadeUp_.clear();
     struct Edge {
         QString child, column;
     };
@@ -336,7 +353,10 @@ void TReplDM::readCascades()
         while (st.fetch()) {
             const QString child = st.toString(0), parent = st.toString(2);
             if (rule(child) && rule(parent))
+            {
                 below[parent].push_back({child, st.toString(1)});
+                cascadeUp_[child].push_back({st.toString(1), parent});
+            }
         }
     }
     // path: the chain of (table, column pointing at the one above) from a
@@ -375,8 +395,9 @@ void TReplDM::readCascades()
 // the load records the rows it deletes itself (the sender's deletion, its
 // time): the triggers do not record them in a load's transaction, and the
 // next upload of the main database must forward them.
-void TReplDM::recordCascade(const QString& table, int localId, const QDateTime& upd, int db)
+qint64 TReplDM::recordCascade(const QString& table, int localId, const QDateTime& upd, int db)
 {
+    qint64 rows = 0;
     for (const QString& sql : cascadeSql_.value(table)) {
         auto& st = cached(QStringLiteral("cascade ") + sql, sql);
         st->set(0, upd);
@@ -384,6 +405,42 @@ void TReplDM::recordCascade(const QString& table, int localId, const QDateTime& 
         st->set(2, loadedAt_);
         st->set(3, localId);
         st->execute();
+        rows += st->affectedRows();
+    }
+    return rows;
+}
+
+// A row whose parent (through a cascading foreign key) this file deletes as
+// well goes with its parent, in the parent's savepoint: when the parent's
+// deletion is refused, the row stays as it was.
+bool TReplDM::goesWithItsParent(const QString& table, int localId, int db)
+{
+    for (const auto& [column, parent] : cascadeUp_.value(table)) {
+        auto& st = cached(QStringLiteral("parentOf ") + table + kSep + column,
+                          QStringLiteral("select %1 from %2 where ID = ?").arg(quoted(column), quoted(table)));
+        st->set(0, localId);
+        st->open();
+        const int parentId = st->fetch() && !st->isNull(0) ? st->toInt(0) : 0;
+        st->close();
+        if (parentId > 0 && deletingLocal_.contains(parent + QLatin1Char('#') + QString::number(parentId))
+            && (LocalRowOrigin(parent, parentId) == db || goesWithItsParent(parent, parentId, db)))
+            return true;
+    }
+    return false;
+}
+
+// The local rows the file's deletions name, so that a child deletion can
+// wait for its parent's.
+void TReplDM::collectDeletions(const std::vector<LoadRow>& rows)
+{
+    deletingLocal_.clear();
+    for (const auto& lr : rows) {
+        const int c = main_ ? lr.db : 1;
+        if (!lr.del || c == own_)
+            continue;
+        const QString& T = lr.table->rule->table;
+        if (const int L = TranslateKey(T, lr.id, c); L > 0)
+            deletingLocal_.insert(T + QLatin1Char('#') + QString::number(L));
     }
 }
 
@@ -428,14 +485,21 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
     const QDateTime upd = row[t.colUpd].toDateTime();
     // A row no newer than its recorded deletion never comes back, and a row
     // hanging on a row that was not loaded is not loaded either.
-    if (olderThanDeletion(T, c, id, row[t.colUpd]) || dependsOnSkipped(t, rowIdx)) {
+    if (olderThanDeletion(T, c, id, row[t.colUpd])) {
+        skipRow(T, id);
+        return;
+    }
+    if (const QString why = missingParent(t, rowIdx); !why.isEmpty()) {
+        addConflict(T, id, sender_, upd, why);
         skipRow(T, id);
         return;
     }
     const MatchMode mode = t.rule->conflictOnMatch ? MatchMode::Any : MatchMode::Other;
     bool searched = false;
     int M = 0;
-    if (FindLocalId(T, c, id, &M)) {
+    // A translation naming a row no longer here is no translation: the row
+    // is inserted again (and the translation replaced).
+    if (FindLocalId(T, c, id, &M) && LocalRowOrigin(T, M) != 0) {
         int U = 0;
         const bool found = FindByUniqueFields(t, rowIdx, c, M, mode, &U, &searched);
         if (found && U != M) {
@@ -474,18 +538,73 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
         RecordKeyTranslation(T, c, N, id);
 }
 
-bool TReplDM::dependsOnSkipped(TableCtx& t, int rowIdx)
+// Why a row cannot be applied for want of a row it refers to: a parent
+// refused in this file, or one that has no translation here (refused by an
+// earlier file, or never received). Empty when every parent is here. A
+// reference to the row's own table may point at a row later in the file and
+// is settled after the last row.
+QString TReplDM::missingParent(TableCtx& t, int rowIdx)
 {
-    if (skipped_.isEmpty())
-        return false;
     const auto& row = t.ex.rows[rowIdx];
+    const int rowDb = asInt(row[t.colDbId]);
     for (size_t i = 0; i < t.translateTable.size(); ++i) {
         const int k = t.translateTable[i];
-        if (k >= 0 && !row[i].isNull()
-            && skipped_.contains(t.rule->translateTables[k] + QLatin1Char('#') + QString::number(asInt(row[i]))))
-            return true;
+        const int foreign = k >= 0 ? asInt(row[i]) : 0;
+        if (foreign == 0)
+            continue;
+        const QString& refTable = t.rule->translateTables[k];
+        const QString col = t.ex.columns[i].name;
+        if (skipped_.contains(refTable + QLatin1Char('#') + QString::number(foreign)))
+            return QStringLiteral("запись %1 (id %2 базы №%3), на которую ссылается столбец %4, не загружена "
+                                  "(см. её конфликт); запись не загружена")
+                .arg(refTable)
+                .arg(foreign)
+                .arg(sender_)
+                .arg(col);
+        if (refTable != t.rule->table && TranslateKey(refTable, foreign, rowDb) == 0)
+            return QStringLiteral("записи %1 (id %2 базы №%3), на которую ссылается столбец %4, нет в этой базе "
+                                  "(она не была загружена); запись не загружена")
+                .arg(refTable)
+                .arg(foreign)
+                .arg(sender_)
+                .arg(col);
     }
-    return false;
+    return QString();
+}
+
+// A row the database refuses (a value its column cannot hold, a reference to
+// a row gone here, a unique value another row holds) is a conflict of its
+// own: the server has undone the statement, and the rest of the file goes on.
+void TReplDM::holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e)
+{
+    using namespace fb::codes;
+    const bool rowFault = e.code() == 0 // the client layer's refusal of a value (a character, a length)
+                          || e.hasCode(ForeignKey) || e.hasCode(NotValid) || e.hasCode(NotValidForColumn)
+                          || e.hasCode(UniqueViolation) || e.hasCode(CheckConstraint) || e.hasCode(ArithmeticException)
+                          || e.hasCode(StringTruncation) || e.hasCode(Transliteration) || e.hasCode(ExceptionRaised);
+    if (!rowFault)
+        throw;
+    const auto& row = t.ex.rows[rowIdx];
+    const int id = asInt(row[t.colId]);
+    addConflict(t.rule->table, id, sender_, row[t.colUpd].toDateTime(),
+                QStringLiteral("запись таблицы %1 (id %2 базы №%3) не загружена: %4")
+                    .arg(t.rule->table)
+                    .arg(id)
+                    .arg(asInt(row[t.colDbId]))
+                    .arg(e.message().section(QLatin1Char('\n'), 0, 2).simplified()));
+    skipRow(t.rule->table, id);
+}
+
+void TReplDM::removeKeyTranslation(const QString& table, int number, int foreignId)
+{
+    flushTranslations();
+    auto& st = cached(QStringLiteral("unlink"),
+                      QStringLiteral("delete from REPL_KEYS_TRANSL where TABLE_NAME = ? and DB_ID = ? and ID_VALUE_FOREIGN = ?"));
+    st->set(0, table);
+    st->set(1, number);
+    st->set(2, foreignId);
+    st->execute();
+    transl_.insert(translKey(table, number, foreignId), 0);
 }
 
 bool TReplDM::olderThanDeletion(const QString& table, int c, int id, const QVariant& upd)
@@ -525,7 +644,7 @@ void TReplDM::recordDeletionReceived(const QString& table, int c, int id, const 
 
 void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason)
 {
-    repl::Conflict c{table, rowId, sender, upd, reason.left(500)};
+    repl::Conflict c{table, rowId, sender, upd, win1251Safe(reason.left(500))};
     // The same conflict met again (a later file carrying the same deletion)
     // is listed for this load but stored once.
     auto& known = cached(QStringLiteral("conflictKnown"),
@@ -558,9 +677,9 @@ void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDa
         st->set(3, upd);
     else
         st->setNull(3);
-    st->set(4, reason.left(500));
+    st->set(4, c.reason);
     st->set(5, loadedAt_);
-    st->set(6, loadFileName_.left(255));
+    st->set(6, win1251Safe(loadFileName_.left(255)));
     st->execute();
     conflicts_.push_back(std::move(c));
 }
@@ -574,19 +693,31 @@ void TReplDM::ApplyDeletion(const LoadRow& lr)
     const QDateTime upd = lr.hasUpd ? lr.updValue : loadedAt_;
     recordDeletionReceived(T, c, lr.id, upd);
     const int L = TranslateKey(T, lr.id, c);
-    if (L == 0) {
-        ++deleted_; // nothing of it here; counted as the file carries it
+    if (L == 0)
+        return; // nothing of it here
+    if (IsDeletedLocally(T, c, L))
+        return;
+    // Only the database that created a row deletes it. Another database
+    // deleting its copy (a row it received, or its own entry of the same
+    // thing found here by its fields) drops its link to this row.
+    const int origin = LocalRowOrigin(T, L);
+    if (origin == 0)
+        return; // gone here already
+    if (origin != lr.db) {
+        removeKeyTranslation(T, c, lr.id);
         return;
     }
-    if (IsDeletedLocally(T, c, L))
+    if (goesWithItsParent(T, L, lr.db))
         return;
     // A row still used here is not deleted: that is a conflict, and the rest
     // of the file goes on.
     fb::Transaction& tr = trans();
     att_.executeImmediate(tr, QStringLiteral("SAVEPOINT REPL_DELETION"));
     try {
-        recordCascade(T, L, upd, lr.db);
+        const qint64 cascaded = recordCascade(T, L, upd, lr.db);
         DeleteRow(T, L);
+        if (lr.table->deleteSt->affectedRows() > 0)
+            deleted_ += cascaded;
     } catch (const fb::Error& e) {
         constexpr intptr_t kForeignKey = 335544466; // isc_foreign_key
         constexpr intptr_t kException = 335544517;  // isc_except: the database's own refusal
@@ -627,7 +758,15 @@ void TReplDM::ApplyRow(const LoadRow& lr)
     const int rowDb = asInt(row[t.colDbId]);
     if (rowDb != own_) {
         addStatus(QStringLiteral("Обработка ") + T, repl::kRunning);
-        RowFromAnotherDatabase(t, lr.row, c, lr.id);
+        try {
+            RowFromAnotherDatabase(t, lr.row, c, lr.id);
+        } catch (const fb::Error& e) {
+            // A value the client layer cannot pass to this database (a
+            // character outside WIN1251) is refused before anything is written.
+            if (e.code() != 0)
+                throw;
+            holdRefusedRow(t, lr.row, e);
+        }
     } else if (!main_) {
         // Its own row back: known by the translation the file carried; a file
         // of an older version has none, and the row is looked for by its fields.
@@ -662,72 +801,10 @@ void TReplDM::resolveForwardReferences()
     pending_.clear();
 }
 
-namespace {
-
-// The instant up to which a file carries its sender's changes.
-QDateTime effectiveEnd(const QDate& to, const QDateTime& made)
-{
-    const QDateTime end(to.addDays(1), QTime(0, 0));
-    return made.isValid() && made < end ? made : end;
-}
-
-QString periodText(const QDate& from, const QDate& to, const QDateTime& made)
-{
-    QString s = QStringLiteral("%1–%2").arg(repl::dateText(from), repl::dateText(to));
-    if (made.isValid())
-        s += QStringLiteral(", выгружен %1").arg(made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-    return s;
-}
-
-} // namespace
-
-// Files of one sender are loaded in order: an older file than the last one
-// loaded would bring back what a later one changed or deleted. A full resend
-// covers everything up to its own end and is never older.
-void TReplDM::checkSenderPeriod(const repl::Manifest& m, const QString& path)
-{
-    auto& st = cached(QStringLiteral("sender"),
-                      QStringLiteral("select FROM_DATE, TO_DATE, MADE, FILE_NAME from REPL_SENDERS where DB_ID = ?"));
-    st->set(0, m.dbNumber);
-    st->open();
-    if (st->fetch()) {
-        const QDate from = st->toDate(0);
-        const QDate to = st->toDate(1);
-        const QDateTime made = st->isNull(2) ? QDateTime() : st->toDateTime(2);
-        const QString lastFile = st->toString(3);
-        st->close();
-        if (effectiveEnd(m.to, m.made) < effectiveEnd(to, made))
-            throw ReplError(QStringLiteral("Файл %1 (период %2) старше уже загруженного файла %3 базы №%4 (период %5): "
-                                           "загрузите более поздний файл или полную выгрузку за весь период")
-                                .arg(QFileInfo(path).fileName(), periodText(m.from, m.to, m.made), lastFile)
-                                .arg(m.dbNumber)
-                                .arg(periodText(from, to, made)));
-        return;
-    }
-    st->close();
-}
-
-void TReplDM::recordSenderPeriod(const repl::Manifest& m, const QString& path)
-{
-    auto& st = cached(QStringLiteral("senderSave"),
-                      QStringLiteral("UPDATE OR INSERT INTO REPL_SENDERS (DB_ID, FROM_DATE, TO_DATE, MADE, LOADED, FILE_NAME) "
-                                     "VALUES (?, ?, ?, ?, ?, ?) MATCHING (DB_ID)"));
-    st->set(0, m.dbNumber);
-    st->set(1, m.from.isValid() ? m.from : m.to);
-    st->set(2, m.to);
-    if (m.made.isValid())
-        st->set(3, m.made);
-    else
-        st->setNull(3);
-    st->set(4, loadedAt_);
-    st->set(5, QFileInfo(path).fileName().left(255));
-    st->execute();
-}
-
 void TReplDM::markLoadTransaction()
 {
     fb::Statement st(att_, trans(),
-                     QStringLiteral("select rdb$set_context('USER_TRANSACTION', '%1', '1') from rdb$database").arg(repl::kLoadContext));
+                     QStringLiteral("select rdb$set_context('USER_TRANSACTION', '%1', '%2') from rdb$database").arg(repl::kLoadContext).arg(sender_));
     st.open();
     st.fetch();
     st.close();
@@ -859,6 +936,7 @@ void TReplDM::Load(const QString& path)
         manifest = unpackAndCheck(path, folder);
         addStatus(QStringLiteral("Сортировка записей для репликации"), repl::kRunning);
         readRules();
+        checkStar(manifest, path);
         checkSenderPeriod(manifest, path);
         readExtracts(manifest);
         rows = deletionRows(folder, manifest);
@@ -881,9 +959,9 @@ void TReplDM::Load(const QString& path)
         // Everything of one load goes into one transaction, marked for the
         // triggers: a failed or killed load changes nothing and leaves
         // nothing behind.
+        sender_ = manifest.dbNumber;
         markLoadTransaction();
         loadedAt_ = QDateTime::currentDateTime();
-        sender_ = manifest.dbNumber;
         const int c = main_ ? sender_ : 1;
         preloadTranslations(c);
         preloadDeletions(c);
@@ -904,6 +982,7 @@ void TReplDM::Load(const QString& path)
                 }
             }
         };
+        collectDeletions(rows);
         apply(rows); // the deletions
         rows.clear();
         // The next table's extract is read on another thread while this

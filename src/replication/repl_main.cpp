@@ -85,10 +85,13 @@ int main(int argc, char** argv)
     p.setApplicationDescription(QStringLiteral(
         "Выгрузка и загрузка транспортных файлов.\n"
         "  geolira-repl upload --database PATH --folder DIR [--from DATE] [--to DATE] [--name NAME] [--replace]\n"
-        "  geolira-repl load --database PATH FILE"));
+        "  geolira-repl load --database PATH FILE\n"
+        "  geolira-repl conflicts --database PATH\n"
+        "  geolira-repl senders --database PATH\n"
+        "  geolira-repl reset-sender --database PATH N"));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("upload или load"));
-    p.addPositionalArgument(QStringLiteral("file"), QStringLiteral("транспортный файл (load)"));
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("upload, load, conflicts, senders или reset-sender"));
+    p.addPositionalArgument(QStringLiteral("file"), QStringLiteral("транспортный файл (load) или номер базы-отправителя (reset-sender)"));
     const QCommandLineOption dbOpt(QStringLiteral("database"), QStringLiteral("База данных"), QStringLiteral("path"));
     // The password comes from ISC_PASSWORD only: a command line is visible to every user of the machine.
     const QString envUser = qEnvironmentVariable("ISC_USER");
@@ -108,8 +111,14 @@ int main(int argc, char** argv)
 
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0);
-    if ((command != QLatin1String("upload") && command != QLatin1String("load")) || !p.isSet(dbOpt)
-        || (command == QLatin1String("load") && args.size() != 2)
+    const QStringList commands{QStringLiteral("upload"), QStringLiteral("load"), QStringLiteral("conflicts"),
+                               QStringLiteral("senders"), QStringLiteral("reset-sender")};
+    bool senderOk = true;
+    const int sender = command == QLatin1String("reset-sender") ? args.value(1).toInt(&senderOk) : 0;
+    if (!commands.contains(command) || !p.isSet(dbOpt)
+        || ((command == QLatin1String("load") || command == QLatin1String("reset-sender")) && args.size() != 2)
+        || ((command == QLatin1String("conflicts") || command == QLatin1String("senders")) && args.size() != 1)
+        || !senderOk || (command == QLatin1String("reset-sender") && sender <= 0)
         || (command == QLatin1String("upload") && (args.size() != 1 || !p.isSet(folderOpt)))) {
         err << p.helpText() << Qt::endl;
         return 2;
@@ -156,9 +165,28 @@ int main(int argc, char** argv)
             const QString path = dm.Upload(p.value(folderOpt), name, from, to, p.isSet(replaceOpt));
             log.finish();
             QTextStream(stdout) << path << Qt::endl;
-        } else {
+        } else if (command == QLatin1String("load")) {
             dm.Load(args.value(1));
             log.finish();
+        } else if (command == QLatin1String("conflicts")) {
+            QTextStream out(stdout);
+            const auto list = repl::readConflicts(att);
+            for (const auto& c : list)
+                out << "Конфликт: " << repl::conflictText(c) << Qt::endl;
+            out << "Конфликтов: " << list.size() << Qt::endl;
+        } else if (command == QLatin1String("senders")) {
+            QTextStream out(stdout);
+            for (const auto& s : dm.senders())
+                out << TReplDM::senderText(s) << Qt::endl;
+        } else {
+            // The manager's way out for a sender whose clock ran ahead, or
+            // whose database was restored from a copy.
+            if (!dm.ResetSender(sender)) {
+                err << "Файлы базы №" << sender << " ещё не загружались" << Qt::endl;
+                return 1;
+            }
+            QTextStream(stdout) << "Положение отправителя (база №" << sender
+                                << ") сброшено: его следующий файл загрузится без проверки порядка" << Qt::endl;
         }
     } catch (const geolira::Error& e) {
         log.finish();

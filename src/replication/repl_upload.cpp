@@ -257,6 +257,7 @@ void TReplDM::packAndVerify(Upload_& u)
     m.to = u.end;
     m.made = u.made;
     m.entries = u.entries;
+    fillUploadIdentity(m, u.from);
     const QString manifestPath = QDir(u.work).filePath(repl::kManifestName);
     {
         QFile mf(manifestPath);

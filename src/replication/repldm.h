@@ -157,7 +157,25 @@ public:
 
     const std::vector<repl::ReplRule>& rules();
 
+    // --- where the files of each sender stand (REPL_SENDERS)
+    struct SenderPosition {
+        int db = 0;
+        QDate from, to;
+        QDateTime made, loaded;
+        QString fileName;
+        int seq = 0; // number of the upload; 0 for a file of an older version
+    };
+    std::vector<SenderPosition> senders();
+    static QString senderText(const SenderPosition& p);
+    // Forgets the position of a sender: its next file loads whatever it
+    // follows (for a sender whose clock ran ahead, or a database restored
+    // from a copy). False when nothing was recorded for it.
+    bool ResetSender(int db);
+
 private:
+    struct Star {
+        QString region, star;
+    };
     struct TableCtx;
     struct LoadRow;
     struct Upload_;
@@ -184,6 +202,13 @@ private:
     void packAndVerify(Upload_& u);
     void saveReplicationParams(const QString& folder, const QDate& end);
 
+    // the star and its senders (repl_star.cpp)
+    QString param(const QString& name);
+    void putParam(const QString& name, const QString& value);
+    Star readStar();
+    void fillUploadIdentity(repl::Manifest& m, const QDateTime& from);
+    void checkStar(const repl::Manifest& m, const QString& path);
+
     // load (repl_load.cpp)
     repl::Manifest unpackAndCheck(const QString& path, const QString& folder);
     void checkSenderPeriod(const repl::Manifest& m, const QString& path);
@@ -201,7 +226,9 @@ private:
     enum class MatchMode { Other, Own, Any };
     bool FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId, bool* searched);
     QString clashReason(TableCtx& t, int rowIdx, int localId);
-    bool dependsOnSkipped(TableCtx& t, int rowIdx);
+    QString missingParent(TableCtx& t, int rowIdx);
+    void holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e);
+    void removeKeyTranslation(const QString& table, int number, int foreignId);
     bool olderThanDeletion(const QString& table, int c, int id, const QVariant& upd);
     void recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd);
     void addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason);
@@ -212,7 +239,9 @@ private:
     void UpdateRow(TableCtx& t, int rowIdx, int localId);
     void DeleteRow(const QString& table, int localId);
     void readCascades();
-    void recordCascade(const QString& table, int localId, const QDateTime& upd, int db);
+    qint64 recordCascade(const QString& table, int localId, const QDateTime& upd, int db);
+    bool goesWithItsParent(const QString& table, int localId, int db);
+    void collectDeletions(const std::vector<LoadRow>& rows);
     void RetargetKeyTranslation(const QString& table, int number, int oldLocal, int newLocal, int foreignId);
     void mergeDuplicate(const QString& table, int from, int to);
     void resolveForwardReferences();
@@ -259,10 +288,14 @@ private:
     // per replicated table: one insert ... select per table its deletion
     // cascades to (children, their children), recording those rows in DEL_ROWS
     QHash<QString, QStringList> cascadeSql_;
+    // per replicated table: (column, parent table) of its cascading foreign keys
+    QHash<QString, std::vector<std::pair<QString, QString>>> cascadeUp_;
+    QSet<QString> deletingLocal_; // "table#local id" that the file's deletions name
     QSet<QString> skipped_; // rows of the file not applied: "table#id" in the file's numbering
     std::vector<repl::Conflict> conflicts_;
     QString loadFileName_;
     int sender_ = 0;
+    QString learntStar_; // the star a district learns from the file being loaded
 
     qint64 total_ = 0, new_ = 0, updated_ = 0, deleted_ = 0;
     QDateTime loadedAt_; // when the running load started applying rows

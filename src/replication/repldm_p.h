@@ -20,6 +20,22 @@ inline QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+// A text for a WIN1251 column that may hold any character (a file name, an
+// engine message quoting a refused value): what WIN1251 lacks becomes '?'.
+inline QString win1251Safe(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        const bool ok = u < 0x80 || (u >= 0x401 && u <= 0x45F && u != 0x40D && u != 0x450 && u != 0x45D)
+                        || u == 0xAB || u == 0xBB || u == 0xA0 || u == 0x2013 || u == 0x2014 || u == 0x2116
+                        || u == 0x2026 || u == 0x201C || u == 0x201D || u == 0x201E;
+        if (!ok)
+            c = QLatin1Char('?');
+    }
+    return out;
+}
+
 inline int asInt(const QVariant& v)
 {
     return (v.isValid() && !v.isNull()) ? v.toInt() : 0;

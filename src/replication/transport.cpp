@@ -230,7 +230,7 @@ ExtractWriter::ExtractWriter(QIODevice& device, const QString& table, std::vecto
     xml_->writeStartDocument();
     xml_->writeCharacters(QStringLiteral("\n"));
     xml_->writeStartElement(QStringLiteral("extract"));
-    xml_->writeAttribute(QStringLiteral("format"), QString::number(kFormatVersion));
+    xml_->writeAttribute(QStringLiteral("format"), QString::number(kExtractFormat));
     xml_->writeAttribute(QStringLiteral("table"), table);
     xml_->writeCharacters(QStringLiteral("\n"));
     xml_->writeStartElement(QStringLiteral("columns"));
@@ -291,7 +291,7 @@ Extract readExtract(QIODevice& device, const QString& fileName)
     Extract ex;
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("extract"))
         bad(fileName, QStringLiteral("нет элемента extract"));
-    if (xml.attributes().value(QLatin1String("format")).toInt() != kFormatVersion)
+    if (xml.attributes().value(QLatin1String("format")).toInt() != kExtractFormat)
         bad(fileName, QStringLiteral("неизвестная версия формата"));
     ex.table = xml.attributes().value(QLatin1String("table")).toString();
     bool haveColumns = false;
@@ -404,6 +404,17 @@ QByteArray manifestXml(const Manifest& m)
     xml.writeAttribute(QStringLiteral("to"), m.to.toString(kDateFormat));
     if (m.made.isValid())
         xml.writeAttribute(QStringLiteral("made"), m.made.toString(kStampFormat));
+    if (m.format >= 2) {
+        xml.writeAttribute(QStringLiteral("region"), m.region);
+        xml.writeAttribute(QStringLiteral("star"), m.star);
+        xml.writeAttribute(QStringLiteral("seq"), QString::number(m.seq));
+        xml.writeAttribute(QStringLiteral("prev-seq"), QString::number(m.prevSeq));
+        if (m.prevSeq > 0) {
+            xml.writeAttribute(QStringLiteral("prev-from"), m.prevFrom.toString(kDateFormat));
+            xml.writeAttribute(QStringLiteral("prev-to"), m.prevTo.toString(kDateFormat));
+        }
+        xml.writeAttribute(QStringLiteral("full"), m.full ? QStringLiteral("1") : QStringLiteral("0"));
+    }
     for (const auto& e : m.entries) {
         xml.writeEmptyElement(QStringLiteral("file"));
         xml.writeAttribute(QStringLiteral("name"), e.name);
@@ -428,10 +439,11 @@ Manifest parseManifest(const QByteArray& data)
     m.format = a.value(QLatin1String("format")).toInt(&ok);
     if (!ok)
         bad(fileName, QStringLiteral("не указана версия формата"));
-    if (m.format != kFormatVersion)
+    if (m.format < kOldestFormat || m.format > kFormatVersion)
         throw ReplError(QStringLiteral("Транспортный файл записан в неизвестной версии формата %1 "
-                                       "(поддерживается версия %2)")
+                                       "(поддерживаются версии %2–%3)")
                             .arg(m.format)
+                            .arg(kOldestFormat)
                             .arg(kFormatVersion));
     m.kind = a.value(QLatin1String("kind")).toString();
     m.dbNumber = a.value(QLatin1String("db")).toInt(&ok);
@@ -444,6 +456,20 @@ Manifest parseManifest(const QByteArray& data)
         m.made = QDateTime::fromString(a.value(QLatin1String("made")).toString(), kStampFormat);
         if (!m.made.isValid())
             bad(fileName, QStringLiteral("неверное время выгрузки"));
+    }
+    if (m.format >= 2) {
+        m.region = a.value(QLatin1String("region")).toString();
+        m.star = a.value(QLatin1String("star")).toString();
+        bool okSeq = false, okPrev = false;
+        m.seq = a.value(QLatin1String("seq")).toInt(&okSeq);
+        m.prevSeq = a.value(QLatin1String("prev-seq")).toInt(&okPrev);
+        if (!okSeq || !okPrev || m.seq <= 0 || m.prevSeq < 0 || m.prevSeq >= m.seq || !m.made.isValid())
+            bad(fileName, QStringLiteral("не указан номер выгрузки или время выгрузки"));
+        if (m.prevSeq > 0) {
+            m.prevFrom = QDate::fromString(a.value(QLatin1String("prev-from")).toString(), kDateFormat);
+            m.prevTo = QDate::fromString(a.value(QLatin1String("prev-to")).toString(), kDateFormat);
+        }
+        m.full = a.value(QLatin1String("full")) == QLatin1String("1");
     }
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("file"))

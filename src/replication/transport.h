@@ -29,7 +29,12 @@ public:
     explicit ReplError(const QString& message) : geolira::Error(message) {}
 };
 
-constexpr int kFormatVersion = 1;
+// Version of the manifest written; files of kOldestFormat and later are still loaded, each
+// under the rules of its version.
+constexpr int kFormatVersion = 2;
+constexpr int kOldestFormat = 1;
+// Version of the extracts inside (unchanged since the first).
+constexpr int kExtractFormat = 1;
 inline const QString kManifestName = QStringLiteral("MANIFEST.XML");
 inline const QString kDelRowsName = QStringLiteral("DEL_ROWS");
 inline const QString kKeysName = QStringLiteral("REPL_KEYS_TRANSL");
@@ -98,6 +103,14 @@ struct Manifest {
     QDate from;
     QDate to;
     QDateTime made;      // the instant the rows were read (absent in older files)
+    // Since version 2: the star the file belongs to and the sender's numbering
+    // of its uploads.
+    QString region;      // region code of the sender (CAD_OBL 1)
+    QString star;        // identity of the star's main database; empty when the sender has not learnt it
+    int seq = 0;         // number of this upload among the sender's uploads
+    int prevSeq = 0;     // number of the sender's upload before it, 0 for its first
+    QDate prevFrom, prevTo; // that upload's period
+    bool full = false;   // the period covers every change the sender ever made
     std::vector<ManifestEntry> entries;
 
     const ManifestEntry* find(const QString& name) const;

@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QComboBox>
 #include <QCompleter>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTableWidget>
@@ -75,6 +78,28 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) 
     lbConflicts->hide();
     grConflicts->hide();
 
+    auto* senderRow = new QWidget(clientArea());
+    auto* sh = new QHBoxLayout(senderRow);
+    sh->setContentsMargins(0, 0, 0, 0);
+    auto* lbSenders = new QLabel(QStringLiteral("Загружено от отправителей:"), senderRow);
+    cbSenders = new QComboBox(senderRow);
+    cbSenders->setObjectName(QStringLiteral("cbSenders"));
+    cbSenders->setToolTip(QStringLiteral("Последний загруженный файл каждого отправителя"));
+    cbSenders->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbSenders->setMinimumContentsLength(20);
+    lbSenders->setBuddy(cbSenders);
+    chaResetSender = new QAction(QStringLiteral("Сбросить положение..."), this);
+    chaResetSender->setObjectName(QStringLiteral("chaResetSender"));
+    chaResetSender->setToolTip(QStringLiteral("Забыть, какой файл отправителя загружен последним: его следующий файл "
+                                              "загрузится без проверки порядка"));
+    auto* resetButton = new QToolButton(senderRow);
+    resetButton->setObjectName(QStringLiteral("btResetSender"));
+    resetButton->setDefaultAction(chaResetSender);
+    sh->addWidget(lbSenders);
+    sh->addWidget(cbSenders, 1);
+    sh->addWidget(resetButton);
+    connect(chaResetSender, &QAction::triggered, this, &TfLoad::resetSender);
+
     auto* body = new QWidget(clientArea());
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
@@ -84,6 +109,7 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) 
     v->addWidget(dxDBGrid1, 2);
     v->addWidget(lbConflicts);
     v->addWidget(grConflicts, 1);
+    v->addWidget(senderRow);
     placeBody(clientArea(), body);
 
     lbRows = setupRunBand(this, bottomLayout(), chaSelect, chaCancel, QStringLiteral("Загрузить"),
@@ -99,7 +125,39 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) 
 
     dm_ = std::make_unique<TReplDM>(att, dbNumber, isMain, Output);
     edFileName->setText(QDir::toNativeSeparators(QDir::rootPath()));
+    refreshSenders();
     updateActions();
+}
+
+void TfLoad::refreshSenders()
+{
+    cbSenders->clear();
+    try {
+        for (const auto& p : dm_->senders())
+            cbSenders->addItem(TReplDM::senderText(p), p.db);
+    } catch (const std::exception& e) {
+        framework::showError(this, e);
+    }
+    updateActions();
+}
+
+void TfLoad::resetSender()
+{
+    if (cbSenders->currentIndex() < 0)
+        return;
+    const int db = cbSenders->currentData().toInt();
+    if (QMessageBox::question(this, QStringLiteral("Внимание!"),
+                              QStringLiteral("Забыть положение отправителя (база №%1)? Его следующий файл загрузится, "
+                                             "какой бы ни была его дата и номер; пропущенные файлы не будут замечены.")
+                                  .arg(db))
+        != QMessageBox::Yes)
+        return;
+    try {
+        dm_->ResetSender(db);
+    } catch (const std::exception& e) {
+        framework::showError(this, e);
+    }
+    refreshSenders();
 }
 
 TfLoad::~TfLoad() = default;
@@ -116,6 +174,7 @@ void TfLoad::updateActions()
 {
     chaSelect->setEnabled(!busy_ && fileExists_ && !failed_);
     chaCancel->setEnabled(!busy_);
+    chaResetSender->setEnabled(!busy_ && cbSenders->count() > 0);
 }
 
 void TfLoad::chooseFile()
@@ -173,6 +232,7 @@ void TfLoad::runLoad()
         framework::showError(this, e);
     }
     busy_ = false;
+    refreshSenders();
     // After a failure the same file is not offered again until another is chosen.
     failed_ = !ok;
     updateActions();

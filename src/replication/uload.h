@@ -7,6 +7,7 @@
 #include <memory>
 
 class QFileDialog;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -29,12 +30,18 @@ public:
     QLabel* lbConflicts;
     QTableWidget* grConflicts; // rows the last load did not apply
     StatusLog* Output;
+    // Where the files of each sender stand; the manager resets one whose
+    // clock ran ahead or whose database was restored from a copy.
+    QComboBox* cbSenders;
+    QAction* chaResetSender;
     TReplDM& replDM() { return *dm_; }
 
     void updateActions() override;
     void chooseFile();
     void runLoad();
     void showConflicts(const std::vector<repl::Conflict>& conflicts);
+    void refreshSenders();
+    void resetSender();
 
 signals:
     void windowClosed();

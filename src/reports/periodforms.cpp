@@ -2,10 +2,14 @@
 
 #include "reports/xlsxbook.h"
 
+#include "assets/assets.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -65,18 +69,78 @@ const PeriodForm* periodFormByNumber(int number)
     return nullptr;
 }
 
-QString templateFolder() { return QCoreApplication::applicationDirPath() + u"/tpl"_s; }
+QString templateFolder() { return assets::folder(u"tpl"_s); }
 
 QString periodText(const QDate& from, const QDate& to)
 {
     return u"с "_s + from.toString(u"dd.MM.yyyy"_s) + u" по "_s + to.toString(u"dd.MM.yyyy"_s) + u"г."_s;
 }
 
+bool districtsTextUsable(const QString& raion)
+{
+    if (raion.trimmed().isEmpty())
+        return true;
+    for (const QChar c : raion)
+        if (c >= u'0' && c <= u'9')
+            return true;
+    return false;
+}
+
+QString districtsTextMessage(const QString& raion)
+{
+    return u"В списке районов нет ни одного номера района: \"%1\". Укажите номера районов через запятую "
+           "или оставьте поле пустым для всех районов."_s.arg(raion.trimmed());
+}
+
+double wrappedRowHeight(const std::vector<std::pair<QString, double>>& textsAndWidths)
+{
+    // Arial 9 pt, the templates' table font: a unit of column width holds
+    // about 1.55 characters of Russian text as printed; 1.45 leaves a margin.
+    // 12 points a line.
+    int lines = 1;
+    for (const auto& [text, width] : textsAndWidths) {
+        const int perLine = std::max(1, int((width > 0 ? width : 8.43) * 1.45) - 1);
+        int n = 1, used = 0;
+        for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+            int len = int(word.size());
+            if (used > 0 && used + 1 + len > perLine) {
+                ++n;
+                used = 0;
+            }
+            while (len > perLine) { // a word longer than a line breaks where it must
+                ++n;
+                len -= perLine;
+            }
+            used += (used > 0 ? 1 : 0) + len;
+        }
+        lines = std::max(lines, n);
+    }
+    return lines > 1 ? lines * 12.0 + 3 : 0;
+}
+
+QString connectErrorText(const fb::Error& e, const QString& database)
+{
+    const QString db = QDir::toNativeSeparators(database);
+    if (e.hasCode(fb::codes::FileInUse))
+        return u"База данных %1 открыта другой программой (сервером базы данных или другим процессом). "
+               "Подключитесь через сервер (имя_сервера:путь) или закройте программу, которая ее держит."_s.arg(db);
+    if (e.hasCode(fb::codes::LoginRefused))
+        return u"Неверное имя пользователя или пароль (база данных %1)."_s.arg(db);
+    if (e.hasCode(fb::codes::FileNotFound) && !QFileInfo::exists(database))
+        return u"Не удается найти файл БД %1"_s.arg(db);
+    if (e.hasCode(fb::codes::FileNotFound))
+        return u"Не удается открыть файл БД %1: %2"_s.arg(db, e.message().simplified());
+    return e.message();
+}
+
 QString noDataMessage() { return u"За указанный период данные отсутствуют!"_s; }
 
 int producePeriodForm(fb::Attachment& att, fb::Transaction& tr, const PeriodForm& form, const QDate& from,
-                      const QDate& to, const QString& raion, const QString& templateDir, const QString& outPath)
+                      const QDate& to, const QString& raion, const QString& templateDir, const QString& outPath,
+                      const std::function<bool()>& keepGoing)
 {
+    if (!districtsTextUsable(raion))
+        throw ReportError(districtsTextMessage(raion));
     // The template first: a broken one is refused before the procedure runs.
     const QString tplPath = QDir(templateDir).filePath(form.templateFile());
     xlsx::Workbook book;
@@ -91,9 +155,22 @@ int producePeriodForm(fb::Attachment& att, fb::Transaction& tr, const PeriodForm
     for (const auto& [name, target] : {std::pair{u"PERIOD"_s, period}, std::pair{u"FIELD_2"_s, field}})
         if (!target)
             throw ReportError(u"В шаблоне %1 нет имени %2"_s.arg(QDir::toNativeSeparators(tplPath), name));
+    const int width = form.columnCount - 1;
+    // The optional name TOTAL_STYLE marks a row whose cell styles the
+    // procedure's "Итого" row takes, so the total stands out as one.
+    std::vector<int> totalStyles;
+    std::vector<double> widths;
+    try {
+        if (const auto total = book.definedName(u"TOTAL_STYLE"_s); total && book.sheetIndex(total->sheet) == 0)
+            for (int col = 1; col <= form.columnCount; ++col)
+                totalStyles.push_back(book.cellStyle(0, total->row, col));
+        for (int i = 0; i < width; ++i)
+            widths.push_back(book.columnWidth(0, field->col + i));
+    } catch (const xlsx::Error& e) {
+        throw ReportError(e.message());
+    }
 
     // Every row of the procedure, first (column count − 1) columns.
-    const int width = form.columnCount - 1;
     std::vector<std::vector<Value>> rows;
     {
         tr.start();
@@ -124,8 +201,12 @@ int producePeriodForm(fb::Attachment& att, fb::Transaction& tr, const PeriodForm
                 }
             }
             rows.push_back(std::move(row));
+            if (keepGoing && rows.size() % 256 == 0 && !keepGoing())
+                throw ReportCancelled();
         }
     }
+    if (keepGoing && !keepGoing())
+        throw ReportCancelled();
     if (rows.empty())
         return 0;
 
@@ -139,14 +220,24 @@ int producePeriodForm(fb::Attachment& att, fb::Transaction& tr, const PeriodForm
             ++n;
             const int target = r0 + n - 1;
             book.setNumber(sheet, target, 1, n);
+            std::vector<std::pair<QString, double>> texts;
             for (int i = 0; i < width; ++i) {
                 const Value& v = row[size_t(i)];
                 if (v.kind == Value::Number)
                     book.setNumberText(sheet, target, c0 + i, v.text);
-                else if (v.kind == Value::Text)
+                else if (v.kind == Value::Text) {
                     book.setText(sheet, target, c0 + i, v.text);
+                    texts.emplace_back(v.text, widths[size_t(i)]);
+                }
             }
+            // Long names wrap within their cells: the row grows to hold them.
+            book.setRowHeight(sheet, target, wrappedRowHeight(texts));
             book.insertRow(sheet, r0 + n);
+            // Styled after the insertion, so the empty row below keeps the data rows' look.
+            const Value& name = row[size_t(form.nameColumn)];
+            if (!totalStyles.empty() && name.kind == Value::Text && name.text == u"Итого"_s)
+                for (int col = 1; col <= form.columnCount; ++col)
+                    book.setCellStyle(sheet, target, col, totalStyles[size_t(col - 1)]);
         }
         book.save(outPath);
     } catch (const xlsx::Error& e) {

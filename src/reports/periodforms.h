@@ -7,7 +7,10 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace reports {
 
@@ -41,18 +44,43 @@ const PeriodForm* periodFormByKind(int kind);
 // Form numbers 26 … 72; nullptr otherwise.
 const PeriodForm* periodFormByNumber(int number);
 
-// The program's template folder: "tpl" beside the executable.
+// The program's template folder: "tpl" beside the executable or in the
+// installation's share folder (assets::folder).
 QString templateFolder();
 
 // "с 01.01.2024 по 31.12.2024г."
 QString periodText(const QDate& from, const QDate& to);
 
+// The district numbers text is usable when it is blank (all districts) or
+// holds at least one number; a text without any digit ("Район") is a typo
+// that would otherwise widen the report to every district.
+bool districtsTextUsable(const QString& raion);
+// "В списке районов нет ни одного номера района: ..."
+QString districtsTextMessage(const QString& raion);
+
 // Fills the form's template from its procedure and saves it at outPath.
 // Returns the number of report rows; with none no file is written. A
 // template that is missing or lacks PERIOD or FIELD_2 is refused before the
-// procedure runs. Throws ReportError and fb::Error; outPath is untouched then.
+// procedure runs, and so is a district text without a number. Throws
+// ReportError and fb::Error; outPath is untouched then. keepGoing, when
+// given, is asked between rows; false ends the run with ReportCancelled.
 int producePeriodForm(fb::Attachment& att, fb::Transaction& tr, const PeriodForm& form, const QDate& from,
-                      const QDate& to, const QString& raion, const QString& templateDir, const QString& outPath);
+                      const QDate& to, const QString& raion, const QString& templateDir, const QString& outPath,
+                      const std::function<bool()>& keepGoing = {});
+
+// A run stopped by the user.
+class ReportCancelled : public ReportError {
+public:
+    ReportCancelled() : ReportError(QStringLiteral("Отчет отменен")) {}
+};
+
+// Row height in points for texts wrapped in columns of the given widths
+// (characters); 0 when every text fits on one line (the sheet's default).
+double wrappedRowHeight(const std::vector<std::pair<QString, double>>& textsAndWidths);
+
+// A failed connection in the user's words: a database file held by another
+// process, a missing file, a refused login; anything else the server's text.
+QString connectErrorText(const fb::Error& e, const QString& database);
 
 // "За указанный период данные отсутствуют!"
 QString noDataMessage();

@@ -8,13 +8,13 @@
 
 using namespace Qt::StringLiterals;
 
-TfProgress::TfProgress(QWidget* parent)
+TfProgress::TfProgress(QWidget* parent, const QString& formName)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint)
 {
     setObjectName(u"fProgress"_s);
     setWindowTitle(u"Обработка данных"_s);
     setModal(false);
-    auto* label = new QLabel(u"Формирование отчета \"Форма 22\""_s, this);
+    auto* label = new QLabel(u"Формирование отчета \"%1\""_s.arg(formName), this);
     label->setObjectName(u"Label1"_s);
     bar_ = new QProgressBar(this);
     bar_->setObjectName(u"ProgressBar1"_s);

@@ -1,4 +1,4 @@
-// TfProgress: the progress window of form 22 with its Cancel button.
+// TfProgress: the progress window of a report run with its Cancel button.
 #pragma once
 
 #include <QDialog>
@@ -9,7 +9,8 @@ class QPushButton;
 class TfProgress : public QDialog {
     Q_OBJECT
 public:
-    explicit TfProgress(QWidget* parent = nullptr);
+    // formName goes into the label: "Формирование отчета \"Форма 22\"".
+    explicit TfProgress(QWidget* parent = nullptr, const QString& formName = QStringLiteral("Форма 22"));
 
     void setMaximum(int maximum);
     void setValue(int value);

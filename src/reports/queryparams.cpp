@@ -1,6 +1,7 @@
 #include "reports/queryparams.h"
 
 #include "framework/host.h"
+#include "reports/periodforms.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -145,6 +146,16 @@ void TfQueryParams::accept()
         box.setObjectName(u"DateMessage"_s);
         box.exec();
         edStart_->setFocus();
+        return;
+    }
+    // A district list without any number would silently mean every district.
+    if (!reports::districtsTextUsable(districts())) {
+        QMessageBox box(QMessageBox::Warning, u"Внимание!"_s, reports::districtsTextMessage(districts()), QMessageBox::Ok,
+                        this);
+        box.setObjectName(u"DistrictMessage"_s);
+        box.exec();
+        edCadNum_->setFocus();
+        edCadNum_->selectAll();
         return;
     }
     QDialog::accept();

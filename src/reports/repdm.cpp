@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -140,9 +141,12 @@ void TRepDM::connectionClosing()
 {
     cancelForm22_ = true;
     // A form-22 run still on the attachment stops before it closes.
+    // The cancel is repeated until the worker ends: one sent between two
+    // statements would find nothing to stop.
     if (form22Worker_ && dm_) {
-        dm_->DBConn().cancelRunning();
-        form22Worker_->wait();
+        do
+            dm_->DBConn().cancelRunning();
+        while (!form22Worker_->wait(100));
     }
     query_->release();
 }
@@ -173,45 +177,101 @@ QString TRepDM::newReportPath(const QString& baseName) const
 void TRepDM::RunPeriodReport(int kind, QWidget* parent)
 {
     const reports::PeriodForm* form = reports::periodFormByKind(kind);
-    if (!form || !dm_)
+    if (!form || !dm_ || form22Running_ || periodRunning_)
         return;
     TfQueryParams params(form->name(), parent);
     if (params.exec() != QDialog::Accepted)
         return;
+    periodRunning_ = true;
+    cancelForm22_ = false;
+    struct Running {
+        bool& flag;
+        ~Running() { flag = false; }
+    } running{periodRunning_};
+
     const QDate from = params.startDate(), to = params.endDate();
+    const QString districts = params.districts();
+    QString error, path;
+    int rows = 0;
+    bool cancelled = false;
     try {
-        fb::Transaction tr(dm_->DBConn(), fb::TransactionOptions::snapshot());
-        const QString path = newReportPath(form->name() + u" с "_s + from.toString(u"dd.MM.yyyy"_s) + u" по "_s
-                                           + to.toString(u"dd.MM.yyyy"_s));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        int rows = 0;
-        try {
-            rows = reports::producePeriodForm(dm_->DBConn(), tr, *form, from, to, params.districts(), templateDir(), path);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
+        path = newReportPath(form->name() + u" с "_s + from.toString(u"dd.MM.yyyy"_s) + u" по "_s
+                             + to.toString(u"dd.MM.yyyy"_s));
+        TfProgress progress(parent, form->name());
+        progress.setMaximum(0); // a busy bar: the procedure gives no steps
+        progress.show();
+        QApplication::processEvents();
+        fb::Attachment& att = dm_->DBConn();
+        fb::Transaction tr(att, fb::TransactionOptions::snapshot());
+        // The procedure runs on a worker thread: the windows keep painting,
+        // and Cancel stops the statement on the server.
+        std::atomic<bool> stop{false};
+        std::exception_ptr failure;
+        QEventLoop loop;
+        const QString tplDir = templateDir();
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            try {
+                rows = reports::producePeriodForm(att, tr, *form, from, to, districts, tplDir, path,
+                                                  [&] { return !stop.load(); });
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }));
+        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer tick;
+        tick.setInterval(50);
+        connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (!progress.continueFlag() || cancelForm22_)
+                stop = true;
+            if (stop) // until the worker ends: a cancel between two calls finds nothing to stop
+                att.cancelRunning();
+        });
+        form22Worker_ = worker.get();
+        worker->start();
+        tick.start();
+        if (!worker->isFinished())
+            loop.exec();
+        worker->wait();
+        form22Worker_ = nullptr;
+        if (cancelForm22_)
+            stop = true;
+        if (stop) {
+            // Stopped by the user or by the connection closing: nothing is kept.
+            cancelled = true;
+            tr.rollbackQuietly();
+            QFile::remove(path);
+        } else {
+            if (failure)
+                std::rethrow_exception(failure);
+            tr.commit();
         }
-        QApplication::restoreOverrideCursor();
-        tr.commit();
-        if (rows == 0) {
-            QMessageBox box(QMessageBox::Information, form->name(), reports::noDataMessage(), QMessageBox::Ok, parent);
-            box.setObjectName(u"NoDataMessage"_s);
-            box.exec();
-            return;
-        }
-        lastReport_ = path;
-        if (open_)
-            open_(path);
     } catch (const reports::ReportError& e) {
-        QMessageBox box(QMessageBox::Critical, u"Ошибка"_s, e.message(), QMessageBox::Ok, parent);
+        error = e.message();
+    } catch (const geolira::Error& e) {
+        error = e.message();
+    }
+    if (cancelled)
+        return;
+    if (!error.isEmpty()) {
+        QMessageBox box(QMessageBox::Critical, u"Ошибка"_s, error, QMessageBox::Ok, parent);
         box.setObjectName(u"ReportError"_s);
         box.exec();
+        return;
     }
+    if (rows == 0) {
+        QMessageBox box(QMessageBox::Information, form->name(), reports::noDataMessage(), QMessageBox::Ok, parent);
+        box.setObjectName(u"NoDataMessage"_s);
+        box.exec();
+        return;
+    }
+    lastReport_ = path;
+    if (open_)
+        open_(path);
 }
 
 void TRepDM::RunForm22(QWidget* parent)
 {
-    if (!dm_ || form22Running_)
+    if (!dm_ || form22Running_ || periodRunning_)
         return;
     form22Running_ = true;
     cancelForm22_ = false;
@@ -253,10 +313,10 @@ void TRepDM::RunForm22(QWidget* parent)
             tick.setInterval(50);
             connect(&tick, &QTimer::timeout, &loop, [&] {
                 progress.setValue(done);
-                if (!stop && (!progress.continueFlag() || cancelForm22_)) {
+                if (!progress.continueFlag() || cancelForm22_)
                     stop = true;
+                if (stop) // until the worker ends: a cancel between two statements finds nothing to stop
                     att.cancelRunning();
-                }
             });
             form22Worker_ = worker.get();
             worker->start();

@@ -85,8 +85,10 @@ public:
     // Hands a finished workbook to the user (default: the desktop's
     // application for .xlsx).
     void setOpener(std::function<void(const QString& path)> open) { open_ = std::move(open); }
+    void openReport(const QString& path) { if (open_) open_(path); }
 
     bool form22Running() const { return form22Running_; }
+    bool periodReportRunning() const { return periodRunning_; }
     QString lastReportPath() const { return lastReport_; }
 
 private:
@@ -97,6 +99,7 @@ private:
     QString folder_, templateDir_, lastReport_;
     std::function<void(const QString&)> open_;
     bool form22Running_ = false;
+    bool periodRunning_ = false;
     bool cancelForm22_ = false;
-    QThread* form22Worker_ = nullptr; // the form-22 run's statements, while they run
+    QThread* form22Worker_ = nullptr; // the running report's statements (form 22 or a period form)
 };

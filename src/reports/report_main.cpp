@@ -1,16 +1,21 @@
 // geolira-report: produces a report form into a workbook without the
 // windows, for scheduled runs.
 //   geolira-report FORM --database PATH [--from dd.mm.yyyy] [--to dd.mm.yyyy]
-//                  [--raion TEXT] --out FILE.xlsx
+//                  [--raion TEXT] --out FILE.xlsx [--replace]
 // Exit codes: 0 done (also a period without data: no file), 1 failed (no
-// file written), 2 wrong arguments. Prints nothing but errors.
+// file written; also an existing --out without --replace), 2 wrong
+// arguments, 3 form 22 written but some of its cells failed (they hold 0).
+// Prints nothing but errors.
+#include "assets/assets.h"
 #include "fb/fb.h"
+#include "reports/extract.h"
 #include "reports/form22.h"
 #include "reports/periodforms.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -20,12 +25,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"geolira-report"_s);
     QTextStream err(stderr);
+    if (argc > 1 && qstrcmp(argv[1], "extract") == 0)
+        return reports::extractMain(app.arguments().mid(1));
 
     QCommandLineParser p;
     p.setApplicationDescription(u"Формирование отчетной формы в книгу Excel.\n"
                                 "  geolira-report FORM --database PATH [--from дд.мм.гггг] [--to дд.мм.гггг] "
-                                "[--raion ТЕКСТ] --out ФАЙЛ.xlsx\n"
-                                "FORM: 26, 27, 28, 68, 69, 70, 71, 72 или 22."_s);
+                                "[--raion ТЕКСТ] --out ФАЙЛ.xlsx [--replace]\n"
+                                "FORM: 26, 27, 28, 68, 69, 70, 71, 72 или 22 (форма 22 без периода и районов).\n"
+                                "Коды выхода: 0 готово (или нет данных за период), 1 ошибка, 2 неверные аргументы, "
+                                "3 форма 22 записана, но запросы части ячеек не выполнены."_s);
     p.addHelpOption();
     p.addPositionalArgument(u"FORM"_s, u"номер формы"_s);
     const QCommandLineOption dbOpt(u"database"_s, u"База данных"_s, u"path"_s);
@@ -38,7 +47,8 @@ int main(int argc, char** argv)
     const QCommandLineOption toOpt(u"to"_s, u"Конец периода (по умолчанию сегодня)"_s, u"date"_s);
     const QCommandLineOption raionOpt(u"raion"_s, u"Кадастровые номера районов, как в окне параметров"_s, u"text"_s);
     const QCommandLineOption outOpt(u"out"_s, u"Файл книги (.xlsx)"_s, u"file"_s);
-    p.addOptions({dbOpt, userOpt, roleOpt, fromOpt, toOpt, raionOpt, outOpt});
+    const QCommandLineOption replaceOpt(u"replace"_s, u"Заменить существующий файл книги"_s);
+    p.addOptions({dbOpt, userOpt, roleOpt, fromOpt, toOpt, raionOpt, outOpt, replaceOpt});
 
     auto usage = [&](const QString& why) {
         err << why << Qt::endl << p.helpText() << Qt::endl;
@@ -62,6 +72,16 @@ int main(int argc, char** argv)
     if (!out.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
         return usage(u"Файл книги должен иметь расширение .xlsx: "_s + p.value(outOpt));
 
+    if (!form) {
+        // Form 22 is the whole database at the moment of the run.
+        for (const QCommandLineOption* o : {&fromOpt, &toOpt, &raionOpt})
+            if (p.isSet(*o))
+                return usage(u"Форма 22 строится по всей базе на момент запуска: --%1 для нее не задается."_s
+                                 .arg(o->names().constFirst()));
+    }
+    if (form && !reports::districtsTextUsable(p.value(raionOpt)))
+        return usage(reports::districtsTextMessage(p.value(raionOpt)));
+
     const QDate today = QDate::currentDate();
     QDate from(today.year(), 1, 1), to = today;
     for (const auto& [opt, date] : {std::pair{&fromOpt, &from}, std::pair{&toOpt, &to}})
@@ -73,6 +93,19 @@ int main(int argc, char** argv)
     if (form && from > to)
         return usage(u"Начало периода позже его конца."_s);
 
+    if (!assets::found(u"tpl"_s)) {
+        err << "Ошибка: " << assets::missingText(u"tpl"_s) << Qt::endl;
+        return 1;
+    }
+
+    // A scheduled run never overwrites a workbook silently.
+    if (!p.isSet(replaceOpt) && QFileInfo::exists(out)) {
+        err << "Ошибка: файл " << QDir::toNativeSeparators(out)
+            << " уже существует; чтобы заменить его, укажите --replace" << Qt::endl;
+        return 1;
+    }
+
+    int code = 0;
     try {
         fb::Attachment att;
         fb::ConnectParams cp;
@@ -80,7 +113,11 @@ int main(int argc, char** argv)
         cp.user = p.value(userOpt);
         cp.password = qEnvironmentVariable("ISC_PASSWORD");
         cp.role = p.value(roleOpt);
-        att.connect(cp);
+        try {
+            att.connect(cp);
+        } catch (const fb::Error& e) {
+            throw reports::ReportError(reports::connectErrorText(e, cp.database));
+        }
         fb::Transaction tr(att, fb::TransactionOptions::snapshot());
         const QString tplDir = reports::templateFolder();
         if (form) {
@@ -93,6 +130,11 @@ int main(int argc, char** argv)
             reports::writeForm22Workbook(res.matrix, tplDir, out);
             for (const auto& f : res.failures)
                 err << f.text() << ": " << f.reason.simplified() << Qt::endl;
+            if (!res.failures.empty()) {
+                err << "Форма 22 записана, но запросы " << res.failures.size()
+                    << " ячеек не выполнены (в таблице 0)." << Qt::endl;
+                code = 3;
+            }
         }
         tr.commit();
     } catch (const reports::ReportError& e) {
@@ -105,5 +147,5 @@ int main(int argc, char** argv)
         err << "Ошибка: " << QString::fromUtf8(e.what()) << Qt::endl;
         return 1;
     }
-    return 0;
+    return code;
 }

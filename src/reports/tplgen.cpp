@@ -12,12 +12,14 @@
 
 namespace {
 
-enum Kind { Txt, Cnt, Ha }; // text, whole number, hectares with four decimals
+// text, whole number, hectares with four decimals, a number with one decimal
+enum Kind { Txt, Cnt, Ha, Dec1 };
 
 struct Col {
     const char* heading;
     Kind kind;
     bool summed = true; // the template's control row sums this column
+    double width = 0;   // characters; 0: by kind (names 30, numbers 13)
 };
 
 struct FormDef {
@@ -29,28 +31,28 @@ struct FormDef {
 
 const std::vector<FormDef> kForms = {
     {26, "Государственная регистрация прав на земельные участки по категориям земель", 1,
-     {{"Код", Txt}, {"Категория земель", Txt}, {"Участков с зарегистрированными правами", Cnt},
+     {{"Код", Txt, true, 5}, {"Категория земель", Txt}, {"Участков с зарегистрированными правами", Cnt, true, 16},
       {"Зарегистрировано прав", Cnt}, {"Площадь, га", Ha}, {"в т.ч. собственность, га", Ha},
       {"частная собственность, га", Ha}, {"государственная собственность, га", Ha},
       {"землепользование, га", Ha}, {"временное землепользование, га", Ha}, {"Прекращено прав", Cnt}}},
     {27, "Зарегистрированные права на земельные участки по видам прав и правообладателям", 1,
-     {{"Код", Txt}, {"Вид права", Txt}, {"Зарегистрировано прав", Cnt}, {"Участков", Cnt},
+     {{"Код", Txt, true, 16}, {"Вид права", Txt}, {"Зарегистрировано прав", Cnt}, {"Участков", Cnt},
       {"Площадь, га", Ha}, {"Прав физических лиц", Cnt}, {"Площадь физических лиц, га", Ha},
       {"Прав негосударственных юридических лиц", Cnt}, {"Площадь негосударственных юридических лиц, га", Ha},
       {"Прав государственных юридических лиц", Cnt}, {"Площадь государственных юридических лиц, га", Ha}}},
     {28, "Государственная регистрация прав на земельные участки по кадастровым районам", 1,
-     {{"Номер района", Txt}, {"Кадастровый район", Txt}, {"Участков с зарегистрированными правами", Cnt},
+     {{"Номер района", Txt, true, 8}, {"Кадастровый район", Txt}, {"Участков с зарегистрированными правами", Cnt, true, 16},
       {"Зарегистрировано прав", Cnt}, {"Площадь, га", Ha}, {"Прав собственности", Cnt},
       {"Площадь собственности, га", Ha}, {"Прав землепользования", Cnt}, {"Площадь землепользования, га", Ha},
       {"в т.ч. временного, га", Ha}, {"Прекращено прав", Cnt}}},
     {68, "Права на земельные участки по организационно-правовым формам правообладателей", 1,
-     {{"Сокращение", Txt}, {"Организационно-правовая форма", Txt}, {"Вид правообладателя", Txt},
+     {{"Сокращение", Txt, true, 11}, {"Организационно-правовая форма", Txt}, {"Вид правообладателя", Txt, true, 17},
       {"Правообладателей", Cnt}, {"Зарегистрировано прав", Cnt}, {"Участков", Cnt}, {"Площадь, га", Ha},
       {"Собственность, га", Ha}, {"Постоянное землепользование, га", Ha},
       {"Временное землепользование, га", Ha}, {"Арендная плата, тенге", Cnt}, {"Прекращено прав", Cnt}}},
     {69, "Состав угодий земельных участков с зарегистрированными правами", 1,
-     {{"Код", Txt}, {"Угодье", Txt}, {"Участков", Cnt, false}, {"Площадь, га", Ha},
-      {"сельскохозяйственного назначения, га", Ha}, {"населенных пунктов, га", Ha},
+     {{"Код", Txt, true, 5}, {"Угодье", Txt}, {"Участков", Cnt, false}, {"Площадь, га", Ha},
+      {"сельскохозяйственного назначения, га", Ha, true, 16}, {"населенных пунктов, га", Ha},
       {"промышленности, транспорта и иного назначения, га", Ha},
       {"особо охраняемых территорий, лесного и водного фонда, га", Ha}, {"запаса, га", Ha}}},
     {70, "Земельные участки по целевому назначению", 0,
@@ -59,14 +61,14 @@ const std::vector<FormDef> kForms = {
       {"Площадь участков физических лиц, га", Ha}, {"Площадь участков юридических лиц, га", Ha},
       {"Участков с обременениями", Cnt}}},
     {71, "Прекращенные права на земельные участки по категориям земель", 1,
-     {{"Код", Txt}, {"Категория земель", Txt}, {"Прекращено прав", Cnt}, {"Участков", Cnt},
+     {{"Код", Txt, true, 5}, {"Категория земель", Txt}, {"Прекращено прав", Cnt}, {"Участков", Cnt},
       {"Площадь, га", Ha}, {"Прав собственности", Cnt}, {"Площадь собственности, га", Ha},
       {"Прав землепользования", Cnt}, {"Площадь землепользования, га", Ha}, {"Прав физических лиц", Cnt},
       {"Прав юридических лиц", Cnt}}},
     {72, "Временное землепользование по категориям земель", 1,
-     {{"Код", Txt}, {"Категория земель", Txt}, {"Зарегистрировано прав", Cnt}, {"Участков", Cnt},
+     {{"Код", Txt, true, 5}, {"Категория земель", Txt}, {"Зарегистрировано прав", Cnt}, {"Участков", Cnt},
       {"Площадь, га", Ha}, {"краткосрочное, га", Ha}, {"долгосрочное, га", Ha}, {"возмездное, га", Ha},
-      {"безвозмездное, га", Ha}, {"Арендная плата, тенге", Cnt}, {"Средний срок, лет", Cnt, false}}},
+      {"безвозмездное, га", Ha}, {"Арендная плата, тенге", Cnt}, {"Средний срок, лет", Dec1, false}}},
 };
 
 std::string colName(int col0) // 0-based column -> letters
@@ -80,6 +82,14 @@ std::string colName(int col0) // 0-based column -> letters
     return s;
 }
 
+size_t utf8Length(const char* s)
+{
+    size_t n = 0;
+    for (; *s; ++s)
+        n += (static_cast<unsigned char>(*s) & 0xC0) != 0x80;
+    return n;
+}
+
 void fixProperties(lxw_workbook* wb)
 {
     static lxw_doc_properties props{};
@@ -91,7 +101,10 @@ void fixProperties(lxw_workbook* wb)
 }
 
 struct Formats {
-    lxw_format *title, *period, *head, *num, *cell, *text, *count, *area, *totLabel, *totCount, *totArea, *sign, *formNo;
+    lxw_format *title, *period, *head, *num, *cell, *text, *count, *area, *dec1, *sign, *formNo;
+    lxw_format* count22; // form 22: a dash for an empty cell, so the figures stand out
+    lxw_format *totLabel, *totNum, *totCount, *totArea, *totDec1; // the "Итого" row
+    lxw_format *chkLabel, *chkCount, *chkArea, *chkDec1;     // the control row
 };
 
 Formats makeFormats(lxw_workbook* wb)
@@ -101,12 +114,14 @@ Formats makeFormats(lxw_workbook* wb)
         format_set_border(x, LXW_BORDER_THIN);
         format_set_font_name(x, "Arial");
         format_set_font_size(x, 9);
+        format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
         return x;
     };
     f.title = workbook_add_format(wb);
     format_set_bold(f.title);
     format_set_font_size(f.title, 12);
     format_set_align(f.title, LXW_ALIGN_CENTER);
+    format_set_align(f.title, LXW_ALIGN_VERTICAL_CENTER);
     format_set_text_wrap(f.title);
     f.period = workbook_add_format(wb);
     format_set_align(f.period, LXW_ALIGN_CENTER);
@@ -128,19 +143,53 @@ Formats makeFormats(lxw_workbook* wb)
     format_set_num_format(f.count, "#,##0");
     f.area = bordered(workbook_add_format(wb));
     format_set_num_format(f.area, "#,##0.0000");
-    f.totLabel = bordered(workbook_add_format(wb));
-    format_set_bold(f.totLabel);
-    f.totCount = bordered(workbook_add_format(wb));
-    format_set_bold(f.totCount);
-    format_set_num_format(f.totCount, "#,##0");
-    f.totArea = bordered(workbook_add_format(wb));
-    format_set_bold(f.totArea);
-    format_set_num_format(f.totArea, "#,##0.0000");
+    f.count22 = bordered(workbook_add_format(wb));
+    format_set_num_format(f.count22, "#,##0;-#,##0;\"–\"");
+    f.dec1 = bordered(workbook_add_format(wb));
+    format_set_num_format(f.dec1, "#,##0.0");
+    // "Итого": bold on a light fill with a double line above.
+    auto total = [&](const char* numFormat) {
+        lxw_format* x = bordered(workbook_add_format(wb));
+        format_set_bold(x);
+        format_set_bg_color(x, 0xE4E4E4);
+        format_set_top(x, LXW_BORDER_DOUBLE);
+        if (numFormat)
+            format_set_num_format(x, numFormat);
+        return x;
+    };
+    f.totLabel = total(nullptr);
+    f.totNum = total(nullptr);
+    format_set_align(f.totNum, LXW_ALIGN_CENTER);
+    f.totCount = total("#,##0");
+    f.totArea = total("#,##0.0000");
+    f.totDec1 = total("#,##0.0");
+    // The control row is a check, not a total: italic, grey.
+    auto check = [&](const char* numFormat) {
+        lxw_format* x = bordered(workbook_add_format(wb));
+        format_set_italic(x);
+        format_set_font_color(x, 0x595959);
+        if (numFormat)
+            format_set_num_format(x, numFormat);
+        return x;
+    };
+    f.chkLabel = check(nullptr);
+    f.chkCount = check("#,##0");
+    f.chkArea = check("#,##0.0000");
+    f.chkDec1 = check("#,##0.0");
     f.sign = workbook_add_format(wb);
     f.formNo = workbook_add_format(wb);
     format_set_align(f.formNo, LXW_ALIGN_RIGHT);
     format_set_bold(f.formNo);
     return f;
+}
+
+// A4 landscape, narrow margins, centred across the page.
+void printSetup(lxw_worksheet* ws)
+{
+    worksheet_set_paper(ws, 9);
+    worksheet_set_landscape(ws);
+    worksheet_set_margins(ws, 0.4, 0.4, 0.5, 0.5);
+    worksheet_center_horizontally(ws);
 }
 
 bool writePeriodForm(const std::string& dir, const FormDef& def)
@@ -154,40 +203,54 @@ bool writePeriodForm(const std::string& dir, const FormDef& def)
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Отчет");
     const int ncols = int(def.cols.size()) + 1;
     const int last = ncols - 1;
-    worksheet_set_landscape(ws);
+    // One page wide, as many long as the rows need; the headings on every page.
+    printSetup(ws);
     worksheet_fit_to_pages(ws, 1, 0);
     worksheet_set_column(ws, 0, 0, 5, nullptr);
-    for (int i = 0; i < int(def.cols.size()); ++i)
-        worksheet_set_column(ws, lxw_col_t(i + 1), lxw_col_t(i + 1), def.cols[size_t(i)].kind == Txt ? 26 : 14, nullptr);
+    for (int i = 0; i < int(def.cols.size()); ++i) {
+        const Col& c = def.cols[size_t(i)];
+        const double width = c.width > 0 ? c.width : c.kind == Txt ? 30 : 13;
+        worksheet_set_column(ws, lxw_col_t(i + 1), lxw_col_t(i + 1), width, nullptr);
+    }
 
     const std::string formNo = "Форма " + std::to_string(def.number);
     worksheet_write_string(ws, 0, lxw_col_t(last), formNo.c_str(), f.formNo);
     worksheet_set_row(ws, 1, 32, nullptr);
     worksheet_merge_range(ws, 1, 0, 1, lxw_col_t(last), def.title, f.title);
     worksheet_merge_range(ws, 2, 0, 2, lxw_col_t(last), "", f.period); // PERIOD
-    // Headings, column numbers, the data row, the control total.
-    const lxw_row_t headRow = 4, numRow = 5, dataRow = 6, totalRow = 7;
+    // Headings, column numbers, the data row, the control row; below the
+    // signatures a hidden row holding the styles of the "Итого" row.
+    const lxw_row_t headRow = 4, numRow = 5, dataRow = 6, totalRow = 7, styleRow = 12;
     worksheet_set_row(ws, headRow, 64, nullptr);
+    worksheet_repeat_rows(ws, headRow, numRow);
+    lxw_row_col_options hidden{};
+    hidden.hidden = 1;
+    worksheet_set_row_opt(ws, styleRow, LXW_DEF_ROW_HEIGHT, nullptr, &hidden);
     worksheet_write_string(ws, headRow, 0, "№ п/п", f.head);
     worksheet_write_number(ws, numRow, 0, 1, f.num);
     worksheet_write_blank(ws, dataRow, 0, f.cell);
-    worksheet_write_string(ws, totalRow, 0, "", f.totLabel);
+    worksheet_write_string(ws, totalRow, 0, "", f.chkLabel);
+    worksheet_write_blank(ws, styleRow, 0, f.totNum);
     const std::string nameCol = colName(def.nameCol + 1);
     for (int i = 0; i < int(def.cols.size()); ++i) {
         const Col& c = def.cols[size_t(i)];
         const lxw_col_t col = lxw_col_t(i + 1);
         worksheet_write_string(ws, headRow, col, c.heading, f.head);
         worksheet_write_number(ws, numRow, col, i + 2, f.num);
-        worksheet_write_blank(ws, dataRow, col, c.kind == Txt ? f.text : c.kind == Cnt ? f.count : f.area);
+        lxw_format* data = c.kind == Txt ? f.text : c.kind == Cnt ? f.count : c.kind == Ha ? f.area : f.dec1;
+        lxw_format* tot = c.kind == Txt ? f.totLabel : c.kind == Cnt ? f.totCount : c.kind == Ha ? f.totArea : f.totDec1;
+        lxw_format* chk = c.kind == Txt ? f.chkLabel : c.kind == Cnt ? f.chkCount : c.kind == Ha ? f.chkArea : f.chkDec1;
+        worksheet_write_blank(ws, dataRow, col, data);
+        worksheet_write_blank(ws, styleRow, col, tot);
         if (i == def.nameCol) {
-            worksheet_write_string(ws, totalRow, col, "Сумма строк (проверка)", f.totLabel);
+            worksheet_write_string(ws, totalRow, col, "Сумма строк (проверка)", chk);
         } else if (c.kind != Txt && c.summed) {
             // The procedure's own total row ("Итого") is left out of the sum.
             const std::string letter = colName(i + 1);
             const std::string formula = "=SUMIF(" + nameCol + "7:" + nameCol + "7,\"<>Итого\"," + letter + "7:" + letter + "7)";
-            worksheet_write_formula(ws, totalRow, col, formula.c_str(), c.kind == Cnt ? f.totCount : f.totArea);
+            worksheet_write_formula(ws, totalRow, col, formula.c_str(), chk);
         } else {
-            worksheet_write_blank(ws, totalRow, col, f.totLabel);
+            worksheet_write_blank(ws, totalRow, col, chk);
         }
     }
     worksheet_write_string(ws, totalRow + 2, 1, "Руководитель ____________________", f.sign);
@@ -196,6 +259,7 @@ bool writePeriodForm(const std::string& dir, const FormDef& def)
 
     workbook_define_name(wb, "PERIOD", "=Отчет!$A$3");
     workbook_define_name(wb, "FIELD_2", "=Отчет!$B$7");
+    workbook_define_name(wb, "TOTAL_STYLE", "=Отчет!$A$13");
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
@@ -264,13 +328,22 @@ bool writeForm22(const std::string& dir)
     Formats f = makeFormats(wb);
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Форма 22");
     lxw_worksheet* data = workbook_add_worksheet(wb, "DATA");
-    worksheet_set_landscape(ws);
-    worksheet_fit_to_pages(ws, 1, 0);
+    // DATA is the program's input to the table, not part of the print.
+    worksheet_hide(data);
+    worksheet_activate(ws);
+    // 45 columns do not fit one page: four pages across, one down, the
+    // headings and the row numbers repeated on each.
+    printSetup(ws);
+    worksheet_fit_to_pages(ws, 4, 1);
+    worksheet_repeat_rows(ws, 3, 4);
+    worksheet_repeat_columns(ws, 0, 0);
     worksheet_set_column(ws, 0, 0, 5, nullptr);
-    worksheet_set_column(ws, 1, 1, 44, nullptr);
-    worksheet_set_column(ws, 2, 44, 12, nullptr);
-    worksheet_write_string(ws, 0, 44, "Форма 22", f.formNo);
-    worksheet_merge_range(ws, 1, 0, 1, 20, "Отчет о наличии земель и распределении их по категориям, угодьям и правообладателям",
+    worksheet_set_column(ws, 1, 1, 62, nullptr);
+    worksheet_set_column(ws, 2, 44, 13, nullptr);
+    // The title and the form number over the first page's columns.
+    worksheet_write_string(ws, 0, 8, "Форма 22", f.formNo);
+    worksheet_set_row(ws, 1, 32, nullptr);
+    worksheet_merge_range(ws, 1, 0, 1, 8, "Отчет о наличии земель и распределении их по категориям, угодьям и правообладателям",
                           f.title);
     worksheet_write_string(ws, 2, 1, "Площади угодий в квадратных метрах", f.period);
     worksheet_set_row(ws, 3, 72, nullptr);
@@ -286,9 +359,11 @@ bool writeForm22(const std::string& dir)
         const lxw_row_t row = lxw_row_t(r + 5);
         worksheet_write_number(ws, row, 0, r + 1, f.cell);
         worksheet_write_string(ws, row, 1, kRows22[r], f.text);
+        if (utf8Length(kRows22[r]) > 70) // wraps in its 62 characters: two lines
+            worksheet_set_row(ws, row, 25, nullptr);
         for (int c = 0; c < 43; ++c) {
             const std::string formula = "=DATA!" + colName(c) + std::to_string(r + 1);
-            worksheet_write_formula(ws, row, lxw_col_t(c + 2), formula.c_str(), f.count);
+            worksheet_write_formula(ws, row, lxw_col_t(c + 2), formula.c_str(), f.count22);
         }
         for (int c = 0; c < 43; ++c)
             worksheet_write_number(data, lxw_row_t(r), lxw_col_t(c), 0, nullptr);
@@ -300,6 +375,8 @@ bool writeForm22(const std::string& dir)
 
 } // namespace
 
+bool writePlotExtract(const std::string& dir); // tplextract.cpp
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -310,6 +387,7 @@ int main(int argc, char** argv)
     bool ok = writeForm22(dir);
     for (const FormDef& def : kForms)
         ok = writePeriodForm(dir, def) && ok;
+    ok = writePlotExtract(dir) && ok;
     if (!ok) {
         std::fprintf(stderr, "geolira-maketpl: cannot write the templates into %s\n", argv[1]);
         return 1;

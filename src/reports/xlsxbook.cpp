@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -296,6 +296,7 @@ struct Workbook::Impl {
     QString workbookPath;
     bool workbookDirty = false;
     QStringList sharedStrings;
+    QString stylesPath;
     bool dropCalcChain = false;
 
     QByteArray* entry(const QString& name)
@@ -529,6 +530,8 @@ Workbook Workbook::open(const QString& path)
             targets.insert(r.attribute(u"Id"_s), target);
             if (r.attribute(u"Type"_s).endsWith(u"/sharedStrings"_s))
                 sharedPath = target;
+            if (r.attribute(u"Type"_s).endsWith(u"/styles"_s))
+                d.stylesPath = target;
         }
     }
     const QDomElement sheetsEl = child(d.workbook.documentElement(), u"sheets"_s);
@@ -655,6 +658,96 @@ void Workbook::clearCell(int sheet, int row, int col)
         return;
     clearValue(c);
     d->sheets[size_t(sheet)].dirty = true;
+}
+
+void Workbook::setCellStyle(int sheet, int row, int col, int style)
+{
+    QDomElement c = d->cellElement(sheet, row, col, true);
+    if (style > 0)
+        c.setAttribute(u"s"_s, style);
+    else
+        c.removeAttribute(u"s"_s);
+    d->sheets[size_t(sheet)].dirty = true;
+}
+
+void Workbook::setRowHeight(int sheet, int row, double points)
+{
+    QDomDocument& doc = d->sheetDoc(sheet);
+    QDomElement sd = child(doc.documentElement(), u"sheetData"_s);
+    if (sd.isNull())
+        throw Error(u"Лист %1 без данных"_s.arg(d->sheets[size_t(sheet)].name));
+    QDomElement r = d->rowElement(sd, row, true);
+    if (points > 0) {
+        r.setAttribute(u"ht"_s, QString::number(points, 'g', 6));
+        r.setAttribute(u"customHeight"_s, u"1"_s);
+    } else {
+        r.removeAttribute(u"ht"_s);
+        r.removeAttribute(u"customHeight"_s);
+    }
+    d->sheets[size_t(sheet)].dirty = true;
+}
+
+double Workbook::columnWidth(int sheet, int col) const
+{
+    const QDomElement cols = child(d->sheetDocConst(sheet).documentElement(), u"cols"_s);
+    for (QDomElement c = cols.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        if (c.attribute(u"min"_s).toInt() <= col && col <= c.attribute(u"max"_s).toInt())
+            return c.attribute(u"width"_s).toDouble();
+    return 0;
+}
+
+Workbook::PageSetup Workbook::pageSetup(int sheet) const
+{
+    const QDomElement ws = d->sheetDocConst(sheet).documentElement();
+    PageSetup p;
+    const QDomElement ps = child(ws, u"pageSetup"_s);
+    p.paperSize = ps.attribute(u"paperSize"_s).toInt();
+    p.orientation = ps.attribute(u"orientation"_s);
+    p.fitToWidth = ps.attribute(u"fitToWidth"_s, u"1"_s).toInt();
+    p.fitToHeight = ps.attribute(u"fitToHeight"_s, u"1"_s).toInt();
+    const QString fit = child(child(ws, u"sheetPr"_s), u"pageSetUpPr"_s).attribute(u"fitToPage"_s);
+    p.fitToPage = fit == u"1"_s || fit == u"true"_s;
+    return p;
+}
+
+QString Workbook::numberFormat(int sheet, int row, int col) const
+{
+    const int style = cellStyle(sheet, row, col);
+    const QByteArray* data = d->entry(d->stylesPath);
+    if (!data)
+        return u"General"_s;
+    const QDomDocument doc = parseXml(*data, d->stylesPath);
+    const QDomElement xfs = child(doc.documentElement(), u"cellXfs"_s);
+    QDomElement xf = xfs.firstChildElement();
+    for (int i = 0; i < style && !xf.isNull(); ++i)
+        xf = xf.nextSiblingElement();
+    const int id = xf.attribute(u"numFmtId"_s).toInt();
+    const QDomElement fmts = child(doc.documentElement(), u"numFmts"_s);
+    for (QDomElement f = fmts.firstChildElement(); !f.isNull(); f = f.nextSiblingElement())
+        if (f.attribute(u"numFmtId"_s).toInt() == id)
+            return f.attribute(u"formatCode"_s);
+    static const char* const builtIn[] = {"General", "0", "0.00", "#,##0", "#,##0.00"};
+    return id >= 0 && id < 5 ? QString::fromLatin1(builtIn[id]) : u"#%1"_s.arg(id);
+}
+
+bool Workbook::sheetHidden(int sheet) const
+{
+    const QDomElement sheets = child(d->workbook.documentElement(), u"sheets"_s);
+    int i = 0;
+    for (QDomElement s = sheets.firstChildElement(); !s.isNull(); s = s.nextSiblingElement(), ++i)
+        if (i == sheet)
+            return !s.attribute(u"state"_s).isEmpty() && s.attribute(u"state"_s) != u"visible"_s;
+    return false;
+}
+
+QString Workbook::sheetDefinedNameText(int sheet, const QString& name) const
+{
+    const QDomElement names = child(d->workbook.documentElement(), u"definedNames"_s);
+    for (QDomElement n = names.firstChildElement(); !n.isNull(); n = n.nextSiblingElement())
+        if (n.attribute(u"name"_s).compare(name, Qt::CaseInsensitive) == 0
+            && n.attribute(u"localSheetId"_s) == QString::number(sheet))
+            return n.text().trimmed();
+    return {};
 }
 
 QVariant Workbook::value(int sheet, int row, int col) const
@@ -892,12 +985,26 @@ void Workbook::save(const QString& path)
         out.emplace_back(name, std::move(bytes));
     }
 
+    // The temporary file is made new with the permissions the user's umask
+    // gives any new file, so a shared reports folder stays readable to
+    // colleagues (a temporary-file class would make it private).
     const QFileInfo info(path);
-    QTemporaryFile tmp(info.absolutePath() + u"/.~"_s + info.fileName() + u".XXXXXX"_s);
-    if (!tmp.open())
-        throw Error(u"Не удалось записать файл %1: %2"_s.arg(QDir::toNativeSeparators(path), tmp.errorString()));
-    const QString tmpPath = tmp.fileName();
-    tmp.close();
+    QString tmpPath;
+    {
+        QFile tmp;
+        QString why;
+        for (int attempt = 0; attempt < 100 && tmpPath.isEmpty(); ++attempt) {
+            tmp.setFileName(info.absolutePath() + u"/.~"_s + info.fileName() + u"."_s
+                            + QString::number(QRandomGenerator::global()->generate(), 36));
+            if (tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                tmpPath = tmp.fileName();
+            else
+                why = tmp.errorString();
+        }
+        if (tmpPath.isEmpty())
+            throw Error(u"Не удалось записать файл %1: %2"_s.arg(QDir::toNativeSeparators(path), why));
+        tmp.close();
+    }
 
     archive* a = archive_write_new();
     QString failure;

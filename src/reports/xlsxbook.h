@@ -73,6 +73,10 @@ public:
     void setNumberText(int sheet, int row, int col, const QString& number);
     void setText(int sheet, int row, int col, const QString& text);
     void clearCell(int sheet, int row, int col);
+    // The style (the s attribute) of a cell, as cellStyle() reads it.
+    void setCellStyle(int sheet, int row, int col, int style);
+    // A row height of its own, in points.
+    void setRowHeight(int sheet, int row, double points);
 
     // Inserts one empty row at `row` on the sheet; everything from there down
     // moves one row down. The new row takes the formatting of the row above.
@@ -87,6 +91,22 @@ public:
     double rowHeight(int sheet, int row) const; // 0 when the row has no height of its own
     int cellStyle(int sheet, int row, int col) const; // the s attribute; 0 when none
     bool recalcOnLoad() const;
+    // The width of a column in characters as the sheet states it; 0 when the
+    // sheet gives none (the program's default width).
+    double columnWidth(int sheet, int col) const;
+    // The sheet's page setup as stored (pageSetup, pageSetUpPr, sheetPr).
+    struct PageSetup {
+        int paperSize = 0; // 9: A4; 0 when not stated (the program's default, often Letter)
+        QString orientation;
+        bool fitToPage = false;
+        int fitToWidth = 1, fitToHeight = 1; // as the file states them; 1 when absent
+    };
+    PageSetup pageSetup(int sheet) const;
+    bool sheetHidden(int sheet) const;
+    // The number format code of a cell's style ("#,##0.0"; "General").
+    QString numberFormat(int sheet, int row, int col) const;
+    // A sheet-level defined name (print titles, print area): its text, empty when absent.
+    QString sheetDefinedNameText(int sheet, const QString& name) const;
 
 private:
     struct Impl;

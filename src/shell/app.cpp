@@ -3,18 +3,27 @@
 #include "connection/dm.h"
 #include "connection/login.h"
 #include "connection/loginui.h"
+#include "assets/assets.h"
 #include "data/servererrors.h"
 #include "fb/fb.h"
+#include "land/plotcardwin.h"
+#include "reports/extract.h"
 #include "reports/query.h"
 #include "reports/repdm.h"
+#include "shell/appicon.h"
 #include "shell/help.h"
 #include "shell/mainwindow.h"
 #include "shell/splash.h"
 #include "shell/termination.h"
 
+#include <QAction>
 #include <QCommandLineParser>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTranslator>
 #include <QMessageBox>
@@ -106,9 +115,23 @@ void installProgramParts(TfMain& main)
     main.setPeriodReportHandler([&main](int kind) { if (TRepDM* r = TRepDM::instance()) r->RunPeriodReport(kind, &main); });
     main.setForm22Handler([&main] { if (TRepDM* r = TRepDM::instance()) r->RunForm22(&main); });
     main.setQueryHandler([](QWidget* frame) -> QWidget* { return TfQuery::create(frame); });
+    TfPlotCard::setExtractHandler([](int plotId, QWidget* parent) { reports::runPlotExtract(plotId, parent); });
     // A new part hooks in here: registers through the catalogue, the rest
     // through the main window's set...Handler hooks.
     main.refreshRegisterActions();
+}
+
+bool openTransportFile(TfMain& main, const QString& path)
+{
+    QAction* load = main.action(QStringLiteral("LoadData"));
+    if (!load || !load->isEnabled())
+        return false;
+    load->trigger();
+    const auto windows = main.findChildren<TfLoad*>();
+    if (windows.isEmpty())
+        return false;
+    windows.constLast()->edFileName->setText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    return true;
 }
 
 int runGeolira(int argc, char** argv)
@@ -116,6 +139,8 @@ int runGeolira(int argc, char** argv)
     GeoliraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Геолира"));
     QApplication::setOrganizationName(QStringLiteral("ORVEN"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("geolira"));
+    QApplication::setWindowIcon(programIcon());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Геолира: учет кадастровой информации по земельным участкам"));
@@ -124,6 +149,9 @@ int runGeolira(int argc, char** argv)
                                       QStringLiteral("Путь к файлу БД (записывается в настройки)."),
                                       QStringLiteral("PATH"));
     parser.addOption(database);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Транспортный файл (.LTF, .GTF): открыть с ним окно загрузки."),
+                                 QStringLiteral("[FILE]"));
     parser.process(app);
     installQtTranslations(app);
 
@@ -148,9 +176,12 @@ int runGeolira(int argc, char** argv)
     if (QScreen* screen = main.screen())
         main.setGeometry(screen->availableGeometry());
     main.showMaximized();
-    if (!help::available())
+    if (!help::available()) {
+        if (!assets::found(QStringLiteral("help")))
+            qWarning().noquote() << assets::missingText(QStringLiteral("help"));
         QMessageBox::information(&main, QStringLiteral("Геолира"),
                                  QStringLiteral("HTML-справка не поддерживается системой"));
+    }
 
     if (parser.isSet(database) && !TDM::WriteDbPath(parser.value(database))) {
         QMessageBox::critical(&main, QStringLiteral("Ошибка"), QStringLiteral("Путь к БД не записан в реестр"));
@@ -172,5 +203,7 @@ int runGeolira(int argc, char** argv)
     TRepDM repDm(&dm);
 
     splash.close();
+    if (!parser.positionalArguments().isEmpty())
+        openTransportFile(main, parser.positionalArguments().constFirst());
     return app.exec();
 }

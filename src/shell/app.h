@@ -29,5 +29,10 @@ void showGeneralError(const std::exception& e);
 // windows that are part of this build.
 void installProgramParts(TfMain& main);
 
+// Opens the load window with the transport file `path` in its file box, as
+// when the program is started on an .LTF or .GTF file; false when the user
+// may not load or another exchange window is open.
+bool openTransportFile(TfMain& main, const QString& path);
+
 // The start-up sequence; returns the program's exit code.
 int runGeolira(int argc, char** argv);

@@ -1,5 +1,7 @@
 #include "shell/help.h"
 
+#include "assets/assets.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -82,7 +84,7 @@ QString folder()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+    return assets::folder(QStringLiteral("help"));
 }
 
 void setFolder(const QString& path)

@@ -75,7 +75,9 @@ TfUdDoc::TfUdDoc(QWidget* parent) : TfChildGrid(kUdDoc, parent)
     // document to another subject.
     data::DatasetSql sql = DATASET->sql();
     sql.update = u"update UDDOC set UDDOC_TYPE_ID = :UDDOC_TYPE_ID, UDDOC_ORG_ID = :UDDOC_ORG_ID, DATAV = :DATAV, "
-                 "NOMER = :NOMER, IS_ANN = :IS_ANN where ID = :OLD_ID"_s;
+                 "NOMER = :NOMER, IS_ANN = :IS_ANN where ID = :OLD_ID"_s
+                 + RegisterDef::unchangedCondition({u"UDDOC_TYPE_ID"_s, u"UDDOC_ORG_ID"_s, u"DATAV"_s, u"NOMER"_s,
+                                                    u"IS_ANN"_s});
     DATASET->setSql(sql);
 
     dsTypes = new data::Dataset(this);

@@ -191,7 +191,7 @@ TEST_F(BadFiles, RefusedBeforeAnyChange)
              const QStringList names = repl::unpackZip(p, dir.path());
              QFile mf(dir.path() + "/MANIFEST.XML");
              mf.open(QIODevice::ReadOnly);
-             QByteArray x = mf.readAll().replace("format=\"1\"", "format=\"7\"");
+             QByteArray x = mf.readAll().replace("format=\"" + QByteArray::number(repl::kFormatVersion) + "\"", "format=\"7\"");
              mf.close();
              mf.open(QIODevice::WriteOnly | QIODevice::Truncate);
              mf.write(x);
@@ -233,16 +233,17 @@ TEST_F(BadFiles, LocalFileIntoADistrictIsRefused)
 
 TEST_F(BadFiles, LoadFailingInTheMiddleChangesNothingAndLeavesNothingBehind)
 {
-    // The second quarter cannot be stored (no number): the first one and the
-    // rows of the earlier tables are already written when it fails.
-    const QString spoilt = files + "/mid.LTF";
-    QFile::copy(ltf, spoilt);
-    rewriteTransport(spoilt, [](const QString& dir) {
-        editExtract(dir, "CAD_KV", [](repl::Extract& ex) { ex.rows.back()[ex.columnIndex("CADNUM")] = QVariant(); });
-    });
-    EXPECT_THROW(main->dm->Load(spoilt), fb::Error);
+    // The load stops at the quarters (the program ends, the connection
+    // fails...): the rows of the earlier tables are already written then.
+    main->log.onStep = [](const QString& step) {
+        if (step == "Обработка CAD_KV")
+            throw std::runtime_error("stopped");
+    };
+    EXPECT_THROW(main->dm->Load(ltf), std::runtime_error);
+    main->log.onStep = nullptr;
     EXPECT_EQ(main->content(), before);
     EXPECT_EQ(main->count("REPL_KEYS_TRANSL"), translBefore);
+    EXPECT_EQ(main->count("REPL_SENDERS"), 0);
     EXPECT_TRUE(main->triggersActive());
 
     // A good load afterwards in the same module carries nothing of the failed one.
@@ -250,6 +251,46 @@ TEST_F(BadFiles, LoadFailingInTheMiddleChangesNothingAndLeavesNothingBehind)
     EXPECT_EQ(main->dm->newRows(), 5);
     EXPECT_EQ(main->count("CAD_KV"), 2);
     EXPECT_EQ(main->count("REPL_KEYS_TRANSL"), translBefore + 5);
+}
+
+// A row the database cannot store (a quarter without its number, a text with
+// a character WIN1251 lacks) is a conflict naming its table and row; the
+// rest of the file loads.
+TEST_F(BadFiles, RowTheDatabaseRefusesIsAConflictOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        const char* table;
+        std::function<void(repl::Extract&)> spoil;
+    };
+    const Case cases[] = {
+        {"no number", "CAD_KV", [](repl::Extract& ex) { ex.rows.back()[ex.columnIndex("CADNUM")] = QVariant(); }},
+        {"character outside WIN1251", "OBREM",
+         [](repl::Extract& ex) { ex.rows.back()[ex.columnIndex("TEXTNAME")] = QString::fromUtf8("Қорық"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main = std::make_unique<Office>(TestDatabase::Main, 1, work.path());
+        const QString spoilt = files + "/row.LTF";
+        QFile::remove(spoilt);
+        QFile::copy(ltf, spoilt);
+        int rowId = 0;
+        rewriteTransport(spoilt, [&](const QString& dir) {
+            editExtract(dir, c.table, [&](repl::Extract& ex) {
+                rowId = ex.rows.back()[ex.columnIndex("ID")].toInt();
+                c.spoil(ex);
+            });
+        });
+        main->dm->Load(spoilt);
+        ASSERT_EQ(main->dm->conflicts().size(), 1u);
+        const repl::Conflict& k = main->dm->conflicts().front();
+        EXPECT_EQ(k.table, c.table);
+        EXPECT_EQ(k.rowId, rowId);
+        EXPECT_TRUE(k.reason.contains(c.table) && k.reason.contains(QString::number(rowId))) << k.reason.toStdString();
+        EXPECT_EQ(main->count("REPL_CONFLICTS"), 1);
+        EXPECT_EQ(main->count("ZU_CN"), 1);
+        EXPECT_EQ(main->count("CAD_KV") + main->count("OBREM"), 2);
+    }
 }
 
 } // namespace

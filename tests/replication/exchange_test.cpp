@@ -274,9 +274,12 @@ TEST_F(Exchange, SameCadastralNumberFromTwoDistrictsIsAConflict)
     holding(*d3, d3->exec("select ID from ZU_PART where CAD_ZU_ID = ?", {p3}).toInt(), subjectIn(*d3, "100000000003"));
     main->dm->Load(d2->uploadToday(files, "A2"));
     main->dm->Load(d3->uploadToday(files, "A3"));
-    ASSERT_EQ(main->dm->conflicts().size(), 1u);
+    // The plot, and its whole-plot part and holding, each listed.
+    ASSERT_EQ(main->dm->conflicts().size(), 3u);
     EXPECT_EQ(main->dm->conflicts().front().table, "CAD_ZU");
     EXPECT_EQ(main->dm->conflicts().front().rowId, p3);
+    EXPECT_EQ(main->dm->conflicts()[1].table, "ZU_PART");
+    EXPECT_EQ(main->dm->conflicts()[2].table, "PO");
     EXPECT_EQ(main->count("CAD_ZU"), 1);
     EXPECT_EQ(main->count("ZU_PART"), 1);
     EXPECT_EQ(main->count("PO"), 1);

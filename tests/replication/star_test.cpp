@@ -606,12 +606,13 @@ TEST(StarCascade, PlotDeletedInADistrictLeavesNothingBehindAnywhere)
     }
 }
 
-TEST_F(Star, DeletionWithoutTranslationIsCountedAndDeletesNothing)
+// The summary counts the rows a load deleted, not the deletion records it read.
+TEST_F(Star, DeletionOfARowThatIsNotHereDeletesAndCountsNothing)
 {
     d2->exec("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID) values ('OBREM', 999, current_timestamp, 2)");
     const int obrem = main->exec("insert into OBREM (TEXTNAME) values ('Своё') returning ID").toInt();
     main->dm->Load(d2->uploadToday(files));
-    EXPECT_EQ(main->log.summary, "Обработано записей: 1, из них: новых-0, обновленных-0, удаленных-1");
+    EXPECT_EQ(main->log.summary, "Обработано записей: 1, из них: новых-0, обновленных-0, удаленных-0");
     EXPECT_EQ(main->count("OBREM", QString("where ID = %1").arg(obrem)), 1);
 }
 

@@ -151,6 +151,8 @@ TEST(Manifest, RoundTrip)
     m.dbNumber = 2;
     m.from = QDate(2007, 7, 10);
     m.to = QDate(2007, 8, 1);
+    m.made = QDateTime(QDate(2007, 8, 1), QTime(17, 5));
+    m.seq = 1;
     m.entries.push_back({"OBREM.XML", 3, 120, QByteArray(64, 'a')});
     const repl::Manifest back = repl::parseManifest(repl::manifestXml(m));
     EXPECT_EQ(back.kind, "LTF");
@@ -160,6 +162,52 @@ TEST(Manifest, RoundTrip)
     ASSERT_EQ(back.entries.size(), 1u);
     EXPECT_EQ(back.entries[0].rows, 3);
     EXPECT_EQ(back.entries[0].sha256, QByteArray(64, 'a'));
+}
+
+// The star and the upload's number travel from version 2 on; a manifest of
+// version 1 has neither and still reads; one of version 2 without its
+// number is refused.
+TEST(Manifest, StarAndNumberTravelFromVersionTwo)
+{
+    repl::Manifest m;
+    m.kind = "GTF";
+    m.dbNumber = 1;
+    m.main = true;
+    m.from = QDate(2007, 7, 10);
+    m.to = QDate(2007, 8, 1);
+    m.made = QDateTime(QDate(2007, 8, 1), QTime(17, 5, 12, 345));
+    m.region = "02";
+    m.star = "8a6f2e1c-0b4d-4c55-9a57-1f0e2d3c4b5a";
+    m.seq = 7;
+    m.prevSeq = 6;
+    m.prevFrom = QDate(2007, 7, 1);
+    m.prevTo = QDate(2007, 7, 9);
+    m.full = true;
+    repl::Manifest back = repl::parseManifest(repl::manifestXml(m));
+    EXPECT_EQ(back.format, 2);
+    EXPECT_EQ(back.region, "02");
+    EXPECT_EQ(back.star, m.star);
+    EXPECT_EQ(back.seq, 7);
+    EXPECT_EQ(back.prevSeq, 6);
+    EXPECT_EQ(back.prevFrom, m.prevFrom);
+    EXPECT_EQ(back.prevTo, m.prevTo);
+    EXPECT_TRUE(back.full);
+
+    m.format = 1;
+    back = repl::parseManifest(repl::manifestXml(m));
+    EXPECT_EQ(back.format, 1);
+    EXPECT_EQ(back.seq, 0);
+    EXPECT_TRUE(back.star.isEmpty());
+    EXPECT_FALSE(back.full);
+
+    for (int seq : {0, -1}) {
+        m.format = 2;
+        m.seq = seq;
+        m.prevSeq = 0;
+        EXPECT_THROW(repl::parseManifest(repl::manifestXml(m)), repl::ReplError) << seq;
+    }
+    m.format = 3;
+    EXPECT_THROW(repl::parseManifest(repl::manifestXml(m)), repl::ReplError);
 }
 
 TEST(Archive, PacksAndUnpacksPlainFiles)

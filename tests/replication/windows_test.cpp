@@ -4,7 +4,11 @@
 #include "replication/statuslog.h"
 #include "replication/uupload.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
@@ -104,6 +108,48 @@ TEST(ReplicationWindows, LoadWindowListsConflicts)
     EXPECT_TRUE(summary->text().contains("конфликтов-1"));
     if (const QByteArray dir = qgetenv("GEOLIRA_GRAB_DIR"); !dir.isEmpty())
         load->grab().save(QString::fromLocal8Bit(dir) + "/load_conflicts.png");
+    delete load;
+}
+
+// The load window lists where each sender's files stand and resets one
+// after the manager confirms it.
+TEST(ReplicationWindows, LoadWindowResetsASender)
+{
+    QTemporaryDir work;
+    Office main(TestDatabase::Main, 1, work.path());
+    Office d2(TestDatabase::District, 2, work.path());
+    Office d3(TestDatabase::District, 3, work.path());
+    d2.exec("insert into OBREM (TEXTNAME) values ('Сервитут')");
+    d3.exec("insert into OBREM (TEXTNAME) values ('Сервитут 3')");
+    main.dm->Load(d2.uploadToday(work.path(), "A"));
+    main.dm->Load(d3.uploadToday(work.path(), "B"));
+
+    auto* load = new TfLoad(main.att, main.number, main.main);
+    load->show();
+    auto* senders = load->findChild<QComboBox*>("cbSenders");
+    auto* reset = load->findChild<QAction*>("chaResetSender");
+    ASSERT_TRUE(senders && reset);
+    ASSERT_EQ(senders->count(), 2);
+    EXPECT_TRUE(senders->itemText(0).contains("База №2") && senders->itemText(0).contains("A.LTF"))
+        << senders->itemText(0).toStdString();
+    EXPECT_TRUE(reset->isEnabled());
+    senders->setCurrentIndex(1);
+
+    // Declined: nothing changes; confirmed: district 3's position goes.
+    auto answerWith = [&](QMessageBox::StandardButton answer) {
+        QTimer::singleShot(0, [answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(answer)->click();
+        });
+        reset->trigger();
+    };
+    answerWith(QMessageBox::No);
+    EXPECT_EQ(main.count("REPL_SENDERS"), 2);
+    answerWith(QMessageBox::Yes);
+    EXPECT_EQ(main.count("REPL_SENDERS", "where DB_ID = 3"), 0);
+    EXPECT_EQ(main.count("REPL_SENDERS", "where DB_ID = 2"), 1);
+    ASSERT_EQ(senders->count(), 1);
+    EXPECT_TRUE(senders->itemText(0).contains("База №2"));
     delete load;
 }
 

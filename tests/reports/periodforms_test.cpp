@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <xlsxwriter.h>
 
@@ -125,6 +127,124 @@ TEST_F(PeriodForms, EveryFormFilledAndReadBack)
     EXPECT_EQ(cellAt(f69, R + 4, 3), QStringLiteral("Сумма строк (проверка)"));
     EXPECT_EQ(cellAt(f69, R + 2, 3), QStringLiteral("Итого"));
     EXPECT_EQ(cellAt(f69, R, 6), QStringLiteral("5")); // category 01 of land type 01: 50000 m2
+}
+
+// The printed look, read back from the written files: A4 landscape one page
+// wide with the headings on every page, narrow code columns, rows as high as
+// their wrapped names, "Итого" in the template's total style and form 72's
+// average term with one decimal.
+TEST_F(PeriodForms, WorkbooksArePrintable)
+{
+    const int R = 7;
+    struct Look {
+        int number;
+        double maxCodeWidth; // column B; 0 when B is the name column
+        int tallRow;         // a row whose name wraps (0: none), counted from R
+        int shortRow;        // a row whose texts fit one line
+    };
+    const Look looks[] = {
+        {26, 6, -1, 1},  // "Земли населенных пунктов" fits one line
+        {27, 16, -1, -1},
+        {28, 8, -1, 0},
+        {68, 11, 1, 0},  // "Товарищество с ограниченной ответственностью" wraps
+        {69, 6, -1, -1},
+        {70, 0, -1, 0},
+        {71, 6, -1, -1},
+        {72, 6, -1, 0},
+    };
+    for (const Look& l : looks) {
+        SCOPED_TRACE(l.number);
+        const QString out = dir.filePath(QStringLiteral("p%1.xlsx").arg(l.number));
+        const int rows = produce(l.number, out);
+        ASSERT_GT(rows, 1);
+        xlsx::Workbook book = xlsx::Workbook::open(out);
+        const xlsx::Workbook::PageSetup ps = book.pageSetup(0);
+        EXPECT_EQ(ps.paperSize, 9); // A4
+        EXPECT_EQ(ps.orientation, QStringLiteral("landscape"));
+        EXPECT_TRUE(ps.fitToPage);
+        EXPECT_EQ(ps.fitToWidth, 1);
+        EXPECT_EQ(ps.fitToHeight, 0); // as many pages down as the rows need
+        EXPECT_TRUE(book.sheetDefinedNameText(0, QStringLiteral("_xlnm.Print_Titles")).endsWith(QStringLiteral("$5:$6")))
+            << book.sheetDefinedNameText(0, QStringLiteral("_xlnm.Print_Titles")).toStdString();
+        if (l.maxCodeWidth > 0) {
+            EXPECT_GT(book.columnWidth(0, 2), 0);
+            EXPECT_LE(book.columnWidth(0, 2), l.maxCodeWidth + 1); // the file adds the cell padding
+            EXPECT_GE(book.columnWidth(0, 3), 25); // the name column
+        }
+        if (l.tallRow >= 0) {
+            EXPECT_GE(book.rowHeight(0, R + l.tallRow), 24);
+        }
+        if (l.shortRow >= 0) {
+            EXPECT_EQ(book.rowHeight(0, R + l.shortRow), 0);
+        }
+
+        // "Итого" takes the template's total styles; the data rows and the
+        // empty row below keep theirs.
+        const auto totalStyle = book.definedName(QStringLiteral("TOTAL_STYLE"));
+        ASSERT_TRUE(totalStyle);
+        const int last = R + rows - 1;
+        const int numberCol = l.number == 70 ? 3 : 5;
+        for (int col = 1; col <= reports::periodFormByNumber(l.number)->columnCount; ++col)
+            EXPECT_EQ(book.cellStyle(0, last, col), book.cellStyle(0, totalStyle->row, col)) << col;
+        EXPECT_NE(book.cellStyle(0, last, numberCol), book.cellStyle(0, R, numberCol));
+        EXPECT_EQ(book.cellStyle(0, last + 1, numberCol), book.cellStyle(0, R, numberCol));
+        EXPECT_EQ(book.numberFormat(0, last, numberCol), book.numberFormat(0, R, numberCol));
+    }
+    // Form 72's average term: 10 years shows one decimal, row and total.
+    xlsx::Workbook f72 = xlsx::Workbook::open(dir.filePath(QStringLiteral("p72.xlsx")));
+    for (int row : {R, R + 1}) {
+        EXPECT_EQ(f72.value(0, row, 12), QVariant(10.0));
+        EXPECT_EQ(f72.numberFormat(0, row, 12), QStringLiteral("#,##0.0"));
+    }
+}
+
+TEST(PeriodFormRows, WrappedRowHeight)
+{
+    const struct {
+        std::vector<std::pair<QString, double>> texts;
+        double height;
+    } cases[] = {
+        {{}, 0},
+        {{{QStringLiteral("01"), 5}, {QStringLiteral("Земли населенных пунктов"), 30}}, 0},
+        {{{QStringLiteral("Земли сельскохозяйственного назначения"), 30}}, 0}, // 38 characters: just fits
+        {{{QStringLiteral("Земли сельскохозяйственного назначения"), 20}}, 27},
+        // the tallest text decides (42 characters a line at width 30)
+        {{{QStringLiteral("Земли сельскохозяйственного назначения"), 30},
+          {QStringLiteral("Земли промышленности, транспорта, связи, для нужд космической деятельности, обороны"), 30}},
+         27},
+        // a word longer than the column breaks inside
+        {{{QString(50, QLatin1Char('x')), 10}}, 4 * 12 + 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reports::wrappedRowHeight(c.texts), c.height);
+}
+
+TEST(PeriodFormDistricts, TextWithoutANumberIsRefused)
+{
+    const struct {
+        const char* text;
+        bool usable;
+    } cases[] = {{"", true}, {"   ", true}, {"051", true}, {"51, 52", true}, {"р-н 51", true},
+                 {"Район", false}, {", ;", false}, {"все", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(reports::districtsTextUsable(QString::fromUtf8(c.text)), c.usable) << c.text;
+}
+
+TEST(Form22TemplatePrint, DataSheetIsNotPrinted)
+{
+    xlsx::Workbook book = xlsx::Workbook::open(QDir(reports::templateFolder()).filePath(QStringLiteral("form22_.xlsx")));
+    const int data = book.sheetIndex(QStringLiteral("DATA"));
+    ASSERT_GE(data, 1);
+    EXPECT_TRUE(book.sheetHidden(data));
+    EXPECT_FALSE(book.sheetHidden(0));
+    const xlsx::Workbook::PageSetup ps = book.pageSetup(0);
+    EXPECT_EQ(ps.paperSize, 9);
+    EXPECT_EQ(ps.orientation, QStringLiteral("landscape"));
+    EXPECT_TRUE(ps.fitToPage);
+    EXPECT_EQ(ps.fitToWidth, 4);
+    EXPECT_EQ(ps.fitToHeight, 1);
+    const QString titles = book.sheetDefinedNameText(0, QStringLiteral("_xlnm.Print_Titles"));
+    EXPECT_TRUE(titles.contains(QStringLiteral("$A:$A")) && titles.contains(QStringLiteral("$4:$5"))) << titles.toStdString();
 }
 
 TEST_F(PeriodForms, PeriodWithoutDataWritesNothing)

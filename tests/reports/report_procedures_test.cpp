@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QVariant>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -257,3 +258,76 @@ TEST_F(ReportProcedures, EveryRoleMayRunTheForms)
 }
 
 } // namespace
+
+namespace {
+
+// A plot with a holding registered in 2024 but without any land-type row,
+// added in the given transaction (the caller rolls it back).
+void addPlotWithoutLandTypes(fb::Attachment& att, fb::Transaction& tr)
+{
+    fb::Statement src(att, tr,
+                      QStringLiteral("select first 1 Z.CAD_KV_ID, Z.ADR_OBJECT_ID, Z.ZU_CN_ID, PO.SUBJECT_ID, "
+                                     "PO.PR_PODVID_KLKOD, PO.DOC_UST_ID, PO.DOC_UD_ID "
+                                     "from PO join DOC_UD D on D.ID = PO.DOC_UD_ID join ZU_PART P on P.ID = PO.ZU_PART_ID "
+                                     "join CAD_ZU Z on Z.ID = P.CAD_ZU_ID where D.DATAV = '2024-01-01'"));
+    src.open();
+    ASSERT_TRUE(src.fetch());
+    const QVariant kv = src.value(0), adr = src.value(1), cn = src.value(2), subj = src.value(3), code = src.value(4),
+                   ust = src.value(5), ud = src.value(6);
+    src.close();
+    fb::Statement plot(att, tr,
+                       QStringLiteral("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, SQ_POSTR, KZ_SUB_KLKOD, "
+                                      "ZU_CN_ID) values (:K, '009', :A, 700, 0, '01001', :CN) returning ID"));
+    plot.set(QStringLiteral("K"), kv);
+    plot.set(QStringLiteral("A"), adr);
+    plot.set(QStringLiteral("CN"), cn);
+    plot.execute();
+    const int zu = plot.toInt(0);
+    fb::Statement po(att, tr,
+                     QStringLiteral("insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, COND, DOC_UST_ID, DOC_UD_ID) "
+                                    "select P.ID, :S, :C, 0, :U, :D from ZU_PART P where P.CAD_ZU_ID = :Z "
+                                    "and P.ZU_PART_TYPE_ID = 1"));
+    po.set(QStringLiteral("S"), subj);
+    po.set(QStringLiteral("C"), code);
+    po.set(QStringLiteral("U"), ust);
+    po.set(QStringLiteral("D"), ud);
+    po.setInt(QStringLiteral("Z"), zu);
+    po.execute();
+}
+
+} // namespace
+
+// Form 69's total counts the plots its rows count: a plot whose holding was
+// registered but which has no land-type row appears in no row, so not in the
+// total either.
+TEST_F(ReportProcedures, Form69TotalCountsOnlyPlotsOfItsRows)
+{
+    fb::Transaction tr(*att);
+    addPlotWithoutLandTypes(*att, tr);
+    // The new plot is registered, so form 26 counts it ...
+    auto plotsOfTotal = [&](int form) {
+        fb::Statement st(*att, tr, QStringLiteral("select PLOTS from rep_form_%1 ('2024-01-01', '2024-12-31', '') "
+                                                  "where KLKOD is null").arg(form));
+        st.open();
+        EXPECT_TRUE(st.fetch());
+        return st.toInt(0);
+    };
+    EXPECT_EQ(plotsOfTotal(26), 4);
+    // ... but form 69 has the same rows as before and the same total.
+    fb::Statement st(*att, tr, QStringLiteral("select KLKOD, PLOTS from rep_form_69 ('2024-01-01', '2024-12-31', '')"));
+    st.open();
+    int maxRowPlots = 0, total = -1;
+    QStringList codes;
+    while (st.fetch()) {
+        if (st.isNull(0))
+            total = st.toInt(1);
+        else {
+            codes << st.toString(0).trimmed();
+            maxRowPlots = std::max(maxRowPlots, st.toInt(1));
+        }
+    }
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("01"), QStringLiteral("05")}));
+    EXPECT_EQ(maxRowPlots, 3);
+    EXPECT_EQ(total, 3);
+    tr.rollback();
+}

@@ -123,6 +123,36 @@ TEST_F(ReportWindows, ParametersWindowDefaultsAndRefusals)
     }
 }
 
+TEST_F(ReportWindows, DistrictTextWithoutANumberIsRefused)
+{
+    TfQueryParams dlg(QStringLiteral("Форма 28"));
+    auto* districts = dlg.findChild<QLineEdit*>(QStringLiteral("edCadNum"));
+    const struct {
+        const char* text;
+        bool refused;
+    } cases[] = {{"Район", true}, {" ,; ", true}, {"51, 052", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        dlg.setResult(0);
+        districts->setText(QString::fromUtf8(c.text));
+        QString shown;
+        if (c.refused) // an accepted text shows no box to answer
+            whenModal([&](QWidget* w) {
+                shown = w->objectName();
+                static_cast<QDialog*>(w)->accept();
+            });
+        dlg.show();
+        dlg.daOk->trigger();
+        if (c.refused) {
+            EXPECT_EQ(shown, QStringLiteral("DistrictMessage"));
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+        } else {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            QApplication::processEvents();
+        }
+    }
+}
+
 TEST_F(ReportWindows, PeriodReportsNeverOverwriteAnEarlierOne)
 {
     for (int run = 0; run < 2; ++run) {
@@ -176,6 +206,75 @@ TEST_F(ReportWindows, Form22RunsAndCancelLeavesNoWorkbook)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFile::exists(opened[0]));
     EXPECT_TRUE(QFileInfo(opened[0]).fileName().startsWith(QStringLiteral("Форма 22 на ")));
+}
+
+// A period form whose procedure would run for hours: Cancel in its progress
+// window, or the connection closing, stops the statement on the server (the
+// test would hang otherwise), and nothing is written or shown.
+TEST(ReportWindowsLongRun, PeriodFormCancelledOnTheServer)
+{
+    TestDatabase slow(TestDatabase::District, 5);
+    {
+        fb::Attachment att;
+        att.connect(slow.params());
+        fb::Transaction tr(att);
+        fb::Statement st(att, tr,
+                         QStringLiteral("create or alter procedure REP_FORM_71 (VDATE_START date, VDATE_END date, "
+                                        "VRAION varchar(1000)) returns (C1 varchar(20), C2 varchar(20), C3 varchar(20), "
+                                        "C4 varchar(20), C5 varchar(20), C6 varchar(20), C7 varchar(20), C8 varchar(20), "
+                                        "C9 varchar(20), C10 varchar(20), C11 varchar(20)) as "
+                                        "declare n bigint; begin "
+                                        "select count(*) from RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d into :n; "
+                                        "C1 = n; suspend; end"));
+        st.execute();
+        tr.commit();
+    }
+    for (const char* how : {"Отмена", "connection closing"}) {
+        SCOPED_TRACE(how);
+        QTemporaryDir folder;
+        TDM dm;
+        dm.connectDirect(slow.params());
+        TRepDM rep(&dm);
+        rep.setReportsFolder(folder.filePath(QStringLiteral("Отчеты")));
+        QStringList opened;
+        rep.setOpener([&](const QString& path) { opened << path; });
+        bool sawProgress = false, sawMessage = false;
+        const bool byCancel = QString::fromUtf8(how) == QStringLiteral("Отмена");
+        whenModal([&](QWidget* w) { // the parameters window
+            auto* dlg = qobject_cast<TfQueryParams*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->daOk->trigger();
+            // Then, once the statement runs, stop it.
+            QTimer::singleShot(400, [&] {
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (auto* p = qobject_cast<TfProgress*>(t); p && p->isVisible()) {
+                        sawProgress = true;
+                        EXPECT_TRUE(rep.periodReportRunning());
+                        if (byCancel)
+                            p->findChild<QPushButton*>(QStringLiteral("btCancel"))->click();
+                    }
+                if (!byCancel)
+                    dm.disconnect();
+            });
+        });
+        // Any message box during or after the run is noted and closed.
+        QTimer boxes;
+        boxes.setInterval(20);
+        QObject::connect(&boxes, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                sawMessage = true;
+                box->accept();
+            }
+        });
+        boxes.start();
+        rep.RunPeriodReport(7, nullptr);
+        QApplication::processEvents();
+        EXPECT_TRUE(sawProgress);
+        EXPECT_FALSE(rep.periodReportRunning());
+        EXPECT_FALSE(sawMessage);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("Отчеты"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 TEST_F(ReportWindows, QueryWindowsShareTheResultAndShowErrors)

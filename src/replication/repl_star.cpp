@@ -1,0 +1,301 @@
+// The star and its senders: which region and main database a file belongs
+// to, the numbering of each database's uploads, and where the files of each
+// sender stand in the receiving database.
+#include "replication/repldm_p.h"
+
+#include <QFileInfo>
+#include <QUuid>
+
+using repl::ReplError;
+using namespace repl::detail;
+
+namespace {
+
+const QString kStarParam = QStringLiteral("STAR_ID");
+const QString kSeqParam = QStringLiteral("REPL_SEQ");
+
+// The instant up to which a file carries its sender's changes.
+QDateTime effectiveEnd(const QDate& to, const QDateTime& made)
+{
+    const QDateTime end(to.addDays(1), QTime(0, 0));
+    return made.isValid() && made < end ? made : end;
+}
+
+QString periodText(const QDate& from, const QDate& to, const QDateTime& made = {})
+{
+    QString s = QStringLiteral("%1–%2").arg(repl::dateText(from), repl::dateText(to));
+    if (made.isValid())
+        s += QStringLiteral(", выгружен %1").arg(made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    return s;
+}
+
+QString starText(const QString& region, const QString& star)
+{
+    return QStringLiteral("регион %1, областная база %2")
+        .arg(region.isEmpty() ? QStringLiteral("не указан") : region,
+             star.isEmpty() ? QStringLiteral("ещё не известна") : star);
+}
+
+} // namespace
+
+QString TReplDM::param(const QString& name)
+{
+    auto& st = cached(QStringLiteral("param"), QStringLiteral("select PAR_VALUE from PARAMS where PAR_NAME = ?"));
+    st->set(0, name);
+    st->open();
+    const QString v = st->fetch() && !st->isNull(0) ? st->toString(0).trimmed() : QString();
+    st->close();
+    return v;
+}
+
+void TReplDM::putParam(const QString& name, const QString& value)
+{
+    auto& st = cached(QStringLiteral("putParam"),
+                      QStringLiteral("update or insert into PARAMS (PAR_NAME, PAR_VALUE) values (?, ?) matching (PAR_NAME)"));
+    st->set(0, name);
+    st->set(1, value);
+    st->execute();
+}
+
+// The region code (CAD_OBL 1) and the identity of the star's main database.
+// A main database made before identities existed gets one now.
+TReplDM::Star TReplDM::readStar()
+{
+    Star s;
+    {
+        auto& st = cached(QStringLiteral("region"), QStringLiteral("select trim(CADNUM) from CAD_OBL where ID = 1"));
+        st->open();
+        if (st->fetch() && !st->isNull(0))
+            s.region = st->toString(0).trimmed();
+        st->close();
+    }
+    s.star = param(kStarParam);
+    if (main_ && s.star.isEmpty()) {
+        s.star = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        putParam(kStarParam, s.star);
+    }
+    return s;
+}
+
+// The manifest of an upload names the star and numbers the upload after the
+// sender's previous one; the number is kept with the upload's transaction.
+void TReplDM::fillUploadIdentity(repl::Manifest& m, const QDateTime& from)
+{
+    const Star s = readStar();
+    m.region = s.region;
+    m.star = s.star;
+    // "number;from;to" of the previous upload
+    const QStringList prev = param(kSeqParam).split(QLatin1Char(';'));
+    const int prevSeq = prev.value(0).toInt();
+    if (prevSeq > 0) {
+        m.prevSeq = prevSeq;
+        m.prevFrom = QDate::fromString(prev.value(1), Qt::ISODate);
+        m.prevTo = QDate::fromString(prev.value(2), Qt::ISODate);
+    }
+    m.seq = prevSeq + 1;
+    putParam(kSeqParam, QStringLiteral("%1;%2;%3").arg(m.seq).arg(m.from.toString(Qt::ISODate), m.to.toString(Qt::ISODate)));
+
+    // Full: the period begins no later than the first change this upload
+    // could carry, so the file holds everything the sender ever sent.
+    QDateTime first;
+    auto earliest = [&](const QString& sql, bool own) {
+        fb::Statement st(att_, trans(), sql);
+        if (own)
+            st.set(0, own_);
+        st.open();
+        if (st.fetch() && !st.isNull(0)) {
+            const QDateTime t = st.toDateTime(0);
+            if (!first.isValid() || t < first)
+                first = t;
+        }
+        st.close();
+    };
+    // Stamps on or before 01.01.2007 (the address root's among them) are
+    // never overwritten anywhere and do not count as changes.
+    const QString changed = QStringLiteral(" where UPD > timestamp '2007-01-01 00:00:00'")
+                            + (main_ ? QString() : QStringLiteral(" and DB_ID = ?"));
+    for (const auto& r : rules_)
+        earliest(QStringLiteral("select min(UPD) from %1%2").arg(quoted(r.table), changed), !main_);
+    earliest(QStringLiteral("select min(UPD) from DEL_ROWS%1").arg(changed), !main_);
+    if (main_) {
+        earliest(QStringLiteral("select min(LOADED) from REPL_LOADED"), false);
+        earliest(QStringLiteral("select min(LOADED) from DEL_ROWS"), false);
+    }
+    m.full = !first.isValid() || from <= first;
+}
+
+// A file belongs to this star: a global file comes from the main database
+// (number 1), a file of version 2 names this database's region and the
+// star's main database. A district learns the star from its first global file.
+void TReplDM::checkStar(const repl::Manifest& m, const QString& path)
+{
+    learntStar_.clear();
+    const QString name = QFileInfo(path).fileName();
+    if (!main_ && (m.dbNumber != 1 || !m.main))
+        throw ReplError(QStringLiteral("Глобальный транспортный файл %1 выгружен базой №%2, а не областной базой (№1): "
+                                       "транспортный файл не загружен")
+                            .arg(name)
+                            .arg(m.dbNumber));
+    if (m.format < 2)
+        return;
+    const Star s = readStar();
+    const bool otherRegion = m.region != s.region;
+    const bool otherStar = !m.star.isEmpty() && !s.star.isEmpty() && m.star != s.star;
+    if (otherRegion || otherStar || (!main_ && m.star.isEmpty()))
+        throw ReplError(QStringLiteral("Транспортный файл %1 выгружен базой №%2 другой звезды (%3), а эта база — %4: "
+                                       "транспортный файл не загружен")
+                            .arg(name)
+                            .arg(m.dbNumber)
+                            .arg(starText(m.region, m.star), starText(s.region, s.star)));
+    if (!main_ && s.star.isEmpty())
+        learntStar_ = m.star;
+}
+
+std::vector<TReplDM::SenderPosition> TReplDM::senders()
+{
+    std::vector<SenderPosition> out;
+    {
+        fb::Statement st(att_, trans(),
+                         QStringLiteral("select DB_ID, FROM_DATE, TO_DATE, MADE, LOADED, FILE_NAME, SEQ from REPL_SENDERS "
+                                        "order by DB_ID"));
+        st.open();
+        while (st.fetch()) {
+            SenderPosition p;
+            p.db = st.toInt(0);
+            p.from = st.toDate(1);
+            p.to = st.toDate(2);
+            if (!st.isNull(3))
+                p.made = st.toDateTime(3);
+            p.loaded = st.toDateTime(4);
+            p.fileName = st.toString(5);
+            p.seq = st.isNull(6) ? 0 : st.toInt(6);
+            out.push_back(p);
+        }
+        st.close();
+    }
+    commit();
+    return out;
+}
+
+QString TReplDM::senderText(const SenderPosition& p)
+{
+    QString s = QStringLiteral("База №%1: файл %2").arg(p.db).arg(p.fileName);
+    if (p.seq > 0)
+        s += QStringLiteral(" (выгрузка №%1)").arg(p.seq);
+    s += QStringLiteral(", период %1, загружен %2")
+             .arg(periodText(p.from, p.to, p.made), p.loaded.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    return s;
+}
+
+bool TReplDM::ResetSender(int db)
+{
+    rollback();
+    bool found = false;
+    {
+        fb::Statement st(att_, trans(), QStringLiteral("delete from REPL_SENDERS where DB_ID = ?"));
+        st.set(0, db);
+        st.execute();
+        found = st.affectedRows() > 0;
+    }
+    commit();
+    return found;
+}
+
+// Files of one sender are loaded in order and without a gap: an older file
+// would bring back what a later one changed or deleted, and a file after a
+// missing one would hide that the missing one's changes never arrived. A
+// full upload carries everything and fills any gap; a file made more than a
+// day after this database's now (a clock that ran ahead) never does, since
+// it would block every later file of its sender.
+void TReplDM::checkSenderPeriod(const repl::Manifest& m, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime limit = now.addDays(1);
+    if ((m.made.isValid() && m.made > limit) || QDateTime(m.to, QTime(0, 0)) > limit)
+        throw ReplError(QStringLiteral("Транспортный файл %1 базы №%2 (период %3) выгружен позже, чем сейчас в этой базе "
+                                       "(%4), более чем на сутки: часы базы №%2 или этой базы идут неверно. Исправьте часы "
+                                       "и выгрузите файл заново")
+                            .arg(name)
+                            .arg(m.dbNumber)
+                            .arg(periodText(m.from, m.to, m.made), now.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
+
+    auto& st = cached(QStringLiteral("sender"),
+                      QStringLiteral("select FROM_DATE, TO_DATE, MADE, FILE_NAME, SEQ from REPL_SENDERS where DB_ID = ?"));
+    st->set(0, m.dbNumber);
+    st->open();
+    if (!st->fetch()) {
+        st->close();
+        return;
+    }
+    const QDate from = st->toDate(0);
+    const QDate to = st->toDate(1);
+    const QDateTime made = st->isNull(2) ? QDateTime() : st->toDateTime(2);
+    const QString lastFile = st->toString(3);
+    const int lastSeq = st->isNull(4) ? 0 : st->toInt(4);
+    st->close();
+
+    const QString reset = made.isValid() && made > limit
+                              ? QStringLiteral(" Последний загруженный файл выгружен в будущем (часы шли неверно): "
+                                               "сбросьте положение отправителя (окно загрузки или geolira-repl reset-sender %1).")
+                                    .arg(m.dbNumber)
+                              : QString();
+    const bool numbered = m.format >= 2 && lastSeq > 0;
+    // A full upload of an older version's position (no number) is not
+    // compared by time: it carries everything up to its own instant.
+    const bool full = m.format >= 2 && m.full;
+    const bool older = numbered ? m.seq < lastSeq : !full && effectiveEnd(m.to, m.made) < effectiveEnd(to, made);
+    if (older)
+        throw ReplError(QStringLiteral("Файл %1 (период %2) старше уже загруженного файла %3 базы №%4 (период %5): "
+                                       "загрузите следующий по порядку файл или полную выгрузку базы №%4.%6")
+                            .arg(name, periodText(m.from, m.to, m.made), lastFile)
+                            .arg(m.dbNumber)
+                            .arg(periodText(from, to, made), reset));
+    if (full)
+        return;
+    // A file that begins no later than the last one ended leaves nothing out,
+    // whatever uploads were made between.
+    const bool covers = QDateTime(m.from, QTime(0, 0)) <= effectiveEnd(to, made);
+    if (numbered && m.seq > lastSeq + 1 && !covers) {
+        const QString missing = m.prevSeq == lastSeq + 1
+                                    ? QStringLiteral("выгрузка №%1 (период %2)").arg(m.prevSeq).arg(periodText(m.prevFrom, m.prevTo))
+                                    : QStringLiteral("выгрузки №%1–№%2 (последняя из них — период %3)")
+                                          .arg(lastSeq + 1)
+                                          .arg(m.prevSeq)
+                                          .arg(periodText(m.prevFrom, m.prevTo));
+        throw ReplError(QStringLiteral("Файл %1 — выгрузка №%2 базы №%3 (период %4), а последней загружена выгрузка №%5 "
+                                       "(файл %6, период %7): пропущена %8, изменения с %9 по %10 не загружены. "
+                                       "Загрузите пропущенный файл или попросите базу №%3 сделать полную выгрузку "
+                                       "(с начала её данных)")
+                            .arg(name)
+                            .arg(m.seq)
+                            .arg(m.dbNumber)
+                            .arg(periodText(m.from, m.to, m.made))
+                            .arg(lastSeq)
+                            .arg(lastFile, periodText(from, to, made), missing,
+                                 repl::dateText(to.addDays(1)), repl::dateText(m.from.addDays(-1))));
+    }
+}
+
+void TReplDM::recordSenderPeriod(const repl::Manifest& m, const QString& path)
+{
+    auto& st = cached(QStringLiteral("senderSave"),
+                      QStringLiteral("UPDATE OR INSERT INTO REPL_SENDERS (DB_ID, FROM_DATE, TO_DATE, MADE, LOADED, FILE_NAME, SEQ) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?) MATCHING (DB_ID)"));
+    st->set(0, m.dbNumber);
+    st->set(1, m.from.isValid() ? m.from : m.to);
+    st->set(2, m.to);
+    if (m.made.isValid())
+        st->set(3, m.made);
+    else
+        st->setNull(3);
+    st->set(4, loadedAt_);
+    st->set(5, win1251Safe(QFileInfo(path).fileName().left(255)));
+    if (m.format >= 2)
+        st->set(6, m.seq);
+    else
+        st->setNull(6);
+    st->execute();
+    if (!learntStar_.isEmpty())
+        putParam(kStarParam, learntStar_);
+}

@@ -1,0 +1,77 @@
+// geolira-repl run as a program on a real database: the manager's commands
+// that list conflicts and senders and reset a sender.
+#include "replfixture.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out, err;
+};
+
+Outcome repl(const QStringList& args)
+{
+    QProcess p;
+    // beside this test program
+    const QString dir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+    p.start(dir + "/geolira-repl", args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(ReplCommand, ListsConflictsAndSendersAndResetsASender)
+{
+    TestDatabase db(TestDatabase::Main);
+    {
+        fb::Attachment att;
+        att.connect(db.params());
+        fb::Transaction tr(att);
+        fb::Statement(att, tr,
+                      "insert into REPL_SENDERS (DB_ID, FROM_DATE, TO_DATE, MADE, LOADED, FILE_NAME, SEQ) "
+                      "values (2, date '2027-12-01', date '2027-12-13', timestamp '2027-12-13 10:00:00', "
+                      "current_timestamp, 'UPL_20271213.LTF', 5)")
+            .execute();
+        fb::Statement(att, tr,
+                      "insert into REPL_CONFLICTS (ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON, LOADED) "
+                      "values (next value for GEN_REPL_CONFLICTS_ID, 'CAD_ZU', 17, 3, null, 'совпадает', current_timestamp)")
+            .execute();
+        tr.commit();
+        att.close();
+    }
+    const QStringList dbArg{"--database", db.path()};
+
+    Outcome r = repl(QStringList{"conflicts"} + dbArg);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Конфликт: CAD_ZU, запись 17 базы №3") && r.out.contains("Конфликтов: 1"))
+        << r.out.toStdString();
+
+    r = repl(QStringList{"senders"} + dbArg);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("База №2: файл UPL_20271213.LTF (выгрузка №5)")) << r.out.toStdString();
+
+    struct Case {
+        QStringList args;
+        int code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"reset-sender", "x"}, 2, ""},
+        {{"reset-sender", "0"}, 2, ""},
+        {{"reset-sender", "2"}, 0, "сброшено"},
+        {{"reset-sender", "2"}, 1, "ещё не загружались"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        r = repl(c.args + dbArg);
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(c.said))) << (r.out + r.err).toStdString();
+    }
+    r = repl(QStringList{"senders"} + dbArg);
+    EXPECT_EQ(r.out.trimmed(), QString());
+}
+
+} // namespace

@@ -1,0 +1,389 @@
+// The rules that keep a star whole: a file belongs to one region and one
+// main database; each sender's files follow one another without a gap; a
+// load never changes who owns a row; a row that cannot be applied is a
+// conflict of its own and never refuses the rest of its file.
+#include "replfixture.h"
+
+#include <QFileInfo>
+#include <QThread>
+#include <QUuid>
+
+namespace {
+
+class StarRules : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<Office>(TestDatabase::Main, 1, work.path());
+        d2 = std::make_unique<Office>(TestDatabase::District, 2, work.path());
+        d3 = std::make_unique<Office>(TestDatabase::District, 3, work.path());
+        files = work.path() + "/files";
+        QDir().mkpath(files);
+    }
+    void TearDown() override
+    {
+        for (Office* o : {main.get(), d2.get(), d3.get()}) {
+            EXPECT_TRUE(o->triggersActive()) << o->number;
+            EXPECT_EQ(o->orphans(), QStringList()) << o->number;
+        }
+    }
+    static void tick() { QThread::msleep(1100); }
+
+    QString upload(Office& o)
+    {
+        return o.uploadToday(files, QStringLiteral("F%1_%2").arg(o.number).arg(++n_));
+    }
+    // The message of a refused load; empty when the file loaded.
+    static QString refusal(Office& o, const QString& file)
+    {
+        try {
+            o.dm->Load(file);
+        } catch (const repl::ReplError& e) {
+            return e.message();
+        }
+        return QString();
+    }
+    int subjectIn(Office& o, const QString& rnn, const QString& fam = "Иванов")
+    {
+        return o.exec("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
+                      "values (?, 'Иван', 'Иванович', ?, ?, 10, 1) returning ID",
+                      {fam, QDate(1960, 1, 1), rnn})
+            .toInt();
+    }
+    int plotIn(Office& o, const QString& cadnum = "0001")
+    {
+        const int raion = o.exec("select ID from CAD_RAION where CADNUM = '021'").toInt();
+        int kv = o.exec("select ID from CAD_KV where CAD_RAION_ID = ? and CADNUM = '001'", {raion}).toInt();
+        if (raion == 0) {
+            const int r = o.exec("insert into CAD_RAION (CADNUM, TEXTNAME) values ('021', 'Район') returning ID").toInt();
+            kv = o.exec("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (?, '001') returning ID", {r}).toInt();
+        }
+        int cn = o.exec("select ID from ZU_CN where TEXTNAME = 'ИЖС'").toInt();
+        if (cn == 0)
+            cn = o.exec("insert into ZU_CN (TEXTNAME) values ('ИЖС') returning ID").toInt();
+        return o.exec("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
+                      "values (?, ?, 1, 1000, '01021', ?) returning ID",
+                      {kv, cadnum, cn})
+            .toInt();
+    }
+
+    QTemporaryDir work;
+    QString files;
+    std::unique_ptr<Office> main, d2, d3;
+    int n_ = 0;
+};
+
+// A file of another region or another star's main database, or a global file
+// that the main database did not send, changes nothing and names both sides.
+TEST_F(StarRules, FileOfAnotherStarIsRefusedNamingBoth)
+{
+    const QString mainStar = main->exec("select PAR_VALUE from PARAMS where PAR_NAME = 'STAR_ID'").toString();
+    ASSERT_FALSE(mainStar.isEmpty());
+    EXPECT_EQ(d2->exec("select PAR_VALUE from PARAMS where PAR_NAME = 'STAR_ID'").toString().trimmed(), "");
+
+    // District 2 of region 03 sends its file to region 02's main database.
+    Office other(TestDatabase::District, 2, work.path());
+    other.exec("update CAD_OBL set CADNUM = '03' where ID = 1");
+    other.exec("insert into ZU_CN (TEXTNAME) values ('Чужое назначение')");
+    const QString foreign = upload(other);
+    QString why = refusal(*main, foreign);
+    EXPECT_TRUE(why.contains("регион 03") && why.contains("регион 02")) << why.toStdString();
+    EXPECT_EQ(main->count("ZU_CN", "where TEXTNAME = 'Чужое назначение'"), 0);
+    EXPECT_EQ(main->count("REPL_SENDERS"), 0);
+
+    // District 2 learns its star from its first global file and says it in
+    // every file after.
+    main->exec("insert into OBREM (TEXTNAME) values ('Сервитут')");
+    d2->dm->Load(upload(*main));
+    EXPECT_EQ(d2->exec("select PAR_VALUE from PARAMS where PAR_NAME = 'STAR_ID'").toString(), mainStar);
+    d2->exec("insert into ZU_CN (TEXTNAME) values ('ИЖС')");
+    const QString fromD2 = upload(*d2);
+
+    // Another main database of the same region: its global file is not for
+    // district 2, and district 2's file is not for it.
+    Office otherMain(TestDatabase::Main, 1, work.path());
+    const QString otherStar = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    otherMain.exec("update PARAMS set PAR_VALUE = ? where PAR_NAME = 'STAR_ID'", {otherStar});
+    otherMain.exec("insert into OBREM (TEXTNAME) values ('Чужой сервитут')");
+    why = refusal(*d2, upload(otherMain));
+    EXPECT_TRUE(why.contains(otherStar) && why.contains(mainStar)) << why.toStdString();
+    EXPECT_EQ(d2->count("OBREM", "where TEXTNAME = 'Чужой сервитут'"), 0);
+    why = refusal(otherMain, fromD2);
+    EXPECT_TRUE(why.contains(otherStar) && why.contains(mainStar)) << why.toStdString();
+    EXPECT_EQ(otherMain.count("ZU_CN"), 0);
+    main->dm->Load(fromD2);
+    EXPECT_EQ(main->count("ZU_CN", "where TEXTNAME = 'ИЖС'"), 1);
+
+    // A global file whose manifest names another sender than the main
+    // database, in this version and in the older one alike.
+    main->exec("insert into OBREM (TEXTNAME) values ('Сервитут 2')");
+    const QString gtf = upload(*main);
+    for (int format : {2, 1}) {
+        SCOPED_TRACE(format);
+        const QString copy = files + QStringLiteral("/DB7_%1.GTF").arg(format);
+        QFile::copy(gtf, copy);
+        rewriteTransport(copy, [](const QString&) {}, [format](repl::Manifest& m) {
+            m.dbNumber = 7;
+            m.format = format;
+        });
+        why = refusal(*d3, copy);
+        EXPECT_TRUE(why.contains("№7") && why.contains("областной")) << why.toStdString();
+        EXPECT_EQ(d3->count("OBREM"), 0);
+    }
+}
+
+// Files of today's version and of the older one both load; the older one
+// under the older rules (no star, no numbers).
+TEST_F(StarRules, FileOfTheOlderVersionStillLoads)
+{
+    d2->exec("insert into ZU_CN (TEXTNAME) values ('ИЖС')");
+    const QString file = upload(*d2);
+    rewriteTransport(file, [](const QString&) {}, [](repl::Manifest& m) {
+        m.format = 1;
+        m.region.clear();
+        m.star.clear();
+    });
+    main->dm->Load(file);
+    EXPECT_EQ(main->count("ZU_CN", "where DB_ID = 2"), 1);
+    EXPECT_EQ(main->exec("select SEQ from REPL_SENDERS where DB_ID = 2"), QVariant());
+}
+
+// Each sender's uploads are numbered; a file after a missing one is refused,
+// naming the missing upload and its period and the two ways out; a full
+// upload always fills the gap.
+TEST_F(StarRules, GapInASendersFilesIsRefusedUntilFilledOrFullyResent)
+{
+    const QDate today = QDate::currentDate();
+    auto dayOf = [&](int n) { return today.addDays(n - 4); }; // days 1..3 before today
+    // One person entered on each day (stamped that day).
+    auto enterOn = [&](int n) {
+        const int id = subjectIn(*d2, QStringLiteral("00000000000%1").arg(n));
+        d2->exec("update SUBJECT set UPD = ? where ID = ?", {QDateTime(dayOf(n), QTime(12, 0)), id}, true);
+    };
+    QString day[4];
+    for (int n = 1; n <= 3; ++n) {
+        enterOn(n);
+        day[n] = d2->dm->Upload(files, QStringLiteral("DAY%1").arg(n), dayOf(n), dayOf(n));
+    }
+    main->dm->Load(day[1]);
+    const QString why = refusal(*main, day[3]);
+    EXPECT_TRUE(why.contains("выгрузка №2") && why.contains(repl::dateText(dayOf(2)))
+                && why.contains("DAY1") && why.contains("полную выгрузку") && why.contains("пропущенный файл"))
+        << why.toStdString();
+    EXPECT_EQ(main->count("SUBJECT"), 1);
+
+    // The missing file, then the one after it.
+    main->dm->Load(day[2]);
+    main->dm->Load(day[3]);
+    EXPECT_EQ(main->count("SUBJECT"), 3);
+    EXPECT_EQ(main->exec("select SEQ from REPL_SENDERS where DB_ID = 2").toInt(), 3);
+    // The same file again is harmless; an older one is refused.
+    main->dm->Load(day[3]);
+    EXPECT_TRUE(refusal(*main, day[2]).contains("старше"));
+
+    // A full upload loads after a gap.
+    Office fresh(TestDatabase::Main, 1, work.path());
+    fresh.dm->Load(day[1]);
+    const QString full = d2->dm->Upload(files, "FULL", today.addDays(-30), today);
+    fresh.dm->Load(full);
+    EXPECT_EQ(fresh.count("SUBJECT"), 3);
+}
+
+// A file made more than a day after the receiver's now is refused; a
+// sender's position can be reset by the manager.
+TEST_F(StarRules, FileFromTheFutureIsRefusedAndASenderCanBeReset)
+{
+    d2->exec("insert into ZU_CN (TEXTNAME) values ('ИЖС')");
+    const QString file = upload(*d2);
+    struct Case {
+        const char* name;
+        std::function<void(repl::Manifest&)> edit;
+    };
+    const QDateTime later = QDateTime::currentDateTime().addDays(365);
+    const Case cases[] = {
+        {"made a year ahead", [&](repl::Manifest& m) { m.made = later; }},
+        {"period a year ahead", [&](repl::Manifest& m) { m.to = later.date(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = files + "/AHEAD.LTF";
+        QFile::remove(copy);
+        QFile::copy(file, copy);
+        rewriteTransport(copy, [](const QString&) {}, c.edit);
+        const QString why = refusal(*main, copy);
+        EXPECT_TRUE(why.contains("часы")) << why.toStdString();
+        EXPECT_EQ(main->count("ZU_CN"), 0);
+        EXPECT_EQ(main->count("REPL_SENDERS"), 0);
+    }
+
+    // A position left a year ahead (by a file an older version accepted)
+    // blocks the sender until the manager resets it.
+    main->dm->Load(file);
+    main->exec("update REPL_SENDERS set TO_DATE = ?, MADE = ?, SEQ = null", {later.date(), later});
+    tick();
+    // (not a full upload: the first purpose dates from three days ago)
+    d2->exec("update ZU_CN set UPD = ?", {QDateTime::currentDateTime().addDays(-3)}, true);
+    d2->exec("insert into ZU_CN (TEXTNAME) values ('Сад')");
+    const QString next = d2->dm->Upload(files, "NEXT", QDate::currentDate(), QDate::currentDate());
+    const QString why = refusal(*main, next);
+    EXPECT_TRUE(why.contains("reset-sender 2")) << why.toStdString();
+    EXPECT_EQ(main->count("ZU_CN"), 1);
+    ASSERT_EQ(main->dm->senders().size(), 1u);
+    EXPECT_EQ(main->dm->senders().front().db, 2);
+    EXPECT_TRUE(main->dm->ResetSender(2));
+    EXPECT_FALSE(main->dm->ResetSender(2));
+    EXPECT_TRUE(main->dm->senders().empty());
+    main->dm->Load(next);
+    EXPECT_EQ(main->count("ZU_CN"), 2);
+}
+
+// The same person entered in districts 2 and 3 stays district 2's in main
+// and in district 2, whatever district 3 does with its copy.
+TEST_F(StarRules, LoadNeverChangesWhoOwnsARow)
+{
+    const int p2 = subjectIn(*d2, "123456789012", "Петров");
+    main->dm->Load(upload(*d2));
+    const int p3 = subjectIn(*d3, "123456789012", "Петров");
+    main->dm->Load(upload(*d3));
+    ASSERT_EQ(main->count("SUBJECT"), 1);
+    const int mainRow = main->exec("select ID from SUBJECT").toInt();
+    d2->dm->Load(upload(*main));
+    d3->dm->Load(upload(*main));
+    tick();
+
+    // District 3 edits its copy: main takes the edit but keeps the owner.
+    d3->exec("update SUBJECT set IM = 'Пётр' where ID = ?", {p3});
+    main->dm->Load(upload(*d3));
+    EXPECT_EQ(main->exec("select IM from SUBJECT where ID = ?", {mainRow}).toString(), "Пётр");
+    EXPECT_EQ(main->exec("select DB_ID from SUBJECT where ID = ?", {mainRow}).toInt(), 2);
+    d2->dm->Load(upload(*main));
+    EXPECT_EQ(d2->exec("select DB_ID from SUBJECT where ID = ?", {p2}).toInt(), 2);
+    tick();
+
+    // District 2 still sends its corrections.
+    d2->exec("update SUBJECT set OTCH = 'Петрович' where ID = ?", {p2});
+    const QString corrected = upload(*d2);
+    main->dm->Load(corrected);
+    EXPECT_EQ(main->dm->totalRows(), 1);
+    EXPECT_EQ(main->exec("select OTCH from SUBJECT where ID = ?", {mainRow}).toString(), "Петрович");
+    tick();
+
+    // District 3 deletes its copy: only its link to main's row goes.
+    d3->exec("delete from SUBJECT where ID = ?", {p3});
+    main->dm->Load(upload(*d3));
+    EXPECT_EQ(main->count("SUBJECT"), 1);
+    EXPECT_EQ(main->count("REPL_KEYS_TRANSL", "where TABLE_NAME = 'SUBJECT' and DB_ID = 3"), 0);
+    EXPECT_EQ(main->dm->deletedRows(), 0);
+    d2->dm->Load(upload(*main));
+    EXPECT_EQ(d2->count("SUBJECT", QStringLiteral("where ID = %1").arg(p2)), 1);
+}
+
+// A district deleting its local copy of another district's row removes its
+// own copy only; the owner's next edit brings the row back to it.
+TEST_F(StarRules, DeletingALocalCopyKeepsTheOriginal)
+{
+    const int p3 = subjectIn(*d3, "555555555555", "Сидоров");
+    main->dm->Load(upload(*d3));
+    d2->dm->Load(upload(*main));
+    const int copy = d2->exec("select ID from SUBJECT where RNN = '555555555555'").toInt();
+    ASSERT_GT(copy, 0);
+    tick();
+    d2->exec("delete from SUBJECT where ID = ?", {copy});
+    main->dm->Load(upload(*d2));
+    EXPECT_EQ(main->count("SUBJECT"), 1);
+    EXPECT_TRUE(main->dm->conflicts().empty());
+    tick();
+
+    d3->exec("update SUBJECT set IM = 'Семён' where ID = ?", {p3});
+    main->dm->Load(upload(*d3));
+    EXPECT_EQ(main->exec("select IM from SUBJECT").toString(), "Семён");
+    d2->dm->Load(upload(*main));
+    EXPECT_EQ(d2->exec("select IM from SUBJECT where RNN = '555555555555'").toString(), "Семён");
+    EXPECT_EQ(d2->exec("select DB_ID from SUBJECT where RNN = '555555555555'").toInt(), 3);
+}
+
+// Rows hanging on a refused plot are conflicts of their own, in the file that
+// refused the plot and in every later one; the rest of each file loads.
+TEST_F(StarRules, RowsOfARefusedPlotAreConflictsAndNeverRefuseTheFile)
+{
+    plotIn(*d2);
+    main->dm->Load(upload(*d2));
+    const int plot3 = plotIn(*d3); // the same cadastral number
+    main->dm->Load(upload(*d3));
+    ASSERT_EQ(main->count("CAD_ZU"), 1);
+    QStringList tables;
+    for (const auto& c : main->dm->conflicts())
+        tables << c.table;
+    EXPECT_EQ(tables, QStringList({"CAD_ZU", "ZU_PART"}));
+    EXPECT_TRUE(main->log.summary.contains("конфликтов-2")) << main->log.summary.toStdString();
+    tick();
+
+    d3->exec("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (?, '01005001', 100)", {plot3});
+    d3->exec("insert into CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN) values (?, '02-001-001-0009')", {plot3});
+    subjectIn(*d3, "777777777777");
+    main->dm->Load(upload(*d3));
+    EXPECT_EQ(main->count("SUBJECT", "where RNN = '777777777777'"), 1);
+    EXPECT_EQ(main->count("ZU_UG"), 0);
+    tables.clear();
+    for (const auto& c : main->dm->conflicts()) {
+        tables << c.table;
+        if (c.table != "CAD_ZU") {
+            EXPECT_TRUE(c.reason.contains("CAD_ZU")) << c.reason.toStdString();
+        }
+    }
+    tables.sort();
+    EXPECT_EQ(tables, QStringList({"CAD_ZU", "CAD_ZU_PREDCN", "ZU_PART", "ZU_UG"}));
+}
+
+// A deletion the database refuses (the subject still holds a right in
+// another district's plot) leaves the rows that would have gone with it: the
+// subject keeps its identity document in main and in the other district.
+TEST_F(StarRules, RefusedDeletionKeepsItsChildren)
+{
+    const int subject = subjectIn(*d2, "888888888888");
+    const int org = d2->exec("insert into UDDOC_ORG (TEXTNAME) values ('РОВД') returning ID").toInt();
+    d2->exec("insert into UDDOC (SUBJECT_ID, UDDOC_TYPE_ID, UDDOC_ORG_ID, NOMER, DATAV) values (?, 8, ?, 'N-1', ?)",
+             {subject, org, QDate(2001, 2, 3)});
+    main->dm->Load(upload(*d2));
+    d3->dm->Load(upload(*main));
+    // District 3 gives the person a right in its own plot.
+    const int s3 = d3->exec("select ID from SUBJECT where RNN = '888888888888'").toInt();
+    const int plot = plotIn(*d3, "0005");
+    const int type = d3->exec("insert into DOC_UST_TYPE (SHORTNAME, TEXTNAME) values ('Пост.', 'Постановление') returning ID").toInt();
+    const int ustOrg = d3->exec("insert into DOC_UST_ORG (TEXTNAME) values ('Акимат') returning ID").toInt();
+    const int ust = d3->exec("insert into DOC_UST (DATAV, NOMER, DOC_UST_TYPE_ID, DOC_UST_ORG_ID) values (?, 'П-1', ?, ?) returning ID",
+                             {QDate(2005, 1, 1), type, ustOrg}).toInt();
+    const int udType = d3->exec("insert into DOC_UD_TYPE (TEXTNAME, SHORTNAME) values ('Акт', 'Акт') returning ID").toInt();
+    const int raion = d3->exec("select first 1 ID from CAD_RAION").toInt();
+    const int udOrg = d3->exec("insert into DOC_UD_ORG (TEXTNAME, CAD_RAION_ID) values ('Комитет', ?) returning ID", {raion}).toInt();
+    const int ud = d3->exec("insert into DOC_UD (DATAV, NOMER, DOC_UD_TYPE_ID, DOC_UD_ORG_ID) values (?, 'А-1', ?, ?) returning ID",
+                            {QDate(2005, 2, 2), udType, udOrg}).toInt();
+    d3->exec("insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, DOC_UST_ID, DOC_UD_ID) "
+             "values ((select ID from ZU_PART where CAD_ZU_ID = ?), ?, '01001001001001', ?, ?)",
+             {plot, s3, ust, ud});
+    main->dm->Load(upload(*d3));
+    ASSERT_EQ(main->count("PO"), 1);
+    tick();
+
+    d2->exec("delete from SUBJECT where ID = ?", {subject});
+    main->dm->Load(upload(*d2));
+    ASSERT_EQ(main->dm->conflicts().size(), 1u);
+    EXPECT_EQ(main->dm->conflicts().front().table, "SUBJECT");
+    EXPECT_EQ(main->count("SUBJECT", "where RNN = '888888888888'"), 1);
+    EXPECT_EQ(main->count("UDDOC", "where NOMER = 'N-1'"), 1);
+    EXPECT_EQ(main->dm->deletedRows(), 0);
+    d3->dm->Load(upload(*main));
+    EXPECT_EQ(d3->count("UDDOC", "where NOMER = 'N-1'"), 1);
+
+    // Once the right is given up, the person goes with the document, counted.
+    tick();
+    d3->exec("delete from PO");
+    main->dm->Load(upload(*d3));
+    main->dm->Load(d2->dm->Upload(files, "AGAIN", QDate::currentDate().addDays(-1), QDate::currentDate(), true));
+    EXPECT_TRUE(main->dm->conflicts().empty());
+    EXPECT_EQ(main->count("SUBJECT", "where RNN = '888888888888'"), 0);
+    EXPECT_EQ(main->count("UDDOC"), 0);
+    EXPECT_EQ(main->dm->deletedRows(), 2);
+}
+
+} // namespace
