@@ -606,12 +606,17 @@ void TfDialog::resolveChangedMeanwhile()
         accept();
     } else if (box.clickedButton() == drop) {
         // The user has just chosen to drop the edit: no second question.
-        dropping_ = true;
-        reject();
-        dropping_ = false;
+        discard();
         if (!present) // the list no longer shows a row that is gone
             framework::guarded(this, [&] { dsEditDlg->refreshCurrent(); });
     }
+}
+
+void TfDialog::discard()
+{
+    dropping_ = true;
+    reject();
+    dropping_ = false;
 }
 
 void TfDialog::reject()

@@ -96,6 +96,8 @@ public:
 public slots:
     void accept() override; // daOk
     void reject() override; // daCancel, Esc, close box
+    // Cancels without asking whether to save (the program is being ended).
+    void discard();
 
 protected:
     virtual void PrepareShow() {}
