@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -511,8 +513,11 @@ void TfChildGrid::activationChanged(bool active)
 void TfChildGrid::exportList()
 {
     QString filter;
+    // The replace question comes from exportTo: only it knows the name the
+    // file gets once the format's extension is added.
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт"), title(),
-                                                      ListExporter::fileFilter(), &filter);
+                                                      ListExporter::fileFilter(), &filter,
+                                                      QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return;
     exportTo(path, int(ListExporter::formatOfFilter(filter)));
@@ -521,6 +526,17 @@ void TfChildGrid::exportList()
 QString TfChildGrid::exportTo(const QString& path, int chosenFormat)
 {
     const ListExporter::Target target = ListExporter::target(path, ListExporter::Format(chosenFormat));
+    if (QFileInfo::exists(target.path)) {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Экспорт"),
+                        QStringLiteral("Файл %1 уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(target.path)),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setObjectName(QStringLiteral("ExportReplace"));
+        ask.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+        ask.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() != QMessageBox::Yes)
+            return {};
+    }
     QString separator = QStringLiteral(";");
     if (target.format == ListExporter::Format::Text) {
         bool ok = false;
