@@ -567,3 +567,19 @@ insert into PARAMS (PAR_NAME, PAR_VALUE) values ('REPL_DATE', '');
 insert into PARAMS (PAR_NAME, PAR_VALUE) values ('REPL_PATH', '');
 
 commit;
+
+/* ------------------------------------------------------------------------
+   Values that cannot be: negative areas and values, a built-up area above
+   the plot's, a birth or registration date after tomorrow (a day's slack for
+   the clocks of the offices). The dialogs refuse these before they are sent;
+   these checks hold for the query window and the load as well.
+   ------------------------------------------------------------------------ */
+
+alter table CAD_ZU add constraint CHK_CAD_ZU_SQUARE check (SQUARE >= 0);
+alter table CAD_ZU add constraint CHK_CAD_ZU_SQ_POSTR check (SQ_POSTR is null or SQ_POSTR between 0 and SQUARE);
+alter table CAD_ZU add constraint CHK_CAD_ZU_OCENKA check (OCENKA is null or OCENKA >= 0);
+alter table ZU_PART add constraint CHK_ZU_PART_SQUARE check (SQUARE >= 0);
+alter table ZU_UG add constraint CHK_ZU_UG_SQUARE check (SQUARE >= 0);
+alter table SUBJECT add constraint CHK_SUBJECT_DATARR check (DATARR <= current_date + 1);
+
+commit;

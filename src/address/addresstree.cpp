@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 QString nameWithShort(const QString& name, const QString& shortName, const QVariant& shortPos)
 {
     if (shortPos.isNull() || !shortPos.isValid() || shortPos.toInt() == 0)
@@ -62,6 +64,44 @@ void AddressTreeModel::rebuild()
         const size_t slot = size_t(parent_[size_t(r)] < 0 ? n : parent_[size_t(r)]);
         position_[size_t(r)] = fill[slot] - start_[slot];
         children_[size_t(fill[slot]++)] = r;
+    }
+    sortNumbered(n);
+}
+
+void AddressTreeModel::sortNumbered(int n)
+{
+    // Houses of a street are numbered: among brothers, those whose name
+    // begins with a number come by that number (д.88, д.317, д.470), then by
+    // the rest of the name (д.12, д.12а), after the unnumbered ones, which
+    // stay in row order.
+    int nameField = ds_->fieldIndex(QStringLiteral("TEXTNAME"));
+    if (nameField < 0)
+        nameField = ds_->fieldIndex(textField_);
+    if (nameField < 0)
+        return;
+    std::vector<qint64> number(static_cast<size_t>(n), -1);
+    std::vector<QString> rest(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r) {
+        const QString name = ds_->displayText(r, nameField).trimmed();
+        int digits = 0;
+        while (digits < name.size() && digits < 15 && name[digits].isDigit())
+            ++digits;
+        if (digits == 0)
+            continue;
+        number[size_t(r)] = name.left(digits).toLongLong();
+        rest[size_t(r)] = name.mid(digits);
+    }
+    for (size_t slot = 0; slot + 1 < start_.size(); ++slot) {
+        const auto first = children_.begin() + start_[slot], last = children_.begin() + start_[slot + 1];
+        if (last - first < 2 || std::none_of(first, last, [&](int r) { return number[size_t(r)] >= 0; }))
+            continue;
+        std::stable_sort(first, last, [&](int a, int b) {
+            if (number[size_t(a)] != number[size_t(b)])
+                return number[size_t(a)] < number[size_t(b)];
+            return number[size_t(a)] >= 0 && rest[size_t(a)].compare(rest[size_t(b)], Qt::CaseInsensitive) < 0;
+        });
+        for (auto it = first; it != last; ++it)
+            position_[size_t(*it)] = int(it - first);
     }
 }
 

@@ -34,6 +34,7 @@ public:
 
 private:
     void rebuild();
+    void sortNumbered(int n);
 
     data::Dataset* ds_;
     QString textField_, header_;

@@ -1,6 +1,7 @@
 #include "framework/childgrid.h"
 
 #include "connection/dm.h"
+#include "framework/access.h"
 #include "framework/catalogue.h"
 #include "framework/dialog.h"
 #include "framework/errors.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -22,21 +24,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-bool isMainDatabase()
-{
-    TDM* dm = TDM::instance();
-    return dm && dm->isConnected() && dm->IsMain();
-}
-
-} // namespace
 
 TfChildGrid::TfChildGrid(QWidget* parent) : TfChild(parent)
 {
@@ -445,11 +438,12 @@ void TfChildGrid::selectOrEdit()
 void TfChildGrid::updateActions()
 {
     TfChild::updateActions();
-    const bool main = isMainDatabase();
     const bool rows = DATASET->isActive() && !DATASET->isEmpty();
-    chaAdd->setEnabled(!main && (DATASET->isActive() || DATASET->selectSql().trimmed().isEmpty()));
+    // Read only (main database, viewer role): adding and deleting are
+    // disabled with the reason in their hint; the dialog opens to be read.
+    framework::enableForChange(chaAdd, DATASET->isActive() || DATASET->selectSql().trimmed().isEmpty());
     chaEdit->setEnabled(rows);
-    chaDelete->setEnabled(rows && !main);
+    framework::enableForChange(chaDelete, rows);
     updateCount();
 }
 
@@ -519,8 +513,11 @@ void TfChildGrid::activationChanged(bool active)
 void TfChildGrid::exportList()
 {
     QString filter;
+    // The replace question comes from exportTo: only it knows the name the
+    // file gets once the format's extension is added.
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт"), title(),
-                                                      ListExporter::fileFilter(), &filter);
+                                                      ListExporter::fileFilter(), &filter,
+                                                      QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return;
     exportTo(path, int(ListExporter::formatOfFilter(filter)));
@@ -529,6 +526,17 @@ void TfChildGrid::exportList()
 QString TfChildGrid::exportTo(const QString& path, int chosenFormat)
 {
     const ListExporter::Target target = ListExporter::target(path, ListExporter::Format(chosenFormat));
+    if (QFileInfo::exists(target.path)) {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Экспорт"),
+                        QStringLiteral("Файл %1 уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(target.path)),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setObjectName(QStringLiteral("ExportReplace"));
+        ask.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+        ask.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() != QMessageBox::Yes)
+            return {};
+    }
     QString separator = QStringLiteral(";");
     if (target.format == ListExporter::Format::Text) {
         bool ok = false;

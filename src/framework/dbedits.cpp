@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
+
 // --- DbEdit
 
 void DbEdit::readField()
@@ -134,8 +136,18 @@ bool DbIntEdit::writeField(QString* error)
     bool ok = false;
     const int v = text().trimmed().toInt(&ok);
     if (!ok) {
-        if (error)
-            *error = QStringLiteral("«%1» — не целое число").arg(text());
+        // A whole number beyond what the field holds is named as such.
+        const QString t = text().trimmed();
+        const bool whole = !t.isEmpty() && std::all_of(t.begin() + (t.startsWith(QLatin1Char('-')) ? 1 : 0), t.end(),
+                                                       [](QChar c) { return c.isDigit(); });
+        if (error) {
+            if (whole && t.size() > 1)
+                *error = t.startsWith(QLatin1Char('-'))
+                             ? QStringLiteral("Число %1 слишком мало: наименьшее допустимое -2147483648").arg(t)
+                             : QStringLiteral("Число %1 слишком велико: наибольшее допустимое 2147483647").arg(t);
+            else
+                *error = QStringLiteral("«%1» — не целое число").arg(text());
+        }
         return false;
     }
     ds_->setFieldValue(field_, v);

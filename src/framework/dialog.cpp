@@ -3,6 +3,7 @@
 #include "connection/dm.h"
 #include "data/dataset.h"
 #include "fb/fb.h"
+#include "framework/access.h"
 #include "framework/catalogue.h"
 #include "framework/dbedits.h"
 #include "framework/errors.h"
@@ -11,7 +12,11 @@
 #include "framework/registerdef.h"
 #include "framework/unitofwork.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,6 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -50,9 +58,22 @@ TfDialog::TfDialog(QWidget* parent) : QDialog(parent)
 
     QHBoxLayout* bl = addBottomBand(outer);
 
+    lbFieldNote_ = new QLabel;
+    lbFieldNote_->setObjectName(QStringLiteral("lbFieldNote"));
+    lbFieldNote_->setStyleSheet(QStringLiteral("color: #a00000;"));
+    bl->insertWidget(0, lbFieldNote_, 1);
+
     const OkCancel buttons = addOkCancel(this, bl);
     daOk = buttons.ok;
     daCancel = buttons.cancel;
+    daOk->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    // OK and Cancel follow the last field in tab order; Enter or Space presses them.
+    for (const char* name : {"bt_daOk", "bt_daCancel"}) {
+        if (auto* b = findChild<QToolButton*>(QLatin1String(name))) {
+            b->setFocusPolicy(Qt::TabFocus);
+            b->installEventFilter(this);
+        }
+    }
     daHelp = new QAction(QStringLiteral("Справка"), this);
     daHelp->setObjectName(QStringLiteral("daHelp"));
     daHelp->setShortcut(QKeySequence(Qt::Key_F1));
@@ -86,15 +107,19 @@ bool TfDialog::isMainDatabase() const
     return dm && dm->isConnected() && dm->IsMain();
 }
 
-void TfDialog::addRow(const QString& label, QWidget* control, const QString& objectName, const QString& hint)
+void TfDialog::addRow(const QString& label, QWidget* control, const QString& objectName, const QString& hint,
+                      const QString& field)
 {
     control->setObjectName(objectName);
     control->setToolTip(hint);
     control->setStatusTip(hint);
     auto* l = new QLabel(label);
-    l->setStyleSheet(QStringLiteral("font-weight: bold;"));
     l->setBuddy(control);
     form_->addRow(l, control);
+    rows_.push_back({l, control, field});
+    control->installEventFilter(this);
+    if (auto* be = qobject_cast<ButtonEdit*>(control))
+        be->lineEdit()->installEventFilter(this);
 }
 
 ButtonEdit* TfDialog::addLookup(const QString& label, const QString& objectName, const QString& hint,
@@ -102,7 +127,7 @@ ButtonEdit* TfDialog::addLookup(const QString& label, const QString& objectName,
                                 const QString& idField)
 {
     auto* e = new ButtonEdit;
-    addRow(label, e, objectName, hint);
+    addRow(label, e, objectName, hint, idField);
     e->lineEdit()->setToolTip(hint);
     lookups_.push_back({e, registerNumber, table, textColumn, idField});
     connect(e, &ButtonEdit::buttonClicked, this, [this, e] {
@@ -210,21 +235,145 @@ void TfDialog::LookupOnF3(ButtonEdit* control)
     control->lineEdit()->installEventFilter(this);
 }
 
+std::vector<QWidget*> TfDialog::fields() const
+{
+    std::vector<QWidget*> result;
+    for (QWidget* w = body_->nextInFocusChain(); w && w != body_; w = w->nextInFocusChain()) {
+        if (body_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this))
+            result.push_back(w);
+    }
+    return result;
+}
+
+const TfDialog::Row* TfDialog::rowOf(QObject* o) const
+{
+    for (const Row& r : rows_)
+        if (r.control == o)
+            return &r;
+    return nullptr;
+}
+
+bool TfDialog::isRequiredEmpty(const Row& r) const
+{
+    if (!dsEditDlg || r.field.isEmpty() || !r.control->isEnabled())
+        return false;
+    const int i = dsEditDlg->fieldIndex(r.field);
+    if (i < 0 || !dsEditDlg->field(i).required)
+        return false;
+    if (auto* m = qobject_cast<DbMaskEdit*>(r.control))
+        return std::none_of(m->text().begin(), m->text().end(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (qobject_cast<DbEdit*>(r.control) || qobject_cast<DbDateEdit*>(r.control) || qobject_cast<DbIntEdit*>(r.control))
+        return static_cast<QLineEdit*>(r.control)->text().trimmed().isEmpty();
+    if (auto* c = qobject_cast<QComboBox*>(r.control))
+        return c->currentIndex() < 0;
+    if (qobject_cast<QAbstractButton*>(r.control))
+        return false;
+    const QVariant v = dsEditDlg->fieldValue(r.field);
+    return v.isNull() || v.toString().trimmed().isEmpty() || (r.field.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive) && v.toInt() == 0);
+}
+
+void TfDialog::markRequired()
+{
+    for (const Row& r : rows_) {
+        if (!r.label || r.field.isEmpty() || !dsEditDlg)
+            continue;
+        const int i = dsEditDlg->fieldIndex(r.field);
+        const bool required = i >= 0 && dsEditDlg->field(i).required;
+        r.label->setStyleSheet(required ? QStringLiteral("font-weight: bold;") : QStringLiteral("font-weight: normal;"));
+    }
+}
+
+void TfDialog::noteLeftField(const Row& r)
+{
+    QString name = r.label ? r.label->text() : QString();
+    if (name.isEmpty() && dsEditDlg && dsEditDlg->fieldIndex(r.field) >= 0)
+        name = dsEditDlg->field(dsEditDlg->fieldIndex(r.field)).displayLabel();
+    const QString note = QStringLiteral("Не заполнено обязательное поле «%1»").arg(name);
+    if (isRequiredEmpty(r))
+        lbFieldNote_->setText(note);
+    else if (lbFieldNote_->text() == note)
+        lbFieldNote_->clear();
+}
+
+QString TfDialog::fieldNote() const
+{
+    return lbFieldNote_->text();
+}
+
+QStringList TfDialog::inputState() const
+{
+    QStringList state;
+    for (QWidget* w : body_->findChildren<QWidget*>()) {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            state << e->text();
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+            state << p->toPlainText();
+        else if (auto* t = qobject_cast<QTextEdit*>(w))
+            state << t->toPlainText();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            state << QString::number(c->currentIndex());
+        else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable())
+            state << QString::number(int(b->isChecked()));
+        else if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+            state << s->text();
+    }
+    return state;
+}
+
+bool TfDialog::isChanged() const
+{
+    return inputState() != shownState_;
+}
+
+bool TfDialog::checkValues(QString*, QWidget**)
+{
+    return true;
+}
+
 bool TfDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut) {
+        QObject* o = watched;
+        if (auto* w = qobject_cast<QWidget*>(watched); w && qobject_cast<ButtonEdit*>(w->parentWidget()))
+            o = w->parentWidget();
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (const Row* r = rowOf(o); r && running_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            noteLeftField(*r);
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);
+    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    if (auto* b = qobject_cast<QToolButton*>(watched); b && enter && b->defaultAction()) {
+        b->defaultAction()->trigger();
+        return true;
+    }
     QObject* control = watched;
     if (auto* w = qobject_cast<QWidget*>(watched); w && qobject_cast<ButtonEdit*>(w->parentWidget()))
         control = w->parentWidget();
-    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    if (enter && ke->modifiers() & Qt::ControlModifier) {
+        daOk->trigger(); // as its shortcut does where no field takes the key first
+        return true;
+    }
     if (enter && contains(focusNext_, control)) {
         if (auto* m = qobject_cast<DbMaskEdit*>(control); m && !m->isComplete()) {
             framework::showError(this, QStringLiteral("Значение «%1» не заполняет маску поля").arg(m->text()));
             return true;
         }
-        focusNextChild();
+        // The next enabled field; after the last one Enter saves.
+        auto* self = static_cast<QWidget*>(control);
+        const std::vector<QWidget*> f = fields();
+        auto at = std::find_if(f.begin(), f.end(), [self](QWidget* w) { return w == self || self->isAncestorOf(w); });
+        if (at == f.end()) {
+            focusNextChild();
+            return true;
+        }
+        auto next = std::find_if(at, f.end(), [self](QWidget* w) { return w != self && !self->isAncestorOf(w); });
+        if (next != f.end())
+            (*next)->setFocus(Qt::TabFocusReason);
+        else
+            accept();
         return true;
     }
     if (enter && contains(acceptOn_, control)) {
@@ -295,7 +444,7 @@ bool TfDialog::ShowEdit()
 bool TfDialog::run()
 {
     PrepareShow();
-    daOk->setEnabled(!isMainDatabase());
+    framework::enableForChange(daOk, true);
     running_ = true;
     const int result = exec();
     running_ = false;
@@ -319,6 +468,9 @@ void TfDialog::showEvent(QShowEvent* event)
         first->setFocus(Qt::TabFocusReason);
     framework::guarded(this, [&] { fillLookups(); });
     afterShow();
+    markRequired();
+    lbFieldNote_->clear();
+    shownState_ = inputState();
 }
 
 void TfDialog::accept()
@@ -336,6 +488,16 @@ void TfDialog::accept()
         if (!ok) {
             framework::showError(this, error);
             e->editor()->setFocus();
+            return;
+        }
+    }
+    {
+        QString error;
+        QWidget* where = nullptr;
+        if (!checkValues(&error, &where)) {
+            framework::showError(this, error);
+            if (where)
+                where->setFocus();
             return;
         }
     }
@@ -443,14 +605,38 @@ void TfDialog::resolveChangedMeanwhile()
     if (apply && box.clickedButton() == apply) {
         accept();
     } else if (box.clickedButton() == drop) {
-        reject();
+        // The user has just chosen to drop the edit: no second question.
+        discard();
         if (!present) // the list no longer shows a row that is gone
             framework::guarded(this, [&] { dsEditDlg->refreshCurrent(); });
     }
 }
 
+void TfDialog::discard()
+{
+    dropping_ = true;
+    reject();
+    dropping_ = false;
+}
+
 void TfDialog::reject()
 {
+    if (!dropping_ && running_ && daOk->isEnabled() && isChanged()) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Внимание!"), QStringLiteral("Сохранить изменения?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        const int answer = box.exec();
+        if (answer == QMessageBox::Yes) {
+            accept();
+            return;
+        }
+        if (answer != QMessageBox::No)
+            return;
+    }
     if (dsEditDlg)
         dsEditDlg->cancel();
     fb::Transaction* tr = UnitOfWork::editTransaction();

@@ -1,10 +1,18 @@
 // TfDialog: the modal edit dialog of a register. It edits the register's
 // current row in place (dsEditDlg is the register's DATASET) inside the edit
 // transaction: OK posts and commits retaining, Cancel (also Esc and the close
-// box) discards the row and rolls back retaining.
+// box) discards the row and rolls back retaining; when something was changed,
+// Cancel first asks "Сохранить изменения?" (Да saves, Нет discards, Отмена
+// goes back to the dialog).
+//
+// Keys: Enter moves to the next enabled field and saves on the last enabled
+// one; Ctrl+Enter saves from any field; Tab reaches OK and Cancel after the
+// last field. A label is bold when its field is required; leaving a required
+// field empty names it in the bottom band.
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include <vector>
 
@@ -57,13 +65,14 @@ public:
     // editors with their key rules); the data source must be set first.
     void declare(const RegisterDef& def);
 
-    // Declaring the controls: a bold label and an editor bound to a field.
+    // Declaring the controls: a label (bold for a required field) and an
+    // editor bound to a field.
     template <class Editor>
     Editor* addEditor(const QString& label, Editor* editor, const QString& field,
                       const QString& objectName, const QString& hint)
     {
         editor->bind(dsEditDlg, field);
-        addRow(label, editor, objectName, hint);
+        addRow(label, editor, objectName, hint, field);
         editors_.push_back(editor);
         return editor;
     }
@@ -79,9 +88,16 @@ public:
     ButtonEdit* addDetail(const QString& label, const QString& objectName, const QString& hint,
                           Reg registerNumber);
 
+    // Something was typed or chosen since the dialog was shown.
+    bool isChanged() const;
+    // The bottom band's note about an empty required field ("" while none).
+    QString fieldNote() const;
+
 public slots:
     void accept() override; // daOk
     void reject() override; // daCancel, Esc, close box
+    // Cancels without asking whether to save (the program is being ended).
+    void discard();
 
 protected:
     virtual void PrepareShow() {}
@@ -90,7 +106,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* body() const { return body_; }
-    void addRow(const QString& label, QWidget* control, const QString& objectName, const QString& hint);
+    // field: the dataset field the control edits or refers to; its label is
+    // bold when that field is required.
+    void addRow(const QString& label, QWidget* control, const QString& objectName, const QString& hint,
+                const QString& field = {});
+    // Values that cannot be (negative areas, a date in the future...):
+    // false with the message and the control to correct. Called on OK after
+    // the editors have written the row, before the row goes to the server.
+    virtual bool checkValues(QString* error, QWidget** where);
 
 private:
     struct Lookup {
@@ -102,12 +125,24 @@ private:
         ButtonEdit* edit;
         Reg registerNumber;
     };
+    struct Row {
+        QPointer<QLabel> label; // a dialog may rebuild a row without it
+        QWidget* control;
+        QString field;
+    };
     bool run();
     void fillLookups();
     void resolveChangedMeanwhile();
     void showRecordAgain();
     QString currentText(int field) const;
     bool isMainDatabase() const;
+    // The enabled, visible fields of the body in tab order.
+    std::vector<QWidget*> fields() const;
+    const Row* rowOf(QObject* o) const;
+    bool isRequiredEmpty(const Row& r) const;
+    void markRequired();
+    void noteLeftField(const Row& r);
+    QStringList inputState() const;
 
     QLabel* header_;
     QWidget* body_;
@@ -118,5 +153,9 @@ private:
     std::vector<Detail> details_;
     std::vector<QWidget*> focusNext_, acceptOn_;
     std::vector<ButtonEdit*> lookupOnF3_;
+    std::vector<Row> rows_;
+    QLabel* lbFieldNote_;
+    QStringList shownState_;
     bool running_ = false;
+    bool dropping_ = false; // reject without asking whether to save
 };

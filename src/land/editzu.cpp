@@ -9,6 +9,7 @@
 #include "framework/errors.h"
 #include "framework/host.h"
 #include "land/gridparts.h"
+#include "land/zudetails.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -172,6 +173,14 @@ TfSelectKZ::TfSelectKZ(const QString& initialCode, QWidget* parent) : QDialog(pa
     connect(daCancel, &QAction::triggered, this, &QDialog::reject);
     if (TDM* dm = TDM::instance(); dm && dm->isConnected())
         daOk->setEnabled(!dm->IsMain());
+    daHelp = new QAction(S("Справка"), this);
+    daHelp->setObjectName(S("daHelp"));
+    daHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(daHelp);
+    connect(daHelp, &QAction::triggered, this, [this] {
+        if (ChildHost* host = childHost())
+            host->showHelpTopic(this, S("Vvod_Zu.htm"));
+    });
 
     connect(edKZ, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (filling_)
@@ -352,7 +361,7 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     edKZ->setReadOnly(true);
     edKZ->setFixedSize(433, 49);
     edKZ->setTabChangesFocus(true);
-    addRow(S("Категория земель"), edKZ, S("edKZ"), S("Выберите категорию земель ЗУ"));
+    addRow(S("Категория земель"), edKZ, S("edKZ"), S("Выберите категорию земель ЗУ"), S("KZ_SUB_KLKOD"));
     edKZBtn = new QToolButton;
     edKZBtn->setObjectName(S("edKZBtn"));
     edKZBtn->setText(S("..."));
@@ -451,6 +460,45 @@ void TfEditZU::afterShow()
         a->setEnabled(existing);
     edPredCN->setEnabled(existing);
     edObrem->setEnabled(existing);
+}
+
+bool TfEditZU::checkValues(QString* error, QWidget** where)
+{
+    auto value = [this](const char* f) { return dsEditDlg->fieldValue(S(f)).toLongLong(); };
+    const qint64 square = value("SQUARE"), built = value("SQ_POSTR"), cost = value("OCENKA");
+    struct Negative {
+        qint64 v;
+        QWidget* w;
+        const char* what;
+    };
+    for (const Negative& n : {Negative{square, dxDBEdit2, "Площадь участка"}, Negative{built, dxDBEdit4, "Площадь под постройками"},
+                              Negative{cost, dxDBEdit3, "Кадастровая стоимость"}}) {
+        if (n.v < 0) {
+            *where = n.w;
+            *error = S("%1 не может быть отрицательной: %2").arg(S(n.what), land::squareText(n.v));
+            return false;
+        }
+    }
+    if (built > square) {
+        *where = dxDBEdit4;
+        *error = S("Площадь под постройками (%1 кв.м.) больше площади участка (%2 кв.м.)")
+                     .arg(land::squareText(built), land::squareText(square));
+        return false;
+    }
+    // A plot made smaller than what its land types or parts already cover.
+    const land::PlotAreas a = land::plotAreas(plotId(), 0);
+    *where = dxDBEdit2;
+    if (a.landTypes > square) {
+        *error = S("Площадь участка (%1 кв.м.) меньше суммы площадей его угодий (%2 кв.м.)")
+                     .arg(land::squareText(square), land::squareText(a.landTypes));
+        return false;
+    }
+    if (a.divisions > square) {
+        *error = S("Площадь участка (%1 кв.м.) меньше суммы площадей его делимых и неделимых частей (%2 кв.м.)")
+                     .arg(land::squareText(square), land::squareText(a.divisions));
+        return false;
+    }
+    return true;
 }
 
 void TfEditZU::chooseCategory()

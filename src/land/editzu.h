@@ -31,6 +31,7 @@ public:
     QComboBox* edKZ_SUB;
     QAction* daOk;
     QAction* daCancel;
+    QAction* daHelp;
     // The memory row.
     QString kz_klkod, kz_sub_klkod;
 
@@ -82,6 +83,7 @@ public:
 protected:
     void afterShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool checkValues(QString* error, QWidget** where) override;
 
 private:
     int plotId() const;

@@ -40,7 +40,7 @@ TfSelectPravo::TfSelectPravo(QWidget* parent) : TfDialog(parent)
     setObjectName(QStringLiteral("fSelectPravo"));
     setWindowTitle(QStringLiteral("Классификатор"));
     setHeader(QStringLiteral("Вид права"));
-    setHelpTopic(QStringLiteral("po.htm"));
+    setHelpTopic(QStringLiteral("Vvod_Zu.htm"));
     daOk->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
 
     auto* panel = new QWidget;

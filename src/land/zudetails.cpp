@@ -1,14 +1,61 @@
 #include "land/zudetails.h"
 
+#include "connection/dm.h"
 #include "framework/dbedits.h"
+#include "framework/unitofwork.h"
 #include "land/gridparts.h"
 
 #include <QComboBox>
 #include <QLayout>
 #include <QTableView>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using namespace editors;
+
+namespace land {
+
+PlotAreas plotAreas(int plotId, int exceptId)
+{
+    PlotAreas a;
+    TDM* dm = TDM::instance();
+    if (!dm || !dm->isConnected() || plotId <= 0)
+        return a;
+    fb::Transaction* tr = UnitOfWork::editTransaction();
+    std::optional<fb::Transaction> own;
+    if (!tr || !tr->isActive())
+        own.emplace(dm->DBConn());
+    fb::Transaction& t = own ? *own : *tr;
+    fb::Statement st(dm->DBConn(), t,
+                     u"select z.SQUARE, "
+                     "(select coalesce(sum(u.SQUARE), 0) from ZU_UG u where u.CAD_ZU_ID = z.ID and u.ID <> :EXCEPT_ID), "
+                     "(select coalesce(sum(p.SQUARE), 0) from ZU_PART p where p.CAD_ZU_ID = z.ID and p.ID <> :EXCEPT_ID "
+                     "and p.ZU_PART_TYPE_ID in (2, 3)) "
+                     "from CAD_ZU z where z.ID = :PLOT_ID"_s);
+    st.setInt(u"PLOT_ID"_s, plotId);
+    st.setInt(u"EXCEPT_ID"_s, exceptId);
+    st.open();
+    if (st.fetch()) {
+        a.square = st.toInt(0);
+        a.landTypes = st.toInt(1);
+        a.divisions = st.toInt(2);
+    }
+    st.close();
+    if (own)
+        own->commit();
+    return a;
+}
+
+QString squareText(qint64 v)
+{
+    QString digits = QString::number(v < 0 ? -v : v);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, QChar(0x00A0));
+    return (v < 0 ? u"-"_s : QString()) + digits;
+}
+
+} // namespace land
 
 const RegisterDef kPredCN{
     .number = Reg::PredCN,
@@ -27,9 +74,13 @@ const RegisterDef kPredCN{
     .order = u" order by cad_zu_predcn.id"_s,
     .hideSearch = true,
     .dialog = {u"fEditPredCN"_s, u"Предыдущий кадастровый номер"_s, {258, 148},
-               {mask(u"PRED_CN"_s, u"00-000-000-0009"_s, u"dxDBMaskEdit1"_s,
-                     u"Предыдущий кадастровый номер земельного участка"_s)},
-               u"Common.htm"_s},
+               {[] {
+                   EditorSpec e = mask(u"PRED_CN"_s, u"00-000-000-0009"_s, u"dxDBMaskEdit1"_s,
+                                       u"Предыдущий кадастровый номер земельного участка"_s);
+                   e.label = u"Кадастровый номер"_s;
+                   return e;
+               }()},
+               u"Vvod_Zu.htm"_s},
 };
 
 const RegisterDef kUg{
@@ -219,6 +270,25 @@ void TfEditUg::afterShow()
     filling_ = false;
 }
 
+bool TfEditUg::checkValues(QString* error, QWidget** where)
+{
+    const qint64 square = dsEditDlg->fieldValue(S("SQUARE")).toLongLong();
+    *where = dxDBEdit1;
+    if (square < 0) {
+        *error = S("Площадь угодия не может быть отрицательной: %1 кв.м.").arg(land::squareText(square));
+        return false;
+    }
+    const int id = dsEditDlg->fieldInt(S("ID"));
+    const land::PlotAreas a = land::plotAreas(dsEditDlg->fieldInt(S("CAD_ZU_ID")), id);
+    if (a.square > 0 && a.landTypes + square > a.square) {
+        *error = S("Угодья участка в сумме больше его площади: %1 + %2 = %3 кв.м. при площади участка %4 кв.м.")
+                     .arg(land::squareText(a.landTypes), land::squareText(square), land::squareText(a.landTypes + square),
+                          land::squareText(a.square));
+        return false;
+    }
+    return true;
+}
+
 TfUg::TfUg(QWidget* parent) : TfPlotDetail(kUg, parent)
 {
     clientArea()->layout()->addWidget(land::footerSum(model, 0, S("lbFooter"), dxDBGrid1));
@@ -249,6 +319,32 @@ TfEditZuParts::TfEditZuParts(data::Dataset* ds, data::Dataset* partTypes, QWidge
     FocusNextOnEnter(dxDBLookupEdit1);
     AcceptOnEnter(dxDBEdit1);
     resize(360, 240);
+}
+
+bool TfEditZuParts::checkValues(QString* error, QWidget** where)
+{
+    const qint64 square = dsEditDlg->fieldValue(S("SQUARE")).toLongLong();
+    *where = dxDBEdit1;
+    if (square < 0) {
+        *error = S("Площадь части не может быть отрицательной: %1 кв.м.").arg(land::squareText(square));
+        return false;
+    }
+    const int type = dsEditDlg->fieldInt(S("ZU_PART_TYPE_ID"));
+    const land::PlotAreas a = land::plotAreas(dsEditDlg->fieldInt(S("CAD_ZU_ID")), dsEditDlg->fieldInt(S("ID")));
+    if (a.square > 0 && type != 1 && square > a.square) {
+        *error = S("Площадь части (%1 кв.м.) больше площади участка (%2 кв.м.)")
+                     .arg(land::squareText(square), land::squareText(a.square));
+        return false;
+    }
+    // Divisible and indivisible parts share the plot between them.
+    if (a.square > 0 && (type == 2 || type == 3) && a.divisions + square > a.square) {
+        *error = S("Делимые и неделимые части участка в сумме больше его площади: %1 + %2 = %3 кв.м. "
+                   "при площади участка %4 кв.м.")
+                     .arg(land::squareText(a.divisions), land::squareText(square), land::squareText(a.divisions + square),
+                          land::squareText(a.square));
+        return false;
+    }
+    return true;
 }
 
 TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(kZuParts, parent)

@@ -16,6 +16,19 @@ class DbMaskEdit;
 class DbLookupCombo;
 class ButtonEdit;
 
+namespace land {
+// Figures of one plot for the area checks of the dialogs, read in the edit
+// transaction (so a row just changed counts as changed).
+struct PlotAreas {
+    qint64 square = 0;     // the plot's area
+    qint64 landTypes = 0;  // land types, the row `exceptId` left out
+    qint64 divisions = 0;  // divisible and indivisible parts, `exceptId` left out
+};
+PlotAreas plotAreas(int plotId, int exceptId);
+// "1 234" as the lists show areas.
+QString squareText(qint64 v);
+} // namespace land
+
 extern const RegisterDef kPredCN;
 extern const RegisterDef kUg;
 extern const RegisterDef kZuParts;
@@ -49,6 +62,7 @@ public:
 
 protected:
     void afterShow() override;
+    bool checkValues(QString* error, QWidget** where) override;
 
 private:
     void typeChanged();
@@ -73,6 +87,9 @@ public:
     DbEdit* dxDBEdit2;
     DbLookupCombo* dxDBLookupEdit1;
     DbIntEdit* dxDBEdit1;
+
+protected:
+    bool checkValues(QString* error, QWidget** where) override;
 };
 
 class TfZuParts : public TfPlotDetail {

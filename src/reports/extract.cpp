@@ -123,8 +123,7 @@ void runPlotExtract(int plotId, QWidget* parent)
     }
     QApplication::restoreOverrideCursor();
     tr.commit();
-    Q_UNUSED(parent);
-    rep->openReport(path);
+    rep->openReport(path, parent);
 }
 
 int extractMain(const QStringList& arguments)

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QDesktopServices>
+#include <QPushButton>
+#include <QProcess>
+#include <QMimeDatabase>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -118,7 +121,18 @@ QString SharedQuery::execute(const QString& sql)
 namespace {
 TRepDM* g_instance = nullptr;
 
-void openWithDesktop(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+// xdg-open starts even where no application handles the file and then fails
+// without a word: ask the desktop's list of defaults first.
+bool openWithDesktop(const QString& path)
+{
+    const QString mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    QProcess query;
+    query.start(u"xdg-mime"_s, {u"query"_s, u"default"_s, mime});
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0
+        || query.readAllStandardOutput().trimmed().isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 } // namespace
 
 TRepDM::TRepDM(TDM* dm, QObject* parent) : QObject(parent), dm_(dm), open_(openWithDesktop)
@@ -136,6 +150,32 @@ TRepDM::~TRepDM()
 }
 
 TRepDM* TRepDM::instance() { return g_instance; }
+
+void TRepDM::openReport(const QString& path, QWidget* parent)
+{
+    lastReport_ = path;
+    const bool opened = open_ && open_(path);
+    const QString where = QDir::toNativeSeparators(path);
+    if (dm_)
+        emit dm_->statusText(0, u"Отчет сохранен: "_s + where);
+    // Not modal: the clerk goes on working while the spreadsheet opens.
+    auto* box = new QMessageBox(QMessageBox::Information, u"Отчет готов"_s,
+                                u"Отчет сохранен в файл\n"_s + where
+                                    + (opened ? QString()
+                                              : u"\n\nПриложение для файлов .xlsx не назначено, и отчет не открыт: "
+                                                "откройте его из папки."_s),
+                                QMessageBox::Ok, parent);
+    box->setObjectName(u"ReportDone"_s);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    QPushButton* folder = box->addButton(u"Открыть папку"_s, QMessageBox::ActionRole);
+    folder->setObjectName(u"btOpenFolder"_s);
+    const QString dir = QFileInfo(path).absolutePath();
+    connect(folder, &QPushButton::clicked, box, [dir] { QDesktopServices::openUrl(QUrl::fromLocalFile(dir)); });
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok); // Esc and the close box close it
+    box->show();
+}
 
 void TRepDM::connectionClosing()
 {
@@ -264,9 +304,7 @@ void TRepDM::RunPeriodReport(int kind, QWidget* parent)
         box.exec();
         return;
     }
-    lastReport_ = path;
-    if (open_)
-        open_(path);
+    openReport(path, parent);
 }
 
 void TRepDM::RunForm22(QWidget* parent)
@@ -344,9 +382,7 @@ void TRepDM::RunForm22(QWidget* parent)
         if (error.isEmpty()) {
             const QString path = newReportPath(u"Форма 22 на "_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s));
             reports::writeForm22Workbook(result.matrix, templateDir(), path);
-            lastReport_ = path;
-            if (open_)
-                open_(path);
+            openReport(path, parent);
         }
     } catch (const reports::ReportError& e) {
         error = e.message();

@@ -83,9 +83,12 @@ public:
     // file: "base.xlsx", then "base (2).xlsx", ...
     QString newReportPath(const QString& baseName) const;
     // Hands a finished workbook to the user (default: the desktop's
-    // application for .xlsx).
-    void setOpener(std::function<void(const QString& path)> open) { open_ = std::move(open); }
-    void openReport(const QString& path) { if (open_) open_(path); }
+    // application for .xlsx); says whether an application took it.
+    void setOpener(std::function<bool(const QString& path)> open) { open_ = std::move(open); }
+    // A workbook is ready: opens it and tells the clerk where it is, on the
+    // status line and in a notice with "Открыть папку" (also when no
+    // application opened it).
+    void openReport(const QString& path, QWidget* parent = nullptr);
 
     bool form22Running() const { return form22Running_; }
     bool periodReportRunning() const { return periodRunning_; }
@@ -97,7 +100,7 @@ private:
     QPointer<TDM> dm_;
     std::unique_ptr<reports::SharedQuery> query_;
     QString folder_, templateDir_, lastReport_;
-    std::function<void(const QString&)> open_;
+    std::function<bool(const QString&)> open_;
     bool form22Running_ = false;
     bool periodRunning_ = false;
     bool cancelForm22_ = false;

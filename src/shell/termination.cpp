@@ -43,7 +43,11 @@ void cancelModal(QWidget* w)
             return;
         }
     }
-    if (auto* dialog = qobject_cast<QDialog*>(w))
+    // An edit dialog would ask whether to save: ending the program drops
+    // the edit without a question, as a lost session would.
+    if (w->metaObject()->indexOfMethod("discard()") >= 0)
+        QMetaObject::invokeMethod(w, "discard");
+    else if (auto* dialog = qobject_cast<QDialog*>(w))
         dialog->reject();
     else
         w->close();

@@ -8,6 +8,7 @@
 #include "subjects/duplicates.h"
 #include "subjects/searchdate.h"
 
+#include <QDate>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -110,6 +111,17 @@ void TfEditSubject::afterShow()
             framework::guarded(this, [&] { docs = dm->SubjectDocumentsText(dsEditDlg->fieldValue(QStringLiteral("ID")).toInt()); });
     }
     edUdDoc->setText(docs);
+}
+
+bool TfEditSubject::checkValues(QString* error, QWidget** where)
+{
+    const QDate date = dsEditDlg->fieldValue(QStringLiteral("DATARR")).toDate();
+    if (date.isValid() && date > QDate::currentDate()) {
+        *where = dxDBDateEdit1;
+        *error = QStringLiteral("Дата рождения / регистрации %1 ещё не наступила").arg(date.toString(QStringLiteral("dd.MM.yyyy")));
+        return false;
+    }
+    return true;
 }
 
 // --- search dialog ----------------------------------------------------------------------

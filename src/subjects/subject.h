@@ -38,6 +38,7 @@ public:
 
 protected:
     void afterShow() override;
+    bool checkValues(QString* error, QWidget** where) override;
 };
 
 class TfFindSubject : public TfFind {

@@ -93,6 +93,28 @@ TEST_F(Addresses, TreeFromIdAndParent)
     EXPECT_EQ(w->currentId(), street);
 }
 
+TEST_F(Addresses, HousesOfAStreetComeByNumber)
+{
+    seed();
+    // Entered out of order; an unnumbered object comes first.
+    for (const char* house : {"470", "88", "317", "12а", "12"})
+        add(street, QString::fromUtf8(house), QStringLiteral("0701"));
+    add(street, QStringLiteral("Гараж"), QStringLiteral("0703"));
+    add(street, QStringLiteral("9"), QStringLiteral("0701"));
+    auto* w = open();
+    ASSERT_NE(w, nullptr);
+    QAbstractItemModelTester tester(w->treeModel, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QModelIndex townIndex = w->treeModel->index(0, 0);
+    const QModelIndex streetIndex = w->treeModel->index(0, 0, townIndex);
+    EXPECT_EQ(level(w->treeModel, streetIndex),
+              (QStringList{"стр.Гараж", "д.9", "д.12", "д.12а", "д.88", "д.317", "д.470"}));
+    // Each row still knows its place: the cursor finds house 317 where it is shown.
+    const int h317 = scalar(QStringLiteral("select id from adr_object where textname = '317'"));
+    w->DATASET->locate(QStringLiteral("ID"), h317);
+    w->flushDetails();
+    EXPECT_EQ(w->dxDBTreeList1->currentIndex().data().toString(), QStringLiteral("д.317"));
+}
+
 TEST_F(Addresses, CreateInsideTheCurrentObject)
 {
     seed();

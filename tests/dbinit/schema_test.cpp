@@ -153,6 +153,40 @@ TEST_F(Schema, NewPlotGetsOneWholePlotPart)
                   "and DB_ID = 2", {{"Z", z}}), 1);
 }
 
+TEST_F(Schema, ImpossibleValuesAreRefusedWhateverWritesThem)
+{
+    const int z = plot(kv(raion()), "123", 2500);
+    const int subj = subject();
+    const QString ug = str("select first 1 KLKOD from UG_PODVID");
+    struct Case {
+        const char* what;
+        QString sql;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"negative plot area", QStringLiteral("update CAD_ZU set SQUARE = -500 where ID = %1").arg(z), false},
+        {"negative built-up area", QStringLiteral("update CAD_ZU set SQ_POSTR = -7 where ID = %1").arg(z), false},
+        {"built-up area above the plot's", QStringLiteral("update CAD_ZU set SQ_POSTR = 2501 where ID = %1").arg(z), false},
+        {"built-up area equal to the plot's", QStringLiteral("update CAD_ZU set SQ_POSTR = 2500 where ID = %1").arg(z), true},
+        {"negative value", QStringLiteral("update CAD_ZU set OCENKA = -1 where ID = %1").arg(z), false},
+        {"negative part", QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE) values (%1, 2, -1)").arg(z), false},
+        {"negative land type", QStringLiteral("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (%1, '%2', -100)").arg(z).arg(ug), false},
+        {"zero land type", QStringLiteral("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (%1, '%2', 0)").arg(z).arg(ug), true},
+        {"birth date in 2099", QStringLiteral("update SUBJECT set DATARR = date '2099-01-01' where ID = %1").arg(subj), false},
+        {"birth date today", QStringLiteral("update SUBJECT set DATARR = current_date where ID = %1").arg(subj), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool stored = true;
+        try {
+            sql(c.sql);
+        } catch (const fb::ServerError&) {
+            stored = false;
+        }
+        EXPECT_EQ(stored, c.stored);
+    }
+}
+
 TEST_F(Schema, DeletingAPlotTakesItsOwnRowsAndRecordsTheirDeletion)
 {
     const int r = raion();

@@ -155,3 +155,41 @@ TEST_F(ExportTest, TypedExtensionDecidesTheFormatThroughTheSaveDialog)
         EXPECT_TRUE(left.isEmpty()) << c.typed << ": " << left.join(',').toStdString();
     }
 }
+
+// A name typed without extension is replaced only after the question about
+// the file that will really be written.
+TEST_F(ExportTest, ReplaceQuestionNamesTheFileWithItsExtension)
+{
+    const QString typed = dir.filePath(QStringLiteral("raions"));
+    const QString written = typed + QStringLiteral(".xlsx");
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "Да" : "Нет");
+        {
+            QFile old(written);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("earlier work");
+        }
+        QString question, done;
+        onNextModal([&](QWidget* dlg) {
+            auto* fd = qobject_cast<QFileDialog*>(dlg);
+            ASSERT_NE(fd, nullptr);
+            fd->selectNameFilter(ListExporter::fileFilter().split(QStringLiteral(";;")).at(0));
+            fd->selectFile(typed);
+            onNextModal([&](QWidget* box) {
+                auto* ask = qobject_cast<QMessageBox*>(box);
+                ASSERT_NE(ask, nullptr);
+                question = ask->text();
+                if (replace)
+                    answerMessage(QMessageBox::Ok, &done, nullptr, ask);
+                ask->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            }, fd);
+            static_cast<QDialog*>(fd)->accept();
+        });
+        w->chaExport->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(question.contains(QDir::toNativeSeparators(written))) << question.toStdString();
+        EXPECT_EQ(formatOnDisk(written), replace ? QStringLiteral("xlsx") : QStringLiteral("text"));
+        EXPECT_EQ(done.isEmpty(), !replace);
+        EXPECT_FALSE(QFileInfo::exists(typed)) << "nothing is written under the typed name";
+    }
+}

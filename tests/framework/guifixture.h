@@ -38,9 +38,10 @@ inline void onNextModal(std::function<void(QWidget*)> answer, QWidget* current =
     timer->start();
     auto poll = std::make_shared<std::function<void()>>();
     QPointer<QWidget> cur(current);
-    *poll = [answer, timer, poll, cur, current] {
+    *poll = [answer, timer, poll, cur] {
+        // Once `current` is gone, a new window may sit at its address.
         QWidget* w = QApplication::activeModalWidget();
-        if (w && w != current && w->isVisible()) {
+        if (w && w != cur.data() && w->isVisible()) {
             answer(w);
             return;
         }

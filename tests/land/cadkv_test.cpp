@@ -130,6 +130,7 @@ TEST_F(Quarters, FailedSaveThenCancelLeavesNoTrace)
         dlg->findChild<QAction*>(QStringLiteral("daOk"))->trigger();
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_EQ(w->DATASET->state(), data::Dataset::State::Insert);
+        answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?" — Нет
         QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_Escape);
     });
     w->chaAdd->trigger();

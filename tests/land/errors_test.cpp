@@ -57,6 +57,7 @@ TEST_F(RaionErrors, DuplicateNumberIsShownInRussianWithServerTextInDetails)
         answerError(&shown, dlg);
         dlg->findChild<QAction*>(QStringLiteral("daOk"))->trigger();
         openAfter = dlg->isVisible() && w->DATASET->state() == data::Dataset::State::Insert;
+        answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?" — Нет
         QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_Escape);
     });
     w->chaAdd->trigger();
@@ -101,6 +102,7 @@ TEST_F(RaionErrors, OnlyServerErrorsRollTheEditBack)
             dlg->findChild<QAction*>(QStringLiteral("daOk"))->trigger();
             openAfter = dlg->isVisible() && w->DATASET->state() == data::Dataset::State::Insert;
             pending = editTransCount(QStringLiteral("select count(*) from ZU_CN where TEXTNAME = 'Черновик'"));
+            answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?" — Нет
             QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_Escape);
         });
         w->chaAdd->trigger();

@@ -67,6 +67,7 @@ TEST_F(Raions, CancelledAddStillMovesToLastRowAndWritesNothing)
     onNextModal([](QWidget* dlg) {
         auto* txt = dlg->findChild<QLineEdit*>(QStringLiteral("dxDBEdit1"));
         typeText(txt, QStringLiteral("Брошенный"));
+        answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?"
         QTest::keyClick(txt, Qt::Key_Escape);
     });
     w->chaAdd->trigger();
@@ -81,6 +82,7 @@ TEST_F(Raions, CloseBoxActsAsCancel)
     auto* w = openRegister<TfCadRaion>(0);
     onNextModal([](QWidget* dlg) {
         typeText(dlg->findChild<QLineEdit*>(QStringLiteral("dxDBEdit1")), QStringLiteral("Закрыт"));
+        answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?"
         dlg->close();
     });
     w->chaEdit->trigger();
@@ -121,7 +123,10 @@ TEST_F(Raions, IncompleteNumberIsRefusedAndNothingPosted)
         typeText(dlg->findChild<QLineEdit*>(QStringLiteral("dxDBEdit1")), QStringLiteral("Неполный"));
         onNextModal([dlg](QWidget* box) {
             static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
-            QTimer::singleShot(0, dlg, [dlg] { QTest::keyClick(dlg->focusWidget(), Qt::Key_Escape); });
+            QTimer::singleShot(0, dlg, [dlg] {
+                answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?" — Нет
+                QTest::keyClick(dlg->focusWidget(), Qt::Key_Escape);
+            });
         }, dlg);
         dlg->findChild<QAction*>(QStringLiteral("daOk"))->trigger();
     });
@@ -140,6 +145,7 @@ TEST_F(Raions, EmptyRequiredNameIsRefusedWithItsLabel)
         answerMessage(QMessageBox::Ok, &message, nullptr, dlg);
         dlg->findChild<QAction*>(QStringLiteral("daOk"))->trigger();
         EXPECT_TRUE(dlg->isVisible()); // the dialog stays open
+        answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?" — Нет
         QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_Escape);
     });
     w->chaAdd->trigger();

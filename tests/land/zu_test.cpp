@@ -113,7 +113,13 @@ TEST_F(Plots, CreatePlotEndToEnd)
             category = dlg->edKZ->toPlainText();
             dlg->dxDBEdit2->setFocus();
             QTest::keyClicks(dlg->dxDBEdit2, QStringLiteral("12500"));
-            dlg->daOk->trigger();
+            // The details after the value are disabled for a new plot: Enter
+            // in the value, the last enabled field, saves.
+            QTest::keyClick(dlg->dxDBEdit2, Qt::Key_Return);
+            QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
+            ASSERT_EQ(dlg->focusWidget(), dlg->dxDBEdit3);
+            QTest::keyClick(dlg->dxDBEdit3, Qt::Key_Return);
+            EXPECT_FALSE(dlg->isVisible());
         }, picker);
         kv->chaSelect->trigger();
     });

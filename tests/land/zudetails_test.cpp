@@ -122,6 +122,8 @@ TEST_F(PlotDetails, DetailListsChangeTheDialogTextsWhenTheyClose)
             QTest::keyClick(list, Qt::Key_Escape);
         }, dlg);
         dlg->daPARTS->trigger();
+        // The detail lists changed the dialog's texts: Esc asks, and Нет rolls them back.
+        answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?" — Нет
         QTest::keyClick(dlg->edPredCN->lineEdit(), Qt::Key_Escape);
     });
     w->chaEdit->trigger();
@@ -215,6 +217,7 @@ TEST_F(PlotDetails, CategoryPickerCodes)
         shown = dlg->edKZ->toPlainText();
         answerMessage(QMessageBox::Ok, &refusal, nullptr, dlg);
         dlg->daOk->trigger();
+        answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?" — Нет
         QTest::keyClick(dlg->dxDBMaskEdit1, Qt::Key_Escape);
     });
     w->chaEdit->trigger();

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -66,10 +67,16 @@ protected:
         dm->connectDirect(db->params());
         rep = std::make_unique<TRepDM>(dm.get());
         rep->setReportsFolder(folder.filePath(QStringLiteral("Отчеты")));
-        rep->setOpener([this](const QString& path) { opened << path; });
+        rep->setOpener([this](const QString& path) {
+            opened << path;
+            return applicationTakesIt;
+        });
     }
     void TearDown() override
     {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ReportDone"))
+                w->close();
         rep.reset();
         dm.reset();
     }
@@ -92,6 +99,7 @@ protected:
     std::unique_ptr<TRepDM> rep;
     QTemporaryDir folder;
     QStringList opened;
+    bool applicationTakesIt = true; // what the opener answers
 };
 
 std::unique_ptr<TestDatabase> ReportWindows::db;
@@ -208,6 +216,39 @@ TEST_F(ReportWindows, Form22RunsAndCancelLeavesNoWorkbook)
     EXPECT_TRUE(QFileInfo(opened[0]).fileName().startsWith(QStringLiteral("Форма 22 на ")));
 }
 
+// A finished workbook is always announced with where it lies: on the status
+// line and in a notice with "Открыть папку", which also says when no
+// application opened it.
+TEST_F(ReportWindows, FinishedReportTellsWhereItIs)
+{
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "opened by an application" : "no application for .xlsx");
+        applicationTakesIt = taken;
+        opened.clear();
+        QSignalSpy status(dm.get(), &TDM::statusText);
+        answerParams(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"), QStringLiteral("051"));
+        rep->RunPeriodReport(1, nullptr);
+        ASSERT_EQ(opened.size(), 1);
+        const QString where = QDir::toNativeSeparators(opened[0]);
+        QMessageBox* notice = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ReportDone") && w->isVisible())
+                notice = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->text().contains(where)) << notice->text().toStdString();
+        EXPECT_EQ(notice->text().contains(QStringLiteral("не открыт")), !taken) << notice->text().toStdString();
+        auto* folderButton = notice->findChild<QPushButton*>(QStringLiteral("btOpenFolder"));
+        ASSERT_NE(folderButton, nullptr);
+        EXPECT_EQ(folderButton->text(), QStringLiteral("Открыть папку"));
+        bool onStatusLine = false;
+        for (const QList<QVariant>& args : status)
+            onStatusLine |= args.at(0).toInt() == 0 && args.at(1).toString().contains(where);
+        EXPECT_TRUE(onStatusLine);
+        QTest::keyClick(notice, Qt::Key_Escape);
+        EXPECT_FALSE(notice->isVisible()) << "Esc closes the notice";
+    }
+}
+
 // A period form whose procedure would run for hours: Cancel in its progress
 // window, or the connection closing, stops the statement on the server (the
 // test would hang otherwise), and nothing is written or shown.
@@ -237,7 +278,10 @@ TEST(ReportWindowsLongRun, PeriodFormCancelledOnTheServer)
         TRepDM rep(&dm);
         rep.setReportsFolder(folder.filePath(QStringLiteral("Отчеты")));
         QStringList opened;
-        rep.setOpener([&](const QString& path) { opened << path; });
+        rep.setOpener([&](const QString& path) {
+            opened << path;
+            return true;
+        });
         bool sawProgress = false, sawMessage = false;
         const bool byCancel = QString::fromUtf8(how) == QStringLiteral("Отмена");
         whenModal([&](QWidget* w) { // the parameters window

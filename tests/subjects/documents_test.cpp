@@ -140,8 +140,10 @@ TEST_F(Documents, IssuerWithoutDistrictTitleStoredUnlistedCertifyingRefused)
                 answerMessage(QMessageBox::Ok, &error, nullptr, dlg);
             QTest::keyClick(name, Qt::Key_Return);
             QTest::keyClick(raion->lineEdit(), Qt::Key_Return); // Enter on the last field: OK
-            if (dlg->isVisible())
+            if (dlg->isVisible()) {
+                answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?" — Нет
                 dlg->daCancel->trigger();
+            }
         });
         w->chaAdd->trigger();
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(c.table)), rows + (c.stored ? 1 : 0)) << c.number;

@@ -182,6 +182,7 @@ TEST_F(Subjects, DocumentsListBelongsToSubjectAndRefreshesText)
         }, dlg);
         dlg->edUdDoc->click();
         after = dlg->edUdDoc->text();
+        answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?" — Нет
         dlg->daCancel->trigger();
     });
     w->chaEdit->trigger();

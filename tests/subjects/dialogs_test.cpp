@@ -1,0 +1,379 @@
+// Every register's edit dialog by keyboard: Tab walks the enabled fields and
+// then OK and Cancel; Enter on the last enabled field saves, Ctrl+Enter
+// saves from the first; Esc after a change asks whether to save; labels are
+// bold exactly for required fields.
+#include "subjectsfixture.h"
+
+#include "address/registers.h"
+#include "framework/dialog.h"
+#include "land/editzu.h"
+#include "subjects/subject.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+class Dialogs : public SubjectsFixture {
+protected:
+    void SetUp() override
+    {
+        SubjectsFixture::SetUp();
+        registerAddressRegisters();
+        ids = seedHoldings();
+        exec({QStringLiteral("insert into UDDOC_ORG (TEXTNAME) values ('РОВД Алгинского района')"),
+              QStringLiteral("insert into OBREM (TEXTNAME) values ('Сервитут проезда')"),
+              QStringLiteral("insert into CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN) values (%1, '02-001-011-0001')").arg(ids.plot),
+              QStringLiteral("insert into ZU_UG (CAD_ZU_ID, SQUARE, UG_PODVID_KLKOD) values (%1, 700, "
+                             "(select min(klkod) from ug_podvid))").arg(ids.plot)});
+        exec({QStringLiteral("insert into UDDOC (SUBJECT_ID, NOMER, DATAV, UDDOC_TYPE_ID, UDDOC_ORG_ID) values "
+                             "(%1, '012345678', '01.01.2001', (select min(id) from uddoc_type), (select max(id) from uddoc_org))")
+                  .arg(ids.subjectA),
+              QStringLiteral("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (%1, (select max(id) from obrem))").arg(ids.plot)});
+    }
+    struct Case {
+        int reg;
+        int master;   // > 0: a detail list of that master row
+        QString table; // the row edited is the newest one of this table
+    };
+    std::vector<Case> everyRegister()
+    {
+        return {{0, 0, QStringLiteral("CAD_RAION")},  {1, 0, QStringLiteral("CAD_KV")},
+                {3, 0, QStringLiteral("SUBJECT")},    {4, ids.part, QStringLiteral("PO")},
+                {5, 0, QStringLiteral("DOC_UST")},    {6, 0, QStringLiteral("DOC_UD")},
+                {7, 0, QStringLiteral("DOC_UST_ORG")}, {8, 0, QStringLiteral("DOC_UST_TYPE")},
+                {9, 0, QStringLiteral("DOC_UD_TYPE")}, {10, 0, QStringLiteral("DOC_UD_ORG")},
+                {11, ids.subjectA, QStringLiteral("UDDOC")}, {12, 0, QStringLiteral("UDDOC_ORG")},
+                {13, 0, QStringLiteral("ADR_OBJECT")}, {14, 0, QStringLiteral("ZU_CN")},
+                {15, 0, QStringLiteral("OBREM")},     {16, ids.plot, QStringLiteral("CAD_ZU_PREDCN")},
+                {17, ids.plot, QStringLiteral("ZU_UG")}, {18, ids.plot, QStringLiteral("ZU_PART")},
+                {19, ids.plot, QStringLiteral("ZU_OBREM")}, {20, 0, QStringLiteral("CAD_ZU")}};
+    }
+    // Opens the edit dialog of the case's row and runs `inDialog` in it;
+    // false when no dialog appeared.
+    bool editRow(const Case& c, const std::function<void(TfDialog*)>& inDialog)
+    {
+        const int id = scalar(QStringLiteral("select max(id) from %1").arg(c.table));
+        bool shown = false;
+        auto answer = [&](QWidget* current) {
+            onNextModal([&](QWidget* w) {
+                auto* dlg = qobject_cast<TfDialog*>(w);
+                if (!dlg) {
+                    ADD_FAILURE() << "not an edit dialog: " << w->metaObject()->className();
+                    w->close();
+                    return;
+                }
+                shown = true;
+                inDialog(dlg);
+                if (dlg->isVisible()) { // the case left it open: close without saving
+                    if (dlg->isChanged())
+                        answerMessage(QMessageBox::No, nullptr, nullptr, dlg);
+                    dlg->daCancel->trigger();
+                }
+            }, current);
+        };
+        if (c.master > 0) {
+            onNextModal([&](QWidget* list) {
+                auto* grid = qobject_cast<TfChildGrid*>(list);
+                if (!grid || !grid->DATASET->locate(QStringLiteral("ID"), id)) {
+                    ADD_FAILURE() << "row " << id << " not in the list";
+                    list->close();
+                    return;
+                }
+                answer(grid);
+                grid->chaEdit->trigger();
+                grid->chaCancel->trigger();
+            });
+            registers::ShowDetailRegister(c.reg, c.master);
+        } else {
+            registers::OpenRegister(c.reg);
+            auto* grid = lastChild<TfChildGrid>();
+            if (!grid)
+                return false;
+            if (!grid->DATASET->locate(QStringLiteral("ID"), id)) {
+                ADD_FAILURE() << "row " << id << " not in the list";
+                return false;
+            }
+            answer(nullptr);
+            grid->chaEdit->trigger();
+            grid->close();
+            settle();
+        }
+        return shown;
+    }
+    Ids ids;
+};
+
+QWidget* focusOf(TfDialog* dlg)
+{
+    return dlg->focusWidget();
+}
+
+// The field a focused widget belongs to (the button edit around its line).
+QWidget* fieldOf(QWidget* w)
+{
+    if (w && qobject_cast<ButtonEdit*>(w->parentWidget()))
+        return w->parentWidget();
+    return w;
+}
+
+} // namespace
+
+TEST_F(Dialogs, TabReachesOkAndCancelAndEnterOnTheLastEnabledFieldSaves)
+{
+    for (const Case& c : everyRegister()) {
+        SCOPED_TRACE("register " + std::to_string(c.reg));
+        QString lastField, afterOk, afterCancel;
+        int result = -1;
+        const bool shown = editRow(c, [&](TfDialog* dlg) {
+            QWidget* first = focusOf(dlg);
+            ASSERT_NE(first, nullptr);
+            // Tab to OK through every enabled field, never more steps than widgets.
+            QWidget* previous = nullptr;
+            for (int i = 0; i < 40 && focusOf(dlg)->objectName() != QLatin1String("bt_daOk"); ++i) {
+                previous = focusOf(dlg);
+                QTest::keyClick(previous, Qt::Key_Tab);
+            }
+            ASSERT_EQ(focusOf(dlg)->objectName(), QStringLiteral("bt_daOk"));
+            ASSERT_NE(previous, nullptr);
+            lastField = fieldOf(previous)->objectName();
+            QTest::keyClick(focusOf(dlg), Qt::Key_Tab);
+            afterOk = focusOf(dlg)->objectName();
+            QTest::keyClick(focusOf(dlg), Qt::Key_Tab);
+            afterCancel = focusOf(dlg) == first ? QStringLiteral("first") : focusOf(dlg)->objectName();
+            // Back to the last enabled field; Enter there saves and closes.
+            previous->setFocus(Qt::BacktabFocusReason);
+            QTest::keyClick(previous, Qt::Key_Return);
+            result = dlg->isVisible() ? -1 : dlg->result();
+        });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(afterOk, QStringLiteral("bt_daCancel")) << lastField.toStdString();
+        EXPECT_EQ(afterCancel, QStringLiteral("first"));
+        EXPECT_EQ(result, int(QDialog::Accepted)) << "Enter in " << lastField.toStdString();
+    }
+}
+
+TEST_F(Dialogs, CtrlEnterSavesFromTheFirstFieldAndOkTakesEnter)
+{
+    for (const Case& c : everyRegister()) {
+        SCOPED_TRACE("register " + std::to_string(c.reg));
+        for (bool byOkButton : {false, true}) {
+            int result = -1;
+            const bool shown = editRow(c, [&](TfDialog* dlg) {
+                QWidget* first = focusOf(dlg);
+                ASSERT_NE(first, nullptr);
+                if (byOkButton) {
+                    auto* ok = dlg->findChild<QToolButton*>(QStringLiteral("bt_daOk"));
+                    ok->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(ok, Qt::Key_Return);
+                } else {
+                    QTest::keyClick(first, Qt::Key_Return, Qt::ControlModifier);
+                }
+                result = dlg->isVisible() ? -1 : dlg->result();
+            });
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(result, int(QDialog::Accepted)) << (byOkButton ? "Enter on OK" : "Ctrl+Enter");
+        }
+    }
+}
+
+TEST_F(Dialogs, EscAfterAChangeAsksWhetherToSave)
+{
+    struct Answer {
+        const char* name;
+        QMessageBox::StandardButton button;
+        bool stillOpen;
+        bool saved;
+    };
+    const Answer answers[] = {
+        {"Да saves", QMessageBox::Yes, false, true},
+        {"Нет discards", QMessageBox::No, false, false},
+        {"Отмена goes back to the dialog", QMessageBox::Cancel, true, false},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.name);
+        const Case districts{0, 0, QStringLiteral("CAD_RAION")};
+        QString question, caption, noQuestion;
+        bool stillOpen = false;
+        bool asked = false;
+        ASSERT_TRUE(editRow(districts, [&](TfDialog* dlg) {
+            // Unchanged: Esc closes at once.
+            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("dxDBEdit1"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_FALSE(dlg->isChanged());
+            name->setFocus();
+            name->setText(QStringLiteral("Алгинский новый"));
+            EXPECT_TRUE(dlg->isChanged());
+            onNextModal([&](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                asked = true;
+                question = box->text();
+                caption = box->button(QMessageBox::Yes)->text() + QLatin1Char('/') + box->button(QMessageBox::No)->text()
+                          + QLatin1Char('/') + box->button(QMessageBox::Cancel)->text();
+                box->button(a.button)->click();
+            }, dlg);
+            QTest::keyClick(name, Qt::Key_Escape);
+            stillOpen = dlg->isVisible();
+        }));
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(question, QStringLiteral("Сохранить изменения?"));
+        EXPECT_EQ(caption, QStringLiteral("Да/Нет/Отмена"));
+        EXPECT_EQ(stillOpen, a.stillOpen);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from cad_raion where textname = 'Алгинский новый'")),
+                  a.saved ? 1 : 0);
+        exec({QStringLiteral("update cad_raion set textname = 'Алгинский'")});
+    }
+
+    // Nothing changed: Esc closes without a question.
+    const Case districts{0, 0, QStringLiteral("CAD_RAION")};
+    bool closed = false;
+    ASSERT_TRUE(editRow(districts, [&](TfDialog* dlg) {
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Escape);
+        closed = !dlg->isVisible() && QApplication::activeModalWidget() != dlg;
+    }));
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(Dialogs, LabelsBoldForRequiredFieldsAndAnEmptyRequiredFieldIsNamedOnLeavingIt)
+{
+    const Case subjects{3, 0, QStringLiteral("SUBJECT")};
+    QStringList bold, plain;
+    QString note, noteAfterTyping;
+    ASSERT_TRUE(editRow(subjects, [&](TfDialog* dlg) {
+        auto* form = static_cast<QFormLayout*>(dlg->findChild<QWidget*>(QStringLiteral("dxDBEdit1"))->parentWidget()->layout());
+        for (int r = 0; r < form->rowCount(); ++r) {
+            auto* l = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::LabelRole) ? form->itemAt(r, QFormLayout::LabelRole)->widget() : nullptr);
+            if (!l || l->text().isEmpty())
+                continue;
+            (l->styleSheet().contains(QLatin1String("bold")) ? bold : plain) << l->text();
+        }
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("dxDBEdit1"));
+        QApplication::setActiveWindow(dlg); // focus changes are told only in the active window
+        (void)QTest::qWaitForWindowActive(dlg, 2000);
+        name->setFocus();
+        name->clear();
+        QTest::keyClick(name, Qt::Key_Tab);
+        note = dlg->fieldNote();
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Ivanov"));
+        QTest::keyClick(name, Qt::Key_Tab);
+        noteAfterTyping = dlg->fieldNote();
+    }));
+    EXPECT_EQ(bold, (QStringList{QStringLiteral("Организационно-правовая форма"), QStringLiteral("Наименование / Фамилия"),
+                                 QStringLiteral("РНН"), QStringLiteral("Дата рождения / регистрации"), QStringLiteral("Адрес")}));
+    EXPECT_EQ(plain, (QStringList{QStringLiteral("Имя"), QStringLiteral("Отчество"), QStringLiteral("Удостоверяющие документы")}));
+    EXPECT_EQ(note, QStringLiteral("Не заполнено обязательное поле «Наименование / Фамилия»"));
+    EXPECT_EQ(noteAfterTyping, QString());
+}
+
+TEST_F(Dialogs, NewSubjectIsSavedByEnterOnItsLastEnabledField)
+{
+    // The documents field ends the dialog but is disabled for a new subject:
+    // the address before it is the last field Enter can reach.
+    registers::OpenRegister(3);
+    auto* grid = lastChild<TfChildGrid>();
+    ASSERT_NE(grid, nullptr);
+    const int before = scalar(QStringLiteral("select count(*) from subject"));
+    bool done = false;
+    onNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<TfEditSubject*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_FALSE(dlg->edUdDoc->isEnabled());
+        dlg->dxDBExtLookupEdit1->setCurrentIndex(0);
+        QTest::keyClick(dlg->dxDBExtLookupEdit1, Qt::Key_Return);
+        ASSERT_EQ(dlg->focusWidget(), dlg->dxDBEdit1);
+        typeText(dlg->dxDBEdit1, QStringLiteral("Ким"));
+        QTest::keyClick(dlg->dxDBEdit1, Qt::Key_Return);
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Return); // Имя
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Return); // Отчество
+        ASSERT_EQ(dlg->focusWidget(), dlg->dxDBMaskEdit1);
+        dlg->dxDBMaskEdit1->setCursorPosition(0);
+        QTest::keyClicks(dlg->dxDBMaskEdit1, QStringLiteral("111122223333"));
+        QTest::keyClick(dlg->dxDBMaskEdit1, Qt::Key_Return);
+        ASSERT_EQ(dlg->focusWidget(), dlg->dxDBDateEdit1);
+        QTest::keyClicks(dlg->dxDBDateEdit1, QStringLiteral("05.06.1970"));
+        QTest::keyClick(dlg->dxDBDateEdit1, Qt::Key_Return);
+        ASSERT_EQ(dlg->focusWidget(), dlg->edAddress->lineEdit());
+        dlg->dsEditDlg->setFieldValue(QStringLiteral("ADR_OBJECT_ID"), ids.address); // as the picker does
+        QTest::keyClick(dlg->edAddress->lineEdit(), Qt::Key_Return);
+        done = !dlg->isVisible() && dlg->result() == QDialog::Accepted;
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+    grid->chaAdd->trigger();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from subject")), before + 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from subject where fam_naim = 'Ким' and rnn = '111122223333'")), 1);
+}
+
+TEST_F(Dialogs, ImpossibleValuesAreRefusedInTheDialogWithTheFiguresNamed)
+{
+    // The plot: 1 500 m², a land type of 700 m², its whole-plot part and two divisible parts.
+    exec({QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (%1, 2, 500, '1')").arg(ids.plot),
+          QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (%1, 2, 600, '2')").arg(ids.plot)});
+    struct Value {
+        int reg;
+        QString table;
+        const char* field;
+        QString typed;
+        QString message; // the refusal, or empty: saved
+    };
+    const QString plots = QStringLiteral("CAD_ZU"), types = QStringLiteral("ZU_UG"), parts = QStringLiteral("ZU_PART");
+    const Value values[] = {
+        {20, plots, "dxDBEdit2", "-500", "Площадь участка не может быть отрицательной: -500"},
+        {20, plots, "dxDBEdit4", "-7", "Площадь под постройками не может быть отрицательной: -7"},
+        {20, plots, "dxDBEdit4", "1600", "Площадь под постройками (1 600 кв.м.) больше площади участка (1 500 кв.м.)"},
+        {20, plots, "dxDBEdit3", "-1", "Кадастровая стоимость не может быть отрицательной: -1"},
+        {20, plots, "dxDBEdit3", "9999999999", "Число 9999999999 слишком велико: наибольшее допустимое 2147483647"},
+        {20, plots, "dxDBEdit2", "690", "Площадь участка (690 кв.м.) меньше суммы площадей его угодий (700 кв.м.)"},
+        {20, plots, "dxDBEdit2", "1000",
+         "Площадь участка (1 000 кв.м.) меньше суммы площадей его делимых и неделимых частей (1 100 кв.м.)"},
+        {20, plots, "dxDBEdit2", "1100", ""},
+        {17, types, "dxDBEdit1", "-100", "Площадь угодия не может быть отрицательной: -100 кв.м."},
+        {17, types, "dxDBEdit1", "1501",
+         "Угодья участка в сумме больше его площади: 0 + 1 501 = 1 501 кв.м. при площади участка 1 100 кв.м."},
+        {18, parts, "dxDBEdit1", "-1", "Площадь части не может быть отрицательной: -1 кв.м."},
+        {18, parts, "dxDBEdit1", "999999", "Площадь части (999 999 кв.м.) больше площади участка (1 100 кв.м.)"},
+        {18, parts, "dxDBEdit1", "700",
+         "Делимые и неделимые части участка в сумме больше его площади: 500 + 700 = 1 200 кв.м. при площади участка 1 100 кв.м."},
+        {18, parts, "dxDBEdit1", "550", ""},
+        {3, QStringLiteral("SUBJECT"), "dxDBDateEdit1", "01.01.2099", "Дата рождения / регистрации 01.01.2099 ещё не наступила"},
+    };
+    for (const Value& v : values) {
+        SCOPED_TRACE(v.typed.toStdString() + " in " + v.field);
+        const Case c{v.reg, v.reg == 3 || v.reg == 20 ? 0 : ids.plot, v.table};
+        QString message;
+        bool open = false, closedAccepted = false;
+        ASSERT_TRUE(editRow(c, [&](TfDialog* dlg) {
+            auto* e = dlg->findChild<QLineEdit*>(QString::fromLatin1(v.field));
+            ASSERT_NE(e, nullptr);
+            e->setText(v.typed);
+            if (!v.message.isEmpty())
+                answerMessage(QMessageBox::Ok, &message, nullptr, dlg);
+            dlg->daOk->trigger();
+            open = dlg->isVisible();
+            closedAccepted = !open && dlg->result() == QDialog::Accepted;
+        }));
+        message.replace(QChar(0x00A0), QLatin1Char(' '));
+        EXPECT_EQ(message, v.message);
+        EXPECT_EQ(open, !v.message.isEmpty());
+        EXPECT_EQ(closedAccepted, v.message.isEmpty());
+    }
+    // Nothing refused reached the database; the accepted values did.
+    EXPECT_EQ(scalar(QStringLiteral("select SQUARE from CAD_ZU where ID = %1").arg(ids.plot)), 1100);
+    EXPECT_EQ(scalar(QStringLiteral("select SQ_POSTR from CAD_ZU where ID = %1").arg(ids.plot)), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select SQUARE from ZU_UG")), 700);
+    EXPECT_EQ(scalar(QStringLiteral("select max(SQUARE) from ZU_PART where ZU_PART_TYPE_ID = 2")), 550);
+}
