@@ -195,8 +195,7 @@ void TRepDM::RunPeriodReport(int kind, QWidget* parent)
     int rows = 0;
     bool cancelled = false;
     try {
-        path = newReportPath(form->name() + u" с "_s + from.toString(u"dd.MM.yyyy"_s) + u" по "_s
-                             + to.toString(u"dd.MM.yyyy"_s));
+        path = newReportPath(form->name() + u" "_s + reports::Period{from, to}.fileText());
         TfProgress progress(parent, form->name());
         progress.setMaximum(0); // a busy bar: the procedure gives no steps
         progress.show();
@@ -342,7 +341,7 @@ void TRepDM::RunForm22(QWidget* parent)
         return;
     try {
         if (error.isEmpty()) {
-            const QString path = newReportPath(u"Форма 22 на "_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+            const QString path = newReportPath(u"Форма 22 на "_s + reports::Period::dateText(QDate::currentDate()));
             reports::writeForm22Workbook(result.matrix, templateDir(), path);
             lastReport_ = path;
             if (open_)

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     p.setApplicationDescription(u"Формирование отчетной формы в книгу Excel.\n"
                                 "  geolira-report FORM --database PATH [--from дд.мм.гггг] [--to дд.мм.гггг] "
                                 "[--raion ТЕКСТ] --out ФАЙЛ.xlsx [--replace]\n"
-                                "FORM: 26, 27, 28, 68, 69, 70, 71, 72 или 22 (форма 22 без периода и районов).\n"
+                                "FORM: "_s + reports::periodFormNumbers() + u" или 22 (форма 22 без периода и районов).\n"
                                 "Коды выхода: 0 готово (или нет данных за период), 1 ошибка, 2 неверные аргументы, "
                                 "3 форма 22 записана, но запросы части ячеек не выполнены."_s);
     p.addHelpOption();
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     const int number = args.value(0).toInt(&numeric);
     const reports::PeriodForm* form = numeric ? reports::periodFormByNumber(number) : nullptr;
     if (args.size() != 1 || (!form && number != 22) || !numeric)
-        return usage(u"Укажите одну форму: 26, 27, 28, 68, 69, 70, 71, 72 или 22."_s);
+        return usage(u"Укажите одну форму: "_s + reports::periodFormNumbers() + u" или 22."_s);
     if (!p.isSet(dbOpt) || !p.isSet(outOpt))
         return usage(u"Нужны --database и --out."_s);
     const QString out = QDir::cleanPath(QDir::current().absoluteFilePath(p.value(outOpt)));
@@ -82,16 +82,15 @@ int main(int argc, char** argv)
     if (form && !reports::districtsTextUsable(p.value(raionOpt)))
         return usage(reports::districtsTextMessage(p.value(raionOpt)));
 
-    const QDate today = QDate::currentDate();
-    QDate from(today.year(), 1, 1), to = today;
-    for (const auto& [opt, date] : {std::pair{&fromOpt, &from}, std::pair{&toOpt, &to}})
+    reports::Period period = reports::Period::standard();
+    for (const auto& [opt, date] : {std::pair{&fromOpt, &period.from}, std::pair{&toOpt, &period.to}})
         if (p.isSet(*opt)) {
-            *date = QDate::fromString(p.value(*opt), u"dd.MM.yyyy"_s);
+            *date = reports::Period::parseDate(p.value(*opt));
             if (!date->isValid())
                 return usage(u"Неверная дата: "_s + p.value(*opt));
         }
-    if (form && from > to)
-        return usage(u"Начало периода позже его конца."_s);
+    if (form && period.fault() != reports::Period::Fault::None)
+        return usage(reports::Period::faultText(period.fault()));
 
     if (!assets::found(u"tpl"_s)) {
         err << "Ошибка: " << assets::missingText(u"tpl"_s) << Qt::endl;
@@ -121,7 +120,8 @@ int main(int argc, char** argv)
         fb::Transaction tr(att, fb::TransactionOptions::snapshot());
         const QString tplDir = reports::templateFolder();
         if (form) {
-            const int rows = reports::producePeriodForm(att, tr, *form, from, to, p.value(raionOpt), tplDir, out);
+            const int rows = reports::producePeriodForm(att, tr, *form, period.from, period.to, p.value(raionOpt), tplDir,
+                                                           out);
             if (rows == 0)
                 err << form->name() << ": " << reports::noDataMessage() << Qt::endl;
         } else {

@@ -289,4 +289,36 @@ TEST(PeriodFormTable, KindsNumbersAndTexts)
     EXPECT_EQ(reports::periodText(QDate(2024, 1, 1), QDate(2024, 12, 31)), QStringLiteral("с 01.01.2024 по 31.12.2024г."));
 }
 
+TEST(PeriodValue, DefaultDatesAndFaults)
+{
+    using reports::Period;
+    using Fault = Period::Fault;
+    const Period standard = Period::standard(QDate(2024, 3, 5));
+    EXPECT_EQ(standard.from, QDate(2024, 1, 1));
+    EXPECT_EQ(standard.to, QDate(2024, 3, 5));
+    EXPECT_EQ(standard.fileText(), QStringLiteral("с 01.01.2024 по 05.03.2024"));
+
+    // typed text, as the dialog's masked fields and the command line give it
+    const struct {
+        const char* from;
+        const char* to;
+        Fault fault;
+    } cases[] = {
+        {"01.01.2024", "31.12.2024", Fault::None},
+        {"05.03.2024", "05.03.2024", Fault::None}, // one day
+        {"  .  .    ", "31.12.2024", Fault::NoStart},
+        {"31.02.2024", "31.12.2024", Fault::NoStart}, // no such day
+        {"01.01.2024", "1.1.2024", Fault::NoEnd},
+        {"  .  .    ", "  .  .    ", Fault::NoStart},
+        {"02.01.2024", "01.01.2024", Fault::Reversed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " - " + c.to);
+        const Period p{Period::parseDate(QString::fromLatin1(c.from)), Period::parseDate(QString::fromLatin1(c.to))};
+        EXPECT_EQ(p.fault(), c.fault);
+        EXPECT_EQ(Period::faultText(p.fault()).isEmpty(), c.fault == Fault::None);
+    }
+    EXPECT_EQ(Period::faultText(Fault::Reversed), QStringLiteral("Начало периода позже его конца."));
+}
+
 } // namespace
