@@ -7,6 +7,7 @@
 // arguments, 3 form 22 written but some of its cells failed (they hold 0).
 // Prints nothing but errors.
 #include "assets/assets.h"
+#include "connection/cliconnect.h"
 #include "fb/fb.h"
 #include "reports/extract.h"
 #include "reports/form22.h"
@@ -37,18 +38,14 @@ int main(int argc, char** argv)
                                 "3 форма 22 записана, но запросы части ячеек не выполнены."_s);
     p.addHelpOption();
     p.addPositionalArgument(u"FORM"_s, u"номер формы"_s);
-    const QCommandLineOption dbOpt(u"database"_s, u"База данных"_s, u"path"_s);
-    // The password comes from ISC_PASSWORD only: a command line is visible to every user of the machine.
-    const QString envUser = qEnvironmentVariable("ISC_USER");
-    const QCommandLineOption userOpt(u"user"_s, u"Пользователь (по умолчанию ISC_USER или SYSDBA)"_s, u"user"_s,
-                                     envUser.isEmpty() ? u"SYSDBA"_s : envUser);
-    const QCommandLineOption roleOpt(u"role"_s, u"Роль"_s, u"role"_s);
+    const CliConnection connection;
+    const QCommandLineOption& dbOpt = connection.database;
     const QCommandLineOption fromOpt(u"from"_s, u"Начало периода (по умолчанию 1 января текущего года)"_s, u"date"_s);
     const QCommandLineOption toOpt(u"to"_s, u"Конец периода (по умолчанию сегодня)"_s, u"date"_s);
     const QCommandLineOption raionOpt(u"raion"_s, u"Кадастровые номера районов, как в окне параметров"_s, u"text"_s);
     const QCommandLineOption outOpt(u"out"_s, u"Файл книги (.xlsx)"_s, u"file"_s);
     const QCommandLineOption replaceOpt(u"replace"_s, u"Заменить существующий файл книги"_s);
-    p.addOptions({dbOpt, userOpt, roleOpt, fromOpt, toOpt, raionOpt, outOpt, replaceOpt});
+    p.addOptions({dbOpt, connection.user, connection.role, fromOpt, toOpt, raionOpt, outOpt, replaceOpt});
 
     auto usage = [&](const QString& why) {
         err << why << Qt::endl << p.helpText() << Qt::endl;
@@ -107,11 +104,7 @@ int main(int argc, char** argv)
     int code = 0;
     try {
         fb::Attachment att;
-        fb::ConnectParams cp;
-        cp.database = p.value(dbOpt);
-        cp.user = p.value(userOpt);
-        cp.password = qEnvironmentVariable("ISC_PASSWORD");
-        cp.role = p.value(roleOpt);
+        const fb::ConnectParams cp = connection.params(p);
         try {
             att.connect(cp);
         } catch (const fb::Error& e) {

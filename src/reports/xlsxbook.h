@@ -13,6 +13,8 @@
 // cached in the template are dropped.
 #pragma once
 
+#include "reports/xlsxshift.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -32,16 +34,6 @@ public:
 private:
     QString message_;
 };
-
-// "AQ37" <-> (37, 43); rows and columns count from 1.
-QString cellName(int row, int col);
-bool parseCellName(const QString& name, int* row, int* col);
-
-// A formula (or defined name text) with its row references moved for a row
-// inserted at insRow on targetSheet. ownSheet is the sheet unqualified
-// references belong to (empty: unqualified references are left alone).
-QString shiftFormula(const QString& formula, const QString& ownSheet, const QString& targetSheet, int insRow,
-                     bool expandAdjacent);
 
 class Workbook {
 public:
