@@ -173,10 +173,7 @@ int extractMain(const QStringList& arguments)
         }
         producePlotExtract(att, tr, plotId, templateFolder(), out);
         tr.commit();
-    } catch (const ReportError& e) {
-        err << "Ошибка: " << e.message() << Qt::endl;
-        return 1;
-    } catch (const fb::Error& e) {
+    } catch (const geolira::Error& e) { // the report's, the workbook's and the server's refusals
         err << "Ошибка: " << e.message() << Qt::endl;
         return 1;
     } catch (const std::exception& e) {

@@ -9,20 +9,15 @@
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace reports {
 
 // A report that could not be produced; the message is for the user.
-class ReportError : public std::runtime_error {
+class ReportError : public geolira::Error {
 public:
-    explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using geolira::Error::Error;
 };
 
 // A period form as the program runs it: a row of formTable() with the names

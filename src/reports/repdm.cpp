@@ -244,8 +244,6 @@ void TRepDM::RunPeriodReport(int kind, QWidget* parent)
                 std::rethrow_exception(failure);
             tr.commit();
         }
-    } catch (const reports::ReportError& e) {
-        error = e.message();
     } catch (const geolira::Error& e) {
         error = e.message();
     }
@@ -331,8 +329,6 @@ void TRepDM::RunForm22(QWidget* parent)
                 result.cancelled = true;
             else
                 tr.commit();
-        } catch (const reports::ReportError& e) {
-            error = e.message();
         } catch (const geolira::Error& e) {
             error = e.message();
         }

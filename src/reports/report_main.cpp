@@ -130,10 +130,7 @@ int main(int argc, char** argv)
             }
         }
         tr.commit();
-    } catch (const reports::ReportError& e) {
-        err << "Ошибка: " << e.message() << Qt::endl;
-        return 1;
-    } catch (const fb::Error& e) {
+    } catch (const geolira::Error& e) { // the report's, the workbook's and the server's refusals
         err << "Ошибка: " << e.message() << Qt::endl;
         return 1;
     } catch (const std::exception& e) {

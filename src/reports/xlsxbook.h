@@ -13,6 +13,7 @@
 // cached in the template are dropped.
 #pragma once
 
+#include "fb/error.h"
 #include "reports/xlsxshift.h"
 
 #include <QByteArray>
@@ -22,17 +23,12 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace xlsx {
 
-class Error : public std::runtime_error {
+class Error : public geolira::Error {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using geolira::Error::Error;
 };
 
 class Workbook {
