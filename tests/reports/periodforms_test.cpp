@@ -278,6 +278,50 @@ TEST_F(PeriodForms, BrokenTemplateIsRefusedAndNoWorkbookMade)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()); // no temporary left either
 }
 
+// A form is its row in the table and its procedure: the procedure returns
+// the row's columns in order, text where the row writes text, whole numbers
+// where it counts, four decimals for hectares, one for Decimal1.
+TEST_F(PeriodForms, EveryRowOfTheTableHasItsProcedureWithItsColumns)
+{
+    fb::Transaction tr(*att, fb::TransactionOptions::snapshot());
+    fb::Statement st(*att, tr, QStringLiteral(
+        "select f.RDB$FIELD_TYPE, f.RDB$FIELD_SCALE from RDB$PROCEDURE_PARAMETERS p "
+        "join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
+        "where p.RDB$PROCEDURE_NAME = :P and p.RDB$PARAMETER_TYPE = 1 order by p.RDB$PARAMETER_NUMBER"));
+    for (const reports::FormRow& row : reports::formTable()) {
+        SCOPED_TRACE(row.number);
+        st.setText(QStringLiteral("P"), QStringLiteral("REP_FORM_%1").arg(row.number));
+        st.open();
+        size_t i = 0;
+        for (; st.fetch(); ++i) {
+            ASSERT_LT(i, row.columns.size()) << "the procedure returns more columns than the row names";
+            const int type = st.toInt(0), scale = st.toInt(1);
+            const bool text = type == 14 || type == 37; // char, varchar
+            const bool number = type == 7 || type == 8 || type == 16; // smallint, integer, bigint (scaled: numeric)
+            SCOPED_TRACE(row.columns[i].heading);
+            switch (row.columns[i].kind) {
+            case reports::FigureKind::Text:
+                EXPECT_TRUE(text);
+                break;
+            case reports::FigureKind::Count:
+                EXPECT_TRUE(number && scale == 0);
+                break;
+            case reports::FigureKind::Hectares:
+                EXPECT_TRUE(number && scale == -4);
+                break;
+            case reports::FigureKind::Decimal1:
+                EXPECT_TRUE(number && scale == -1);
+                break;
+            }
+        }
+        st.close();
+        EXPECT_EQ(i, row.columns.size()) << "the procedure returns fewer columns than the row names";
+        EXPECT_LT(size_t(row.nameColumn), row.columns.size());
+        EXPECT_EQ(row.columns[size_t(row.nameColumn)].kind, reports::FigureKind::Text) << "\"Итого\" goes into a text column";
+    }
+    tr.commit();
+}
+
 TEST(PeriodFormTable, KindsNumbersAndTexts)
 {
     EXPECT_EQ(reports::periodFormByKind(1)->number, 26);
