@@ -54,16 +54,11 @@ const RegisterDef kAdrSys{
 
 namespace {
 
-QString S(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 QStringList lines(std::initializer_list<const char*> l)
 {
     QStringList out;
     for (const char* s : l)
-        out << S(s);
+        out << QString::fromUtf8(s);
     return out;
 }
 
@@ -82,26 +77,26 @@ data::Dataset* list(QObject* owner, const QString& name, const QString& select, 
 
 QLabel* strip(const char* text)
 {
-    auto* l = new QLabel(S(text));
+    auto* l = new QLabel(QString::fromUtf8(text));
     l->setFixedHeight(18);
-    l->setStyleSheet(S("color: yellow; font-weight: bold; background-color: #808080; padding-left: 4px;"));
+    l->setStyleSheet(u"color: yellow; font-weight: bold; background-color: #808080; padding-left: 4px;"_s);
     return l;
 }
 
 QTableView* grid(data::DatasetModel* model, const char* name, const char* hint, const char* highlight)
 {
     auto* g = new QTableView;
-    g->setObjectName(S(name));
-    g->setToolTip(S(hint));
-    g->setStatusTip(S(hint));
+    g->setObjectName(QString::fromUtf8(name));
+    g->setToolTip(QString::fromUtf8(hint));
+    g->setStatusTip(QString::fromUtf8(hint));
     g->setModel(model);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->setDefaultSectionSize(20);
     g->verticalHeader()->setFixedWidth(14);
-    g->horizontalHeader()->setStyleSheet(S("QHeaderView::section { color: navy; font-weight: bold; }"));
-    g->setStyleSheet(S("QTableView { selection-background-color: %1; selection-color: black; }").arg(S(highlight)));
+    g->horizontalHeader()->setStyleSheet(u"QHeaderView::section { color: navy; font-weight: bold; }"_s);
+    g->setStyleSheet(u"QTableView { selection-background-color: %1; selection-color: black; }"_s.arg(QString::fromUtf8(highlight)));
     g->setContextMenuPolicy(Qt::CustomContextMenu);
     for (int c = 0; c < int(model->columns().size()); ++c)
         g->setColumnWidth(c, model->columns()[size_t(c)].width);
@@ -112,7 +107,7 @@ void fillCombo(QComboBox* box, data::Dataset* ds, const QString& code)
 {
     box->clear();
     if (ds->isActive()) {
-        const int k = ds->requireField(S("KLKOD")), t = ds->requireField(S("TEXTNAME"));
+        const int k = ds->requireField(u"KLKOD"_s), t = ds->requireField(u"TEXTNAME"_s);
         for (int r = 0; r < ds->rowCount(); ++r)
             box->addItem(ds->displayText(r, t), ds->displayText(r, k).trimmed());
     }
@@ -125,27 +120,27 @@ void fillCombo(QComboBox* box, data::Dataset* ds, const QString& code)
 
 TfEditAdr::TfEditAdr(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 {
-    setObjectName(S("fEditAdr"));
-    setWindowTitle(S("Адрес"));
-    setHeader(S("Адресная единица"));
-    setHelpTopic(S("Adr_sys.htm"));
+    setObjectName(u"fEditAdr"_s);
+    setWindowTitle(u"Адрес"_s);
+    setHeader(u"Адресная единица"_s);
+    setHelpTopic(u"Adr_sys.htm"_s);
     setDataSource(ds);
-    types_ = list(this, S("ADR_TYPE"), S("select KLKOD, TEXTNAME from ADR_TYPE"), false);
-    kinds_ = list(this, S("ADR_OBJTYPE"),
-                  S("select ADR_TYPE_KLKOD, KLKOD, TEXTNAME \nfrom ADR_OBJTYPE\nwhere ADR_TYPE_KLKOD = :klkod\n"
-                    "and TEXTNAME <> 'ROOT'"),
+    types_ = list(this, u"ADR_TYPE"_s, u"select KLKOD, TEXTNAME from ADR_TYPE"_s, false);
+    kinds_ = list(this, u"ADR_OBJTYPE"_s,
+                  u"select ADR_TYPE_KLKOD, KLKOD, TEXTNAME \nfrom ADR_OBJTYPE\nwhere ADR_TYPE_KLKOD = :klkod\n"
+                    "and TEXTNAME <> 'ROOT'"_s,
                   false);
     dxDBLookupEdit1 = new QComboBox;
     dxDBLookupEdit1->setMaxVisibleItems(10);
-    addRow(S("Тип адреса"), dxDBLookupEdit1, S("dxDBLookupEdit1"), S("1. Выберите тип адресной единицы"));
+    addRow(u"Тип адреса"_s, dxDBLookupEdit1, u"dxDBLookupEdit1"_s, u"1. Выберите тип адресной единицы"_s);
     edAdrType = new QComboBox;
     edAdrType->setMaxVisibleItems(10);
-    addRow(S("Вид адресной единицы"), edAdrType, S("edAdrType"), S("2. Выберите вид адресной единицы"));
-    edAdrObjName = addEditor(S("Наименование"), new DbEdit, S("TEXTNAME"), S("edAdrObjName"),
-                             S("3. Введите наименование адресной единицы"));
+    addRow(u"Вид адресной единицы"_s, edAdrType, u"edAdrType"_s, u"2. Выберите вид адресной единицы"_s);
+    edAdrObjName = addEditor(u"Наименование"_s, new DbEdit, u"TEXTNAME"_s, u"edAdrObjName"_s,
+                             u"3. Введите наименование адресной единицы"_s);
     edAdrObjName->setMaxLength(50);
-    edFullAddress = addEditor(S("Полный адрес"), new DbEdit, S("FULL_NAME"), S("edFullAddress"),
-                              S("Полный адрес формируется автоматически после сохранения"));
+    edFullAddress = addEditor(u"Полный адрес"_s, new DbEdit, u"FULL_NAME"_s, u"edFullAddress"_s,
+                              u"Полный адрес формируется автоматически после сохранения"_s);
     edFullAddress->setReadOnly(true);
     if (auto* form = qobject_cast<QFormLayout*>(body()->layout()))
         if (QWidget* l = form->labelForField(edFullAddress))
@@ -166,7 +161,7 @@ TfEditAdr::TfEditAdr(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
             return;
         adr_objtype_klkod = i < 0 ? QString() : edAdrType->itemData(i).toString();
         if (dsEditDlg && dsEditDlg->state() != data::Dataset::State::Browse)
-            dsEditDlg->setFieldValue(S("ADR_OBJTYPE_KLKOD"),
+            dsEditDlg->setFieldValue(u"ADR_OBJTYPE_KLKOD"_s,
                                      adr_objtype_klkod.isEmpty() ? QVariant() : QVariant(adr_objtype_klkod));
     });
     resize(420, 260);
@@ -175,14 +170,14 @@ TfEditAdr::TfEditAdr(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 void TfEditAdr::typeChanged()
 {
     kinds_->close();
-    kinds_->setParam(S("klkod"), adr_type_klkod);
+    kinds_->setParam(u"klkod"_s, adr_type_klkod);
     kinds_->open();
     filling_ = true;
     fillCombo(edAdrType, kinds_, {});
     filling_ = false;
     adr_objtype_klkod.clear();
     if (dsEditDlg && dsEditDlg->state() != data::Dataset::State::Browse)
-        dsEditDlg->setFieldValue(S("ADR_OBJTYPE_KLKOD"), QVariant());
+        dsEditDlg->setFieldValue(u"ADR_OBJTYPE_KLKOD"_s, QVariant());
 }
 
 void TfEditAdr::afterShow()
@@ -190,12 +185,12 @@ void TfEditAdr::afterShow()
     framework::guarded(this, [&] {
         if (!types_->isActive())
             types_->open();
-        const QString code = dsEditDlg->fieldText(S("ADR_OBJTYPE_KLKOD")).trimmed();
+        const QString code = dsEditDlg->fieldText(u"ADR_OBJTYPE_KLKOD"_s).trimmed();
         adr_type_klkod = code.left(2);
         filling_ = true;
         fillCombo(dxDBLookupEdit1, types_, adr_type_klkod);
         kinds_->close();
-        kinds_->setParam(S("klkod"), adr_type_klkod);
+        kinds_->setParam(u"klkod"_s, adr_type_klkod);
         kinds_->open();
         adr_objtype_klkod = code;
         fillCombo(edAdrType, kinds_, code);
@@ -207,80 +202,80 @@ void TfEditAdr::afterShow()
 
 TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
 {
-    DATASET->addField(FieldDef::calculated(S("NAMEWITHSHORT"), S("Наименование"), fb::Type::Varchar,
+    DATASET->addField(FieldDef::calculated(u"NAMEWITHSHORT"_s, u"Наименование"_s, fb::Type::Varchar,
                                            [](const data::Dataset& ds, int row) -> QVariant {
                                                return nameWithShort(
-                                                   ds.displayText(row, ds.fieldIndex(S("TEXTNAME"))),
-                                                   ds.displayText(row, ds.fieldIndex(S("OBJTYPE_SHORT"))),
-                                                   ds.value(row, ds.fieldIndex(S("SHORT_POS"))));
+                                                   ds.displayText(row, ds.fieldIndex(u"TEXTNAME"_s)),
+                                                   ds.displayText(row, ds.fieldIndex(u"OBJTYPE_SHORT"_s)),
+                                                   ds.value(row, ds.fieldIndex(u"SHORT_POS"_s)));
                                            }));
-    DATASET->onNewRecord = [this](data::Dataset& ds) { ds.setFieldValue(S("PARENT_ID"), lastId_); };
-    chaAdd->setText(S("Создать внутри..."));
+    DATASET->onNewRecord = [this](data::Dataset& ds) { ds.setFieldValue(u"PARENT_ID"_s, lastId_); };
+    chaAdd->setText(u"Создать внутри..."_s);
 
     // The grid browser's own grid gives way to the tree and the details.
     clientArea()->layout()->removeWidget(dxDBGrid1);
     dxDBGrid1->hide();
-    treeModel = new AddressTreeModel(DATASET, S("NAMEWITHSHORT"), S("Наименование"), this);
+    treeModel = new AddressTreeModel(DATASET, u"NAMEWITHSHORT"_s, u"Наименование"_s, this);
     dxDBTreeList1 = new QTreeView;
-    dxDBTreeList1->setObjectName(S("dxDBTreeList1"));
-    dxDBTreeList1->setToolTip(S("Адресные объекты"));
+    dxDBTreeList1->setObjectName(u"dxDBTreeList1"_s);
+    dxDBTreeList1->setToolTip(u"Адресные объекты"_s);
     dxDBTreeList1->setStatusTip(dxDBTreeList1->toolTip());
     dxDBTreeList1->setUniformRowHeights(true);
     dxDBTreeList1->setModel(treeModel);
     dxDBTreeList1->setColumnWidth(0, 240);
     dxDBTreeList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dxDBTreeList1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dxDBTreeList1->setStyleSheet(S("QTreeView { selection-background-color: lime; selection-color: black; }"));
+    dxDBTreeList1->setStyleSheet(u"QTreeView { selection-background-color: lime; selection-color: black; }"_s);
     dxDBTreeList1->setContextMenuPolicy(Qt::CustomContextMenu);
     dxDBTreeList1->installEventFilter(this);
 
-    tblCHILD_ADR = list(this, S("tblCHILD_ADR"),
+    tblCHILD_ADR = list(this, u"tblCHILD_ADR"_s,
                         lines({"select ", "ID, ", "PARENT_ID, ", "ADR_OBJECT.TEXTNAME, ", "ADR_OBJTYPE_klkod, ",
                                "FULL_NAME, ", "ADR_OBJTYPE.textname as objtype", "from ADR_OBJECT, ADR_OBJTYPE",
                                "where parent_id = :id", "and ADR_OBJTYPE.klkod = ADR_OBJECT.ADR_OBJTYPE_klkod "})
                             .join(QLatin1Char('\n')),
                         true);
-    tblCHILD_ADR->addField(FieldDef::data(S("TEXTNAME"), S("Наименование")));
-    tblCHILD_ADR->addField(FieldDef::data(S("FULL_NAME"), S("Полный адрес")));
-    tblCHILD_ADR->addField(FieldDef::data(S("OBJTYPE"), S("Вид")));
-    ZU = list(this, S("ZU"),
+    tblCHILD_ADR->addField(FieldDef::data(u"TEXTNAME"_s, u"Наименование"_s));
+    tblCHILD_ADR->addField(FieldDef::data(u"FULL_NAME"_s, u"Полный адрес"_s));
+    tblCHILD_ADR->addField(FieldDef::data(u"OBJTYPE"_s, u"Вид"_s));
+    ZU = list(this, u"ZU"_s,
               lines({"select ", "CAD_ZU.ID, ", "vcad_zu_nom.full_cad_num,", "CAD_ZU.SQUARE, ", "zu_cn.textname as cn",
                      "from CAD_ZU, vcad_zu_nom, zu_cn ", "where  adr_object_id = :id", "and vcad_zu_nom.id = CAD_ZU.ID",
                      "and  zu_cn.id = CAD_ZU.zu_cn_id"})
                   .join(QLatin1Char('\n')),
               true);
-    ZU->addField(FieldDef::data(S("FULL_CAD_NUM"), S("Кадастровый номер")));
-    ZU->addField(FieldDef::data(S("SQUARE"), S("Площадь, кв.м.")));
-    ZU->addField(FieldDef::data(S("CN"), S("Целевое назначение")));
+    ZU->addField(FieldDef::data(u"FULL_CAD_NUM"_s, u"Кадастровый номер"_s));
+    ZU->addField(FieldDef::data(u"SQUARE"_s, u"Площадь, кв.м."_s));
+    ZU->addField(FieldDef::data(u"CN"_s, u"Целевое назначение"_s));
     childModel = new data::DatasetModel(tblCHILD_ADR, this);
-    childModel->setColumns({{S("OBJTYPE"), S("Вид"), 150}, {S("TEXTNAME"), S("Наименование"), 189},
-                            {S("FULL_NAME"), S("Полный адрес"), 363}});
+    childModel->setColumns({{u"OBJTYPE"_s, u"Вид"_s, 150}, {u"TEXTNAME"_s, u"Наименование"_s, 189},
+                            {u"FULL_NAME"_s, u"Полный адрес"_s, 363}});
     zuModel = new data::DatasetModel(ZU, this);
-    zuModel->setColumns({{S("FULL_CAD_NUM"), S("Кадастровый номер"), 136},
-                         {S("SQUARE"), S("Площадь, кв.м."), 117, Qt::AlignRight | Qt::AlignVCenter},
-                         {S("CN"), S("Целевое назначение"), 296}});
+    zuModel->setColumns({{u"FULL_CAD_NUM"_s, u"Кадастровый номер"_s, 136},
+                         {u"SQUARE"_s, u"Площадь, кв.м."_s, 117, Qt::AlignRight | Qt::AlignVCenter},
+                         {u"CN"_s, u"Целевое назначение"_s, 296}});
     zuModel->sort(1, Qt::AscendingOrder);
     dxDBGrid2 = grid(childModel, "dxDBGrid2", "Адресные единицы в составе текущей", "#C0DCC0");
     dxDBGrid3 = grid(zuModel, "dxDBGrid3", "Земельные участки по данному адресу", "#C0DCC0");
 
     auto* details = new QWidget;
-    details->setObjectName(S("pnDetails"));
+    details->setObjectName(u"pnDetails"_s);
     details->setAutoFillBackground(true);
-    details->setStyleSheet(S("#pnDetails { background: white; } QLabel[role=\"key\"] { color: gray; }"));
+    details->setStyleSheet(u"#pnDetails { background: white; } QLabel[role=\"key\"] { color: gray; }"_s);
     auto* dl = new QGridLayout(details);
     auto key = [](const char* text) {
-        auto* l = new QLabel(S(text));
-        l->setProperty("role", S("key"));
+        auto* l = new QLabel(QString::fromUtf8(text));
+        l->setProperty("role", u"key"_s);
         return l;
     };
     lbObjType = new QLabel;
-    lbObjType->setObjectName(S("lbObjType"));
+    lbObjType->setObjectName(u"lbObjType"_s);
     lbTextName = new QLabel;
-    lbTextName->setObjectName(S("lbTextName"));
-    lbTextName->setStyleSheet(S("font-weight: bold;"));
+    lbTextName->setObjectName(u"lbTextName"_s);
+    lbTextName->setStyleSheet(u"font-weight: bold;"_s);
     lbFullName = new QLabel;
-    lbFullName->setObjectName(S("lbFullName"));
-    lbFullName->setStyleSheet(S("font-weight: bold; color: blue;"));
+    lbFullName->setObjectName(u"lbFullName"_s);
+    lbFullName->setStyleSheet(u"font-weight: bold; color: blue;"_s);
     lbFullName->setWordWrap(true);
     dl->addWidget(key("Вид адресной единицы:"), 0, 0);
     dl->addWidget(lbObjType, 0, 1);
@@ -316,8 +311,8 @@ TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
     split->setSizes({260, 560});
     clientArea()->layout()->addWidget(split);
 
-    chaGoToZU = new QAction(S("Открыть ЗУ"), this);
-    chaGoToZU->setObjectName(S("chaGoToZU"));
+    chaGoToZU = new QAction(u"Открыть ЗУ"_s, this);
+    chaGoToZU->setObjectName(u"chaGoToZU"_s);
     addAction(chaGoToZU);
     connect(chaGoToZU, &QAction::triggered, this, [this] { framework::guarded(this, [&] { goToZU(); }); });
     connect(dxDBGrid3, &QTableView::doubleClicked, chaGoToZU, &QAction::trigger);
@@ -383,7 +378,7 @@ void TfAdrSys::refreshDetails()
     const int id = currentId();
     for (data::Dataset* ds : {tblCHILD_ADR, ZU}) {
         ds->close();
-        ds->setParam(S("id"), id > 0 ? QVariant(id) : QVariant());
+        ds->setParam(u"id"_s, id > 0 ? QVariant(id) : QVariant());
         ds->open();
     }
 }
@@ -391,9 +386,9 @@ void TfAdrSys::refreshDetails()
 void TfAdrSys::showDetails()
 {
     const bool rows = DATASET->isActive() && !DATASET->isEmpty();
-    lbObjType->setText(rows ? DATASET->fieldText(S("OBJTYPE")) : QString());
-    lbTextName->setText(rows ? DATASET->fieldText(S("TEXTNAME")) : QString());
-    lbFullName->setText(rows ? DATASET->fieldText(S("FULL_NAME")) : QString());
+    lbObjType->setText(rows ? DATASET->fieldText(u"OBJTYPE"_s) : QString());
+    lbTextName->setText(rows ? DATASET->fieldText(u"TEXTNAME"_s) : QString());
+    lbFullName->setText(rows ? DATASET->fieldText(u"FULL_NAME"_s) : QString());
 }
 
 void TfAdrSys::afterScroll()
@@ -424,15 +419,15 @@ void TfAdrSys::goToChild()
 {
     if (!tblCHILD_ADR->isActive() || tblCHILD_ADR->isEmpty())
         return;
-    const int id = tblCHILD_ADR->fieldInt(S("ID"));
-    DATASET->locate(S("ID"), id);
+    const int id = tblCHILD_ADR->fieldInt(u"ID"_s);
+    DATASET->locate(u"ID"_s, id);
 }
 
 void TfAdrSys::goToZU()
 {
     if (!ZU->isActive() || ZU->isEmpty())
         return;
-    const int id = ZU->fieldInt(S("ID"));
+    const int id = ZU->fieldInt(u"ID"_s);
     auto* w = qobject_cast<TfChildGrid*>(registers::CreateRegister(Reg::ZU));
     if (w)
         framework::guarded(w, [&] { w->OpenByMode(2, id); });

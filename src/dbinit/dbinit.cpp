@@ -3,6 +3,7 @@
 
 #include "dbinit/changelog.h"
 #include "dbinit/sample.h"
+#include "dbinit/stamps.h"
 
 #include "assets/assets.h"
 
@@ -140,7 +141,22 @@ int countRows(fb::Attachment& att, fb::Transaction& tr, const QString& sql)
 struct Setup {
     bool params = false;
     bool region = false;
+    bool keys = false;   // key triggers of the reference tables
+    bool stamps = false; // triggers of the replicated tables
 };
+
+// The generated triggers, as soon as their tables exist: the reference
+// tables' keys before any script fills them, the replicated tables' stamps
+// once REPL_TABLES names them.
+void makeTriggers(fb::Attachment& att, Setup& done)
+{
+    if (!done.keys && relationExists(att, QStringLiteral("REPL_TABLES"))) {
+        installKeyTriggers(att);
+        done.keys = true;
+    }
+    if (done.keys && !done.stamps)
+        done.stamps = installStampTriggers(att) > 0;
+}
 
 void configure(fb::Attachment& att, const Options& o, Setup& done)
 {
@@ -348,8 +364,11 @@ void applyScripts(fb::Attachment& att, const QString& scriptsDir)
     const QStringList files = scriptFiles(scriptsDir);
     if (files.isEmpty())
         fail(QStringLiteral("В каталоге %1 нет скриптов БД (NN_*.sql)").arg(scriptsDir));
-    for (const QString& f : files)
+    Setup done;
+    for (const QString& f : files) {
         applyScriptFile(att, f);
+        makeTriggers(att, done);
+    }
 }
 
 void createDatabase(const Options& options, const std::function<void(const QString&)>& progress)
@@ -385,10 +404,13 @@ void createDatabase(const Options& options, const std::function<void(const QStri
         for (const QString& f : files) {
             say(QStringLiteral("Скрипт %1").arg(QFileInfo(f).fileName()));
             applyScriptFile(att, f);
+            makeTriggers(att, done);
             configure(att, o, done);
         }
         if (!done.params || !done.region)
             fail(QStringLiteral("Скрипты не создали таблицы PARAMS и CAD_OBL"));
+        if (!done.stamps)
+            fail(QStringLiteral("Скрипты не заполнили таблицу REPL_TABLES"));
         say(QStringLiteral("Журнал изменений"));
         // a load's rows without the columns' values: with them a load is a
         // quarter slower (bench_load_log)

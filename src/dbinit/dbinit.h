@@ -52,7 +52,8 @@ QString defaultScriptsDir();
 // TERM lines and COMMIT lines are consumed (the caller commits after DDL).
 QStringList splitScript(const QString& text);
 
-// Applies every "NN_*.sql" of the folder in name order on an open attachment.
+// Applies every "NN_*.sql" of the folder in name order on an open attachment,
+// with the generated key and stamp triggers (dbinit/stamps.h).
 void applyScripts(fb::Attachment& att, const QString& scriptsDir);
 
 } // namespace dbinit

@@ -7,14 +7,11 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace land {
 
 namespace {
-
-QString S(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 const char* const kPlotColumns =
     "select CAD_ZU.ID, CAD_ZU.FULL_CADNUM, CAD_ZU.ADR_OBJECT_ID, ZU_CN.TEXTNAME, "
@@ -125,7 +122,7 @@ void PlotCardQuery::forBatches(fb::Statement& st, const QList<int>& keys,
 
 int PlotCardQuery::findPlot(const QString& fullCadnum)
 {
-    auto& st = prepared("find", S("select ID from CAD_ZU where FULL_CADNUM = ?"));
+    auto& st = prepared("find", u"select ID from CAD_ZU where FULL_CADNUM = ?"_s);
     st.set(0, fullCadnum.trimmed());
     st.open();
     int id = 0;
@@ -138,7 +135,7 @@ int PlotCardQuery::findPlot(const QString& fullCadnum)
 
 int PlotCardQuery::plotOfPart(int partId)
 {
-    auto& st = prepared("part", S("select CAD_ZU_ID from ZU_PART where ID = ?"));
+    auto& st = prepared("part", u"select CAD_ZU_ID from ZU_PART where ID = ?"_s);
     st.set(0, partId);
     st.open();
     int id = 0;
@@ -174,9 +171,9 @@ QStringList PlotCardQuery::panel(const PlotRow& row)
 
 QList<CardPart> PlotCardQuery::parts(int plotId)
 {
-    auto& st = prepared("parts", S("select ZU_PART.ID, ZU_PART.COMMENT, ZU_PART_TYPE.TEXTNAME, ZU_PART.SQUARE "
+    auto& st = prepared("parts", u"select ZU_PART.ID, ZU_PART.COMMENT, ZU_PART_TYPE.TEXTNAME, ZU_PART.SQUARE "
                                    "from ZU_PART left join ZU_PART_TYPE on ZU_PART_TYPE.ID = ZU_PART.ZU_PART_TYPE_ID "
-                                   "where ZU_PART.CAD_ZU_ID = ? order by ZU_PART.ID"));
+                                   "where ZU_PART.CAD_ZU_ID = ? order by ZU_PART.ID"_s);
     st.set(0, plotId);
     st.open();
     QList<CardPart> out;
@@ -187,9 +184,9 @@ QList<CardPart> PlotCardQuery::parts(int plotId)
 
 QList<CardLandType> PlotCardQuery::landTypes(int plotId)
 {
-    auto& st = prepared("ug", S("select ZU_UG.UG_PODVID_KLKOD, UG_PODVID.TEXTNAME, ZU_UG.SQUARE from ZU_UG "
+    auto& st = prepared("ug", u"select ZU_UG.UG_PODVID_KLKOD, UG_PODVID.TEXTNAME, ZU_UG.SQUARE from ZU_UG "
                                 "left join UG_PODVID on UG_PODVID.KLKOD = ZU_UG.UG_PODVID_KLKOD "
-                                "where ZU_UG.CAD_ZU_ID = ? order by ZU_UG.UG_PODVID_KLKOD, ZU_UG.ID"));
+                                "where ZU_UG.CAD_ZU_ID = ? order by ZU_UG.UG_PODVID_KLKOD, ZU_UG.ID"_s);
     st.set(0, plotId);
     st.open();
     QList<CardLandType> out;
@@ -202,7 +199,7 @@ QList<CardHolding> PlotCardQuery::holdings(int plotId)
 {
     auto& st = prepared(
         "holdings",
-        S("select PO.ID, ZU_PART.COMMENT, ZU_PART_TYPE.TEXTNAME, SUB_NAME.FULL_NAME, PR_PODVID.TEXTNAME, "
+        u"select PO.ID, ZU_PART.COMMENT, ZU_PART_TYPE.TEXTNAME, SUB_NAME.FULL_NAME, PR_PODVID.TEXTNAME, "
           "DOC_UST_TYPE.SHORTNAME, DOC_UST.NOMER, DOC_UST.DATAV, T.DOC, UD.DOC, PO.DOC_ANN_ID, ANN.DOC, ANN_D.DATAV "
           "from ZU_PART join PO on PO.ZU_PART_ID = ZU_PART.ID "
           "left join ZU_PART_TYPE on ZU_PART_TYPE.ID = ZU_PART.ZU_PART_TYPE_ID "
@@ -214,7 +211,7 @@ QList<CardHolding> PlotCardQuery::holdings(int plotId)
           "left join V_DOC_UD UD on UD.ID = PO.DOC_UD_ID "
           "left join V_DOC_UST ANN on ANN.ID = PO.DOC_ANN_ID "
           "left join DOC_UST ANN_D on ANN_D.ID = PO.DOC_ANN_ID "
-          "where ZU_PART.CAD_ZU_ID = ? order by DOC_UST.DATAV, PO.ID"));
+          "where ZU_PART.CAD_ZU_ID = ? order by DOC_UST.DATAV, PO.ID"_s);
     st.set(0, plotId);
     st.open();
     QList<CardHolding> out;
@@ -231,7 +228,7 @@ QList<CardHolding> PlotCardQuery::holdings(int plotId)
         h.title = st.toString(8);
         h.certifying = st.toString(9);
         if (!st.isNull(10)) {
-            h.annulling = st.isNull(11) ? S("документ %1").arg(st.toInt(10)) : st.toString(11);
+            h.annulling = st.isNull(11) ? u"документ %1"_s.arg(st.toInt(10)) : st.toString(11);
             h.annulDate = st.isNull(12) ? QDate() : st.toDate(12);
         }
         out.push_back(h);
@@ -247,10 +244,10 @@ QList<LineageNode> PlotCardQuery::previous(int plotId)
         return nodes;
     nodes.push_back({root.fullCadnum, plotId, -1, false});
     QSet<QString> seen{root.fullCadnum};
-    auto& numbers = prepared("prevNumbers", S("select CAD_ZU_ID, trim(PRED_CN) from CAD_ZU_PREDCN "
-                                              "where CAD_ZU_ID in %1 order by CAD_ZU_ID, PRED_CN").arg(inList()));
+    auto& numbers = prepared("prevNumbers", u"select CAD_ZU_ID, trim(PRED_CN) from CAD_ZU_PREDCN "
+                                              "where CAD_ZU_ID in %1 order by CAD_ZU_ID, PRED_CN"_s.arg(inList()));
     auto& plots = prepared("plotsByNumber",
-                           S("select trim(FULL_CADNUM), ID from CAD_ZU where FULL_CADNUM in %1").arg(inList()));
+                           u"select trim(FULL_CADNUM), ID from CAD_ZU where FULL_CADNUM in %1"_s.arg(inList()));
     // node index of each plot in the level being read
     QHash<int, int> level{{plotId, 0}};
     while (!level.isEmpty()) {
@@ -288,9 +285,9 @@ QList<LineageNode> PlotCardQuery::derived(int plotId)
         return nodes;
     nodes.push_back({root.fullCadnum, plotId, -1, false});
     QSet<QString> seen{root.fullCadnum};
-    auto& namers = prepared("derived", S("select trim(p.PRED_CN), z.ID, trim(z.FULL_CADNUM) from CAD_ZU_PREDCN p "
+    auto& namers = prepared("derived", u"select trim(p.PRED_CN), z.ID, trim(z.FULL_CADNUM) from CAD_ZU_PREDCN p "
                                          "join CAD_ZU z on z.ID = p.CAD_ZU_ID where p.PRED_CN in %1 "
-                                         "order by z.FULL_CADNUM")
+                                         "order by z.FULL_CADNUM"_s
                                            .arg(inList()));
     QHash<QString, int> level{{root.fullCadnum, 0}}; // numbers of the level -> node
     while (!level.isEmpty()) {
@@ -313,8 +310,8 @@ QList<LineageNode> PlotCardQuery::derived(int plotId)
 
 QList<CardChange> PlotCardQuery::changes(int plotId)
 {
-    auto& st = prepared("changes", S("select ID, TABLE_NAME, ROW_ID, OPERATION, CHANGED, USER_NAME, ROLE_NAME, DB_ID, "
-                                     "CHANGES from CHANGE_LOG where CAD_ZU_ID = ? order by ID desc"));
+    auto& st = prepared("changes", u"select ID, TABLE_NAME, ROW_ID, OPERATION, CHANGED, USER_NAME, ROLE_NAME, DB_ID, "
+                                     "CHANGES from CHANGE_LOG where CAD_ZU_ID = ? order by ID desc"_s);
     st.set(0, plotId);
     st.open();
     QList<CardChange> out;
@@ -337,7 +334,7 @@ QList<CardChange> PlotCardQuery::changes(int plotId)
 
 QString PlotCardQuery::currentUser()
 {
-    auto& st = prepared("user", S("select current_user from RDB$DATABASE"));
+    auto& st = prepared("user", u"select current_user from RDB$DATABASE"_s);
     st.open();
     QString user;
     if (st.fetch()) {
@@ -390,9 +387,9 @@ QString PlotCardQuery::tableCaption(const QString& table)
 QString PlotCardQuery::operationCaption(QChar operation)
 {
     switch (operation.unicode()) {
-    case u'I': return S("добавление");
-    case u'U': return S("изменение");
-    case u'D': return S("удаление");
+    case u'I': return u"добавление"_s;
+    case u'U': return u"изменение"_s;
+    case u'D': return u"удаление"_s;
     default: return QString(operation);
     }
 }

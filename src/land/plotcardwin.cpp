@@ -15,12 +15,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
+using namespace Qt::StringLiterals;
 
-QString S(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+namespace {
 
 TfPlotCard::ExtractHandler& extractHandler()
 {
@@ -71,15 +68,15 @@ TfPlotCard::TfPlotCard(fb::Attachment& att, QWidget* parent)
     : QDialog(parent), tr_(std::make_unique<fb::Transaction>(att, fb::TransactionOptions::snapshot()))
 {
     query_ = std::make_unique<land::PlotCardQuery>(att, *tr_);
-    setObjectName(S("fPlotCard"));
-    setWindowTitle(S("Карточка участка"));
+    setObjectName(u"fPlotCard"_s);
+    setWindowTitle(u"Карточка участка"_s);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     resize(900, 640);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    header_ = addHeaderBand(outer, 33, S("aqua"));
+    header_ = addHeaderBand(outer, 33, u"aqua"_s);
 
     auto* body = new QWidget;
     auto* bl = new QVBoxLayout(body);
@@ -87,7 +84,7 @@ TfPlotCard::TfPlotCard(fb::Attachment& att, QWidget* parent)
 
     const QStringList keys = land::plotInfoKeys();
     cardValues = new QTableWidget(int(keys.size()), 2);
-    cardValues->setObjectName(S("cardValues"));
+    cardValues->setObjectName(u"cardValues"_s);
     cardValues->horizontalHeader()->hide();
     cardValues->verticalHeader()->hide();
     cardValues->verticalHeader()->setDefaultSectionSize(18);
@@ -111,50 +108,50 @@ TfPlotCard::TfPlotCard(fb::Attachment& att, QWidget* parent)
     bl->addWidget(cardValues);
 
     pcPages = new QTabWidget;
-    pcPages->setObjectName(S("pcPages"));
-    gridHoldings = makeTable(S("gridHoldings"),
-                             {S("Состояние"), S("Правообладатель"), S("Право"), S("Часть"), S("Вид документа"),
-                              S("Номер"), S("Дата"), S("Правоудостоверяющий документ"),
-                              S("Документ аннулирования"), S("Дата аннулирования")});
+    pcPages->setObjectName(u"pcPages"_s);
+    gridHoldings = makeTable(u"gridHoldings"_s,
+                             {u"Состояние"_s, u"Правообладатель"_s, u"Право"_s, u"Часть"_s, u"Вид документа"_s,
+                              u"Номер"_s, u"Дата"_s, u"Правоудостоверяющий документ"_s,
+                              u"Документ аннулирования"_s, u"Дата аннулирования"_s});
     gridHoldings->setColumnWidth(0, 90);
     gridHoldings->setColumnWidth(1, 200);
     gridHoldings->setColumnWidth(2, 200);
-    pcPages->addTab(gridHoldings, S("Правообладатели во времени"));
-    treeLineage = makeTree(S("treeLineage"), {S("Кадастровый номер"), S("")});
+    pcPages->addTab(gridHoldings, u"Правообладатели во времени"_s);
+    treeLineage = makeTree(u"treeLineage"_s, {u"Кадастровый номер"_s, u""_s});
     treeLineage->setColumnWidth(0, 320);
-    pcPages->addTab(treeLineage, S("Происхождение"));
-    treeChanges = makeTree(S("treeChanges"), {S("Когда / поле"), S("Что"), S("Было"), S("Стало"), S("Пользователь"),
-                                              S("Роль"), S("БД")});
+    pcPages->addTab(treeLineage, u"Происхождение"_s);
+    treeChanges = makeTree(u"treeChanges"_s, {u"Когда / поле"_s, u"Что"_s, u"Было"_s, u"Стало"_s, u"Пользователь"_s,
+                                              u"Роль"_s, u"БД"_s});
     treeChanges->setColumnWidth(0, 250);
     treeChanges->setColumnWidth(1, 250);
     treeChanges->setColumnWidth(2, 130);
     treeChanges->setColumnWidth(3, 130);
-    pcPages->addTab(treeChanges, S("Изменения"));
+    pcPages->addTab(treeChanges, u"Изменения"_s);
     bl->addWidget(pcPages, 1);
     outer->addWidget(body, 1);
 
     QHBoxLayout* band = addBottomBand(outer);
-    daExtract = new QAction(S("Выписка по участку"), this);
-    daExtract->setObjectName(S("daExtract"));
+    daExtract = new QAction(u"Выписка по участку"_s, this);
+    daExtract->setObjectName(u"daExtract"_s);
     daExtract->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    daExtract->setToolTip(S("Выписка по участку в таблицу (Ctrl+P)"));
+    daExtract->setToolTip(u"Выписка по участку в таблицу (Ctrl+P)"_s);
     daExtract->setEnabled(bool(extractHandler()));
     addAction(daExtract);
     addBandButton(band, daExtract, 150);
-    daClose = new QAction(S("Закрыть"), this);
-    daClose->setObjectName(S("daClose"));
+    daClose = new QAction(u"Закрыть"_s, this);
+    daClose->setObjectName(u"daClose"_s);
     daClose->setShortcut(QKeySequence(Qt::Key_Escape));
     addAction(daClose);
     addBandButton(band, daClose, 90);
-    daHelp = new QAction(S("Справка"), this);
-    daHelp->setObjectName(S("daHelp"));
+    daHelp = new QAction(u"Справка"_s, this);
+    daHelp->setObjectName(u"daHelp"_s);
     daHelp->setShortcut(QKeySequence(Qt::Key_F1));
     addAction(daHelp);
 
     // Ctrl+1 .. Ctrl+3 turn to a page and put the keyboard into it.
     for (int i = 0; i < pcPages->count(); ++i) {
         auto* a = new QAction(this);
-        a->setObjectName(S("daPage%1").arg(i + 1));
+        a->setObjectName(u"daPage%1"_s.arg(i + 1));
         a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
         connect(a, &QAction::triggered, this, [this, i] {
             pcPages->setCurrentIndex(i);
@@ -166,7 +163,7 @@ TfPlotCard::TfPlotCard(fb::Attachment& att, QWidget* parent)
     connect(daClose, &QAction::triggered, this, &QDialog::reject);
     connect(daHelp, &QAction::triggered, this, [this] {
         if (ChildHost* host = childHost())
-            host->showHelpTopic(this, S("Zu_card.htm"));
+            host->showHelpTopic(this, u"Zu_card.htm"_s);
     });
     connect(daExtract, &QAction::triggered, this, [this] {
         if (plotId_ > 0 && extractHandler())
@@ -213,11 +210,11 @@ void TfPlotCard::openForPart(int partId, QWidget* parent)
 
 QAction* TfPlotCard::makeAction(QWidget* owner)
 {
-    auto* a = new QAction(S("Карточка участка..."), owner);
-    a->setObjectName(S("chaPlotCard"));
+    auto* a = new QAction(u"Карточка участка..."_s, owner);
+    a->setObjectName(u"chaPlotCard"_s);
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    a->setToolTip(S("Карточка участка: правообладатели во времени, происхождение, изменения (Ctrl+K)"));
+    a->setToolTip(u"Карточка участка: правообладатели во времени, происхождение, изменения (Ctrl+K)"_s);
     a->setStatusTip(a->toolTip());
     owner->addAction(a);
     return a;
@@ -227,13 +224,13 @@ bool TfPlotCard::showPlot(int plotId)
 {
     land::PlotRow row;
     if (!query_->plot(plotId, row)) {
-        framework::showWarning(this, S("Участок не найден: он удален."));
+        framework::showWarning(this, u"Участок не найден: он удален."_s);
         return false;
     }
     plotId_ = plotId;
     cadnum_ = row.fullCadnum;
-    header_->setText(S("  Участок %1").arg(cadnum_));
-    setWindowTitle(S("Карточка участка %1").arg(cadnum_));
+    header_->setText(u"  Участок %1"_s.arg(cadnum_));
+    setWindowTitle(u"Карточка участка %1"_s.arg(cadnum_));
     const QStringList values = query_->panel(row);
     for (int r = 0; r < values.size() && r < cardValues->rowCount(); ++r)
         cardValues->item(r, 1)->setText(values[r]);
@@ -251,7 +248,7 @@ void TfPlotCard::fillHoldings(int plotId)
     gridHoldings->setRowCount(int(list.size()));
     for (int r = 0; r < list.size(); ++r) {
         const land::CardHolding& h = list[r];
-        const QStringList cells = {h.annulled() ? S("аннулировано") : S("действует"),
+        const QStringList cells = {h.annulled() ? u"аннулировано"_s : u"действует"_s,
                                    h.holder,
                                    h.right,
                                    h.part,
@@ -292,11 +289,11 @@ void addLineage(QTreeWidgetItem* top, const QList<land::LineageNode>& nodes)
         auto* item = new QTreeWidgetItem(parent);
         item->setText(0, n.cadnum);
         if (n.repeated)
-            item->setText(1, S("уже показан выше"));
+            item->setText(1, u"уже показан выше"_s);
         else if (n.plotId == 0)
-            item->setText(1, S("нет в базе"));
+            item->setText(1, u"нет в базе"_s);
         else
-            item->setText(1, S("Enter: карточка"));
+            item->setText(1, u"Enter: карточка"_s);
         if (n.plotId == 0)
             item->setForeground(0, Qt::gray);
         item->setData(0, TfPlotCard::kPlotIdRole, n.plotId);
@@ -311,18 +308,18 @@ void TfPlotCard::fillLineage(int plotId)
     treeLineage->clear();
     const QList<land::LineageNode> before = query_->previous(plotId);
     const QList<land::LineageNode> after = query_->derived(plotId);
-    auto* prev = new QTreeWidgetItem(treeLineage, {S("Образован из участков (прежние номера)")});
+    auto* prev = new QTreeWidgetItem(treeLineage, {u"Образован из участков (прежние номера)"_s});
     prev->setData(0, kPlotIdRole, 0);
     if (before.size() > 1)
         addLineage(prev, before);
     else
-        new QTreeWidgetItem(prev, {S("прежних номеров нет")});
-    auto* next = new QTreeWidgetItem(treeLineage, {S("Из него образованы участки")});
+        new QTreeWidgetItem(prev, {u"прежних номеров нет"_s});
+    auto* next = new QTreeWidgetItem(treeLineage, {u"Из него образованы участки"_s});
     next->setData(0, kPlotIdRole, 0);
     if (after.size() > 1)
         addLineage(next, after);
     else
-        new QTreeWidgetItem(next, {S("таких участков нет")});
+        new QTreeWidgetItem(next, {u"таких участков нет"_s});
     QFont f = prev->font(0);
     f.setBold(true);
     prev->setFont(0, f);
@@ -347,7 +344,7 @@ void TfPlotCard::fillChanges(int plotId)
     for (const land::CardChange& c : list) {
         auto* item = new QTreeWidgetItem(treeChanges);
         item->setText(0, c.when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
-        item->setText(1, S("%1 %2: %3")
+        item->setText(1, u"%1 %2: %3"_s
                              .arg(land::PlotCardQuery::tableCaption(c.table),
                                   QString::number(c.rowId), land::PlotCardQuery::operationCaption(c.operation)));
         item->setText(4, c.user);

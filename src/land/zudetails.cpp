@@ -154,11 +154,6 @@ const RegisterDef kZuObrem{
 
 namespace {
 
-QString S(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 } // namespace
 
 TfPlotDetail::TfPlotDetail(const RegisterDef& def, QWidget* parent) : TfChildGrid(def, parent)
@@ -170,27 +165,27 @@ TfPlotDetail::TfPlotDetail(const RegisterDef& def, QWidget* parent) : TfChildGri
 
 TfEditUg::TfEditUg(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 {
-    setObjectName(S("fEditUg"));
-    setHeader(S("Угодия"));
-    setHelpTopic(S("ug.htm"));
+    setObjectName(u"fEditUg"_s);
+    setHeader(u"Угодия"_s);
+    setHelpTopic(u"ug.htm"_s);
     setDataSource(ds);
-    types_ = land::referenceList(this, S("UG"), S("select KLKOD, TEXTNAME from UG"));
-    kinds_ = land::referenceList(this, S("UG_VID"),
-                                 S("select KLKOD, TEXTNAME, UG_KLKOD from UG_VID where UG_KLKOD = :MasterID"));
+    types_ = land::referenceList(this, u"UG"_s, u"select KLKOD, TEXTNAME from UG"_s);
+    kinds_ = land::referenceList(this, u"UG_VID"_s,
+                                 u"select KLKOD, TEXTNAME, UG_KLKOD from UG_VID where UG_KLKOD = :MasterID"_s);
     subkinds_ = land::referenceList(
-        this, S("UG_PODVID"), S("select KLKOD, TEXTNAME, UG_VID_KLKOD from UG_PODVID where UG_VID_KLKOD = :MasterId"));
+        this, u"UG_PODVID"_s, u"select KLKOD, TEXTNAME, UG_VID_KLKOD from UG_PODVID where UG_VID_KLKOD = :MasterId"_s);
     auto combo = [this](const char* label, const char* name, const char* hint) {
         auto* c = new QComboBox;
         c->setMaxVisibleItems(12);
-        addRow(S(label), c, S(name), S(hint));
+        addRow(QString::fromUtf8(label), c, QString::fromUtf8(name), QString::fromUtf8(hint));
         FocusNextOnEnter(c);
         return c;
     };
     edUG = combo("Тип угодия", "edUG", "1. Выберите тип угодия");
     edUG_VID = combo("Вид угодия", "edUG_VID", "2. Выберите вид угодия");
     edUG_PODVID = combo("Подвид угодия", "edUG_PODVID", "3. Выберите подвид угодия");
-    dxDBEdit1 = addEditor(S("Площадь, кв.м."), new DbIntEdit, S("SQUARE"), S("dxDBEdit1"),
-                          S("Площадь угодия этого подвида"));
+    dxDBEdit1 = addEditor(u"Площадь, кв.м."_s, new DbIntEdit, u"SQUARE"_s, u"dxDBEdit1"_s,
+                          u"Площадь угодия этого подвида"_s);
     AcceptOnEnter(dxDBEdit1);
 
     connect(edUG, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -217,7 +212,7 @@ void TfEditUg::fill(QComboBox* box, data::Dataset* list, const QString& code)
 {
     box->clear();
     if (list->isActive()) {
-        const int k = list->requireField(S("KLKOD")), t = list->requireField(S("TEXTNAME"));
+        const int k = list->requireField(u"KLKOD"_s), t = list->requireField(u"TEXTNAME"_s);
         for (int r = 0; r < list->rowCount(); ++r)
             box->addItem(list->displayText(r, t), list->displayText(r, k).trimmed());
     }
@@ -227,7 +222,7 @@ void TfEditUg::fill(QComboBox* box, data::Dataset* list, const QString& code)
 void TfEditUg::typeChanged()
 {
     kinds_->close();
-    kinds_->setParam(S("MasterID"), ug_id);
+    kinds_->setParam(u"MasterID"_s, ug_id);
     kinds_->open();
     ug_vid_id.clear();
     ug_podvid_id.clear();
@@ -241,7 +236,7 @@ void TfEditUg::typeChanged()
 void TfEditUg::kindChanged()
 {
     subkinds_->close();
-    subkinds_->setParam(S("MasterId"), ug_vid_id);
+    subkinds_->setParam(u"MasterId"_s, ug_vid_id);
     subkinds_->open();
     ug_podvid_id.clear();
     filling_ = true;
@@ -251,7 +246,7 @@ void TfEditUg::kindChanged()
 
 void TfEditUg::afterShow()
 {
-    const QString code = dsEditDlg->fieldText(S("UG_PODVID_KLKOD")).trimmed();
+    const QString code = dsEditDlg->fieldText(u"UG_PODVID_KLKOD"_s).trimmed();
     if (!types_->isActive())
         types_->open();
     filling_ = true;
@@ -291,12 +286,12 @@ bool TfEditUg::checkValues(QString* error, QWidget** where)
 
 TfUg::TfUg(QWidget* parent) : TfPlotDetail(kUg, parent)
 {
-    clientArea()->layout()->addWidget(land::footerSum(model, 0, S("lbFooter"), dxDBGrid1));
+    clientArea()->layout()->addWidget(land::footerSum(model, 0, u"lbFooter"_s, dxDBGrid1));
     auto* dialog = new TfEditUg(DATASET, this);
     EditDialog = dialog;
     BindEditDialog();
     DATASET->beforePost = [dialog](data::Dataset& ds) {
-        ds.setFieldValue(S("UG_PODVID_KLKOD"),
+        ds.setFieldValue(u"UG_PODVID_KLKOD"_s,
                          dialog->ug_podvid_id.isEmpty() ? QVariant() : QVariant(dialog->ug_podvid_id));
     };
 }
@@ -305,16 +300,16 @@ TfUg::TfUg(QWidget* parent) : TfPlotDetail(kUg, parent)
 
 TfEditZuParts::TfEditZuParts(data::Dataset* ds, data::Dataset* partTypes, QWidget* parent) : TfDialog(parent)
 {
-    setObjectName(S("fEditZuParts"));
-    setHeader(S("Часть земельного участка"));
-    setHelpTopic(S("zu_parts.htm"));
+    setObjectName(u"fEditZuParts"_s);
+    setHeader(u"Часть земельного участка"_s);
+    setHelpTopic(u"zu_parts.htm"_s);
     setDataSource(ds);
-    dxDBEdit2 = addEditor(S("№ части / описание"), new DbEdit, S("COMMENT"), S("dxDBEdit2"),
-                          S("Номер или наименование части ЗУ"));
+    dxDBEdit2 = addEditor(u"№ части / описание"_s, new DbEdit, u"COMMENT"_s, u"dxDBEdit2"_s,
+                          u"Номер или наименование части ЗУ"_s);
     dxDBEdit2->setMaxLength(50);
-    dxDBLookupEdit1 = addEditor(S("Тип части"), new DbLookupCombo(partTypes, S("ID"), S("TEXTNAME")),
-                                S("ZU_PART_TYPE_ID"), S("dxDBLookupEdit1"), S("Тип части ЗУ"));
-    dxDBEdit1 = addEditor(S("Площадь, кв.м."), new DbIntEdit, S("SQUARE"), S("dxDBEdit1"), S("Площадь части ЗУ"));
+    dxDBLookupEdit1 = addEditor(u"Тип части"_s, new DbLookupCombo(partTypes, u"ID"_s, u"TEXTNAME"_s),
+                                u"ZU_PART_TYPE_ID"_s, u"dxDBLookupEdit1"_s, u"Тип части ЗУ"_s);
+    dxDBEdit1 = addEditor(u"Площадь, кв.м."_s, new DbIntEdit, u"SQUARE"_s, u"dxDBEdit1"_s, u"Площадь части ЗУ"_s);
     FocusNextOnEnter(dxDBEdit2);
     FocusNextOnEnter(dxDBLookupEdit1);
     AcceptOnEnter(dxDBEdit1);
@@ -349,10 +344,10 @@ bool TfEditZuParts::checkValues(QString* error, QWidget** where)
 
 TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(kZuParts, parent)
 {
-    partTypes = land::referenceList(this, S("ZU_PART_TYPE"), S("select ID, TEXTNAME from ZU_PART_TYPE"));
-    DATASET->addField(data::FieldDef::lookup(S("PART_TYPE"), S("Тип части"), partTypes, S("ZU_PART_TYPE_ID"), S("ID"),
-                                             S("TEXTNAME")));
-    clientArea()->layout()->addWidget(land::footerSum(model, 2, S("lbFooter"), dxDBGrid1));
+    partTypes = land::referenceList(this, u"ZU_PART_TYPE"_s, u"select ID, TEXTNAME from ZU_PART_TYPE"_s);
+    DATASET->addField(data::FieldDef::lookup(u"PART_TYPE"_s, u"Тип части"_s, partTypes, u"ZU_PART_TYPE_ID"_s, u"ID"_s,
+                                             u"TEXTNAME"_s));
+    clientArea()->layout()->addWidget(land::footerSum(model, 2, u"lbFooter"_s, dxDBGrid1));
     EditDialog = new TfEditZuParts(DATASET, partTypes, this);
     BindEditDialog();
 }
@@ -360,7 +355,7 @@ TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(kZuParts, parent)
 void TfZuParts::OpenDetails()
 {
     if (LocateId > 0)
-        DATASET->locate(S("ID"), LocateId);
+        DATASET->locate(u"ID"_s, LocateId);
 }
 
 void TfZuParts::prepareOpen()

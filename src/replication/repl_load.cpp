@@ -719,9 +719,8 @@ void TReplDM::ApplyDeletion(const LoadRow& lr)
         if (lr.table->deleteSt->affectedRows() > 0)
             deleted_ += cascaded;
     } catch (const fb::Error& e) {
-        constexpr intptr_t kForeignKey = 335544466; // isc_foreign_key
-        constexpr intptr_t kException = 335544517;  // isc_except: the database's own refusal
-        if (!e.hasCode(kForeignKey) && !e.hasCode(kException))
+        // a key still pointing at the row, or the database's own refusal
+        if (!e.hasCode(fb::codes::ForeignKey) && !e.hasCode(fb::codes::ExceptionRaised))
             throw;
         att_.executeImmediate(tr, QStringLiteral("ROLLBACK TO SAVEPOINT REPL_DELETION"));
         QString why = e.message().section(QLatin1Char('\n'), 0, 1).simplified();

@@ -1,5 +1,6 @@
 // geolira-repl: uploads and loads transport files without the windows, for
 // scheduled exchanges between offices.
+#include "connection/cliconnect.h"
 #include "fb/fb.h"
 #include "replication/repldm.h"
 
@@ -92,12 +93,8 @@ int main(int argc, char** argv)
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("upload, load, conflicts, senders или reset-sender"));
     p.addPositionalArgument(QStringLiteral("file"), QStringLiteral("транспортный файл (load) или номер базы-отправителя (reset-sender)"));
-    const QCommandLineOption dbOpt(QStringLiteral("database"), QStringLiteral("База данных"), QStringLiteral("path"));
-    // The password comes from ISC_PASSWORD only: a command line is visible to every user of the machine.
-    const QString envUser = qEnvironmentVariable("ISC_USER");
-    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Пользователь (по умолчанию ISC_USER или SYSDBA)"),
-                                     QStringLiteral("user"), envUser.isEmpty() ? QStringLiteral("SYSDBA") : envUser);
-    const QCommandLineOption roleOpt(QStringLiteral("role"), QStringLiteral("Роль"), QStringLiteral("role"));
+    const CliConnection connection;
+    const QCommandLineOption& dbOpt = connection.database;
     const QCommandLineOption folderOpt(QStringLiteral("folder"), QStringLiteral("Каталог для сохранения"), QStringLiteral("dir"));
     const QCommandLineOption fromOpt(QStringLiteral("from"), QStringLiteral("Начало периода (дд.мм.гггг); по умолчанию REPL_DATE"),
                                      QStringLiteral("date"));
@@ -106,7 +103,7 @@ int main(int argc, char** argv)
     const QCommandLineOption nameOpt(QStringLiteral("name"), QStringLiteral("Имя файла без расширения; по умолчанию UPL_ггггммдд"),
                                      QStringLiteral("name"));
     const QCommandLineOption replaceOpt(QStringLiteral("replace"), QStringLiteral("Заменить существующий транспортный файл"));
-    p.addOptions({dbOpt, userOpt, roleOpt, folderOpt, fromOpt, toOpt, nameOpt, replaceOpt});
+    p.addOptions({dbOpt, connection.user, connection.role, folderOpt, fromOpt, toOpt, nameOpt, replaceOpt});
     p.process(app);
 
     const QStringList args = p.positionalArguments();
@@ -127,12 +124,7 @@ int main(int argc, char** argv)
     ConsoleLog log;
     try {
         fb::Attachment att;
-        fb::ConnectParams cp;
-        cp.database = p.value(dbOpt);
-        cp.user = p.value(userOpt);
-        cp.password = qEnvironmentVariable("ISC_PASSWORD");
-        cp.role = p.value(roleOpt);
-        att.connect(cp);
+        att.connect(connection.params(p));
         const repl::DbRole role = repl::readDbRole(att);
         TReplDM dm(att, role.number, role.main, &log);
         if (command == QLatin1String("upload")) {

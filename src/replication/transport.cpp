@@ -1,5 +1,7 @@
 #include "replication/transport.h"
 
+#include "zip/zip.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -7,9 +9,6 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 namespace repl {
 
@@ -509,115 +508,49 @@ ManifestEntry describeFile(const QString& path, const QString& name, qint64 rows
 
 // --- archive
 
-namespace {
-
-struct ArchiveWrite {
-    archive* a = archive_write_new();
-    ~ArchiveWrite() { archive_write_free(a); }
-};
-struct ArchiveRead {
-    archive* a = archive_read_new();
-    ~ArchiveRead() { archive_read_free(a); }
-};
-struct Entry {
-    archive_entry* e = archive_entry_new();
-    ~Entry() { archive_entry_free(e); }
-};
-
-QString archiveError(archive* a)
-{
-    const char* s = archive_error_string(a);
-    return s ? QString::fromLocal8Bit(s) : QStringLiteral("ошибка архива");
-}
-
-bool plainName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char(':'))
-        && !name.contains(QChar(0));
-}
-
-} // namespace
-
 void writeZip(const QString& archivePath, const QStringList& files)
 {
-    auto fail = [&](const QString& what) {
+    try {
+        zip::Writer w(archivePath);
+        for (const QString& path : files)
+            w.addFile(QFileInfo(path).fileName(), path);
+        w.close();
+    } catch (const zip::Error& e) {
         QFile::remove(archivePath);
-        throw ReplError(QStringLiteral("Ошибка упаковки транспортного файла: %1").arg(what));
-    };
-    {
-        ArchiveWrite w;
-        if (archive_write_set_format_zip(w.a) != ARCHIVE_OK
-            || archive_write_open_filename(w.a, QFile::encodeName(archivePath).constData()) != ARCHIVE_OK)
-            fail(archiveError(w.a));
-        for (const QString& path : files) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
-                fail(QStringLiteral("%1: %2").arg(path, f.errorString()));
-            Entry e;
-            const QByteArray name = QFileInfo(path).fileName().toUtf8();
-            archive_entry_set_pathname_utf8(e.e, name.constData());
-            archive_entry_set_filetype(e.e, AE_IFREG);
-            archive_entry_set_perm(e.e, 0644);
-            archive_entry_set_size(e.e, f.size());
-            archive_entry_set_mtime(e.e, QFileInfo(path).lastModified().toSecsSinceEpoch(), 0);
-            if (archive_write_header(w.a, e.e) != ARCHIVE_OK)
-                fail(archiveError(w.a));
-            QByteArray buf;
-            while (!(buf = f.read(1 << 16)).isEmpty()) {
-                if (archive_write_data(w.a, buf.constData(), size_t(buf.size())) != buf.size())
-                    fail(archiveError(w.a));
-            }
-            if (f.error() != QFile::NoError)
-                fail(QStringLiteral("%1: %2").arg(path, f.errorString()));
-        }
-        if (archive_write_close(w.a) != ARCHIVE_OK)
-            fail(archiveError(w.a));
+        throw ReplError(QStringLiteral("Ошибка упаковки транспортного файла: %1").arg(e.message()));
     }
 }
 
 QStringList unpackZip(const QString& archivePath, const QString& folder)
 {
-    ArchiveRead r;
-    archive_read_support_format_zip(r.a);
-    if (archive_read_open_filename(r.a, QFile::encodeName(archivePath).constData(), 1 << 16) != ARCHIVE_OK)
-        throw ReplError(QStringLiteral("Ошибка распаковки транспортного файла: %1").arg(archiveError(r.a)));
-    QStringList names;
-    QSet<QString> seen;
-    for (;;) {
-        archive_entry* e = nullptr;
-        const int rc = archive_read_next_header(r.a, &e);
-        if (rc == ARCHIVE_EOF)
-            break;
-        if (rc != ARCHIVE_OK)
-            throw ReplError(QStringLiteral("Ошибка распаковки транспортного файла: %1").arg(archiveError(r.a)));
-        const char* utf8 = archive_entry_pathname_utf8(e);
-        const QString name = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(e));
-        if (!plainName(name) || archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e)
-            || archive_entry_symlink(e))
-            throw ReplError(QStringLiteral("Транспортный файл содержит недопустимый элемент \"%1\": "
-                                           "допускаются только файлы без каталогов")
-                                .arg(name));
-        if (seen.contains(name.toUpper()))
-            throw ReplError(QStringLiteral("Транспортный файл содержит файл %1 дважды").arg(name));
-        seen.insert(name.toUpper());
-        QFile out(QDir(folder).filePath(name));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(out.fileName(), out.errorString()));
-        char buf[1 << 16];
-        for (;;) {
-            const la_ssize_t n = archive_read_data(r.a, buf, sizeof buf);
-            if (n < 0)
-                throw ReplError(
-                    QStringLiteral("Ошибка распаковки транспортного файла: %1").arg(archiveError(r.a)));
-            if (n == 0)
-                break;
-            if (out.write(buf, n) != n)
+    try {
+        zip::Reader r(archivePath);
+        QStringList names;
+        QSet<QString> seen;
+        zip::Member m;
+        while (r.next(&m)) {
+            const QString& name = m.name;
+            if (!zip::plainName(name) || !m.plainFile)
+                throw ReplError(QStringLiteral("Транспортный файл содержит недопустимый элемент \"%1\": "
+                                               "допускаются только файлы без каталогов")
+                                    .arg(name));
+            if (seen.contains(name.toUpper()))
+                throw ReplError(QStringLiteral("Транспортный файл содержит файл %1 дважды").arg(name));
+            seen.insert(name.toUpper());
+            QFile out(QDir(folder).filePath(name));
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(out.fileName(), out.errorString()));
+            char buf[1 << 16];
+            for (qint64 n; (n = r.read(buf, sizeof buf)) > 0;)
+                if (out.write(buf, n) != n)
+                    throw ReplError(
+                        QStringLiteral("Невозможно записать файл %1: %2").arg(out.fileName(), out.errorString()));
+            names << name;
         }
-        names << name;
+        return names;
+    } catch (const zip::Error& e) {
+        throw ReplError(QStringLiteral("Ошибка распаковки транспортного файла: %1").arg(e.message()));
     }
-    return names;
 }
 
 void verifyAgainstManifest(const Manifest& manifest, const QString& folder, const QStringList& names)

@@ -1,5 +1,6 @@
 #include "reports/extract.h"
 
+#include "connection/cliconnect.h"
 #include "connection/dm.h"
 #include "land/plotcard.h"
 #include "reports/periodforms.h"
@@ -134,13 +135,10 @@ int extractMain(const QStringList& arguments)
                                 "  geolira-report extract --cadnum 02-021-001-028 --database PATH --out ФАЙЛ.xlsx"_s);
     p.addHelpOption();
     const QCommandLineOption cadOpt(u"cadnum"_s, u"Кадастровый номер участка"_s, u"number"_s);
-    const QCommandLineOption dbOpt(u"database"_s, u"База данных"_s, u"path"_s);
-    const QString envUser = qEnvironmentVariable("ISC_USER");
-    const QCommandLineOption userOpt(u"user"_s, u"Пользователь (по умолчанию ISC_USER или SYSDBA)"_s, u"user"_s,
-                                     envUser.isEmpty() ? u"SYSDBA"_s : envUser);
-    const QCommandLineOption roleOpt(u"role"_s, u"Роль"_s, u"role"_s);
+    const CliConnection connection;
+    const QCommandLineOption& dbOpt = connection.database;
     const QCommandLineOption outOpt(u"out"_s, u"Файл книги (.xlsx)"_s, u"file"_s);
-    p.addOptions({cadOpt, dbOpt, userOpt, roleOpt, outOpt});
+    p.addOptions({cadOpt, dbOpt, connection.user, connection.role, outOpt});
     auto usage = [&](const QString& why) {
         err << why << Qt::endl << p.helpText() << Qt::endl;
         return 2;
@@ -161,12 +159,7 @@ int extractMain(const QStringList& arguments)
         return usage(u"Файл книги должен иметь расширение .xlsx: "_s + p.value(outOpt));
     try {
         fb::Attachment att;
-        fb::ConnectParams cp;
-        cp.database = p.value(dbOpt);
-        cp.user = p.value(userOpt);
-        cp.password = qEnvironmentVariable("ISC_PASSWORD");
-        cp.role = p.value(roleOpt);
-        att.connect(cp);
+        att.connect(connection.params(p));
         fb::Transaction tr(att, fb::TransactionOptions::snapshot());
         int plotId = 0;
         {
@@ -179,10 +172,7 @@ int extractMain(const QStringList& arguments)
         }
         producePlotExtract(att, tr, plotId, templateFolder(), out);
         tr.commit();
-    } catch (const ReportError& e) {
-        err << "Ошибка: " << e.message() << Qt::endl;
-        return 1;
-    } catch (const fb::Error& e) {
+    } catch (const geolira::Error& e) { // the report's, the workbook's and the server's refusals
         err << "Ошибка: " << e.message() << Qt::endl;
         return 1;
     } catch (const std::exception& e) {

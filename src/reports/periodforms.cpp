@@ -7,10 +7,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -20,16 +20,6 @@ namespace reports {
 
 namespace {
 
-const std::array<PeriodForm, 8> kForms{{
-    {1, 26, "Forma26", 12, 1},
-    {2, 27, "Forma27", 12, 1},
-    {3, 28, "Forma28", 12, 1},
-    {4, 68, "Forma68", 13, 1},
-    {5, 69, "Forma69", 10, 1},
-    {6, 70, "Forma70", 10, 0},
-    {7, 71, "Forma71", 12, 1},
-    {8, 72, "Forma72", 12, 1},
-}};
 
 // A decimal stored as a scaled integer, as exact text ("-12.0500").
 QString decimalText(qint64 scaled, int scale)
@@ -53,9 +43,21 @@ struct Value {
 
 } // namespace
 
+const std::vector<PeriodForm>& periodForms()
+{
+    static const std::vector<PeriodForm> forms = [] {
+        std::vector<PeriodForm> out;
+        int kind = 0;
+        for (const FormRow& r : formTable())
+            out.push_back({++kind, r.number, r.columnCount(), r.nameColumn, &r});
+        return out;
+    }();
+    return forms;
+}
+
 const PeriodForm* periodFormByKind(int kind)
 {
-    for (const PeriodForm& f : kForms)
+    for (const PeriodForm& f : periodForms())
         if (f.kind == kind)
             return &f;
     return nullptr;
@@ -63,18 +65,57 @@ const PeriodForm* periodFormByKind(int kind)
 
 const PeriodForm* periodFormByNumber(int number)
 {
-    for (const PeriodForm& f : kForms)
+    for (const PeriodForm& f : periodForms())
         if (f.number == number)
             return &f;
     return nullptr;
 }
 
+QString periodFormNumbers()
+{
+    QStringList numbers;
+    for (const PeriodForm& f : periodForms())
+        numbers << QString::number(f.number);
+    return numbers.join(u", "_s);
+}
+
+Period Period::standard(const QDate& today) { return {QDate(today.year(), 1, 1), today}; }
+
+QString Period::dateText(const QDate& date) { return date.toString(u"dd.MM.yyyy"_s); }
+
+QDate Period::parseDate(const QString& text) { return QDate::fromString(text, u"dd.MM.yyyy"_s); }
+
+Period::Fault Period::fault() const
+{
+    if (!from.isValid())
+        return Fault::NoStart;
+    if (!to.isValid())
+        return Fault::NoEnd;
+    return from > to ? Fault::Reversed : Fault::None;
+}
+
+QString Period::faultText(Fault fault)
+{
+    switch (fault) {
+    case Fault::NoStart:
+        return u"Укажите дату начала периода."_s;
+    case Fault::NoEnd:
+        return u"Укажите дату конца периода."_s;
+    case Fault::Reversed:
+        return u"Начало периода позже его конца."_s;
+    case Fault::None:
+        break;
+    }
+    return QString();
+}
+
+QString Period::fileText() const { return u"с "_s + dateText(from) + u" по "_s + dateText(to); }
+
+QString Period::text() const { return fileText() + u"г."_s; }
+
 QString templateFolder() { return assets::folder(u"tpl"_s); }
 
-QString periodText(const QDate& from, const QDate& to)
-{
-    return u"с "_s + from.toString(u"dd.MM.yyyy"_s) + u" по "_s + to.toString(u"dd.MM.yyyy"_s) + u"г."_s;
-}
+QString periodText(const QDate& from, const QDate& to) { return Period{from, to}.text(); }
 
 bool districtsTextUsable(const QString& raion)
 {
@@ -213,7 +254,7 @@ int producePeriodForm(fb::Attachment& att, fb::Transaction& tr, const PeriodForm
     try {
         // The period text and the rows go onto the first sheet.
         const int sheet = 0;
-        book.setText(sheet, period->row, period->col, periodText(from, to));
+        book.setText(sheet, period->row, period->col, Period{from, to}.text());
         const int r0 = field->row, c0 = field->col;
         int n = 0;
         for (const auto& row : rows) {

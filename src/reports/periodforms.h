@@ -3,35 +3,34 @@
 #pragma once
 
 #include "fb/fb.h"
+#include "reports/forms.h"
 
 #include <QDate>
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace reports {
 
 // A report that could not be produced; the message is for the user.
-class ReportError : public std::runtime_error {
+class ReportError : public geolira::Error {
 public:
-    explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using geolira::Error::Error;
 };
 
+// A period form as the program runs it: a row of formTable() with the names
+// derived from its number.
 struct PeriodForm {
-    int kind;            // 1..8, as the main window passes it
-    int number;          // 26, 27, 28, 68, 69, 70, 71, 72
-    const char* statementName; // Forma26 …
-    int columnCount;     // table columns of the template, running number included
-    int nameColumn;      // result column (0-based) holding "Итого" in the total row
+    int kind;        // 1.., the form's place in formTable() (the report menu's order)
+    int number;      // 26, 27, 28, 68, 69, 70, 71, 72
+    int columnCount; // table columns of the template, running number included
+    int nameColumn;  // result column (0-based) holding "Итого" in the total row
+    const FormRow* row;
 
     QString name() const { return QStringLiteral("Форма %1").arg(number); }
+    QString actionName() const { return QStringLiteral("Form%1").arg(number); } // the menu action's objectName
     QString templateFile() const { return QStringLiteral("form%1_.xlsx").arg(number); }
     QString statement() const
     {
@@ -39,16 +38,41 @@ struct PeriodForm {
     }
 };
 
+// Every period form, in formTable() order.
+const std::vector<PeriodForm>& periodForms();
 // Kinds 1..8; nullptr otherwise.
 const PeriodForm* periodFormByKind(int kind);
 // Form numbers 26 … 72; nullptr otherwise.
 const PeriodForm* periodFormByNumber(int number);
+// "26, 27, 28, 68, 69, 70, 71, 72"
+QString periodFormNumbers();
+
+// A report period, both days included. Its dates are written and read as
+// dd.MM.yyyy wherever a user sees or types them.
+struct Period {
+    QDate from, to;
+
+    // From the 1st of January of today's year to today.
+    static Period standard(const QDate& today = QDate::currentDate());
+    static QString dateText(const QDate& date);
+    static QDate parseDate(const QString& text); // invalid when it is not a date
+
+    enum class Fault { None, NoStart, NoEnd, Reversed };
+    Fault fault() const;
+    // The user's words for a fault: "Укажите дату начала периода." …; empty for None.
+    static QString faultText(Fault fault);
+
+    // "с 01.01.2024 по 31.12.2024г."
+    QString text() const;
+    // "с 01.01.2024 по 31.12.2024": the period in a report's file name.
+    QString fileText() const;
+};
 
 // The program's template folder: "tpl" beside the executable or in the
 // installation's share folder (assets::folder).
 QString templateFolder();
 
-// "с 01.01.2024 по 31.12.2024г."
+// Period{from, to}.text()
 QString periodText(const QDate& from, const QDate& to);
 
 // The district numbers text is usable when it is blank (all districts) or

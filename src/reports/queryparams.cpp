@@ -24,12 +24,12 @@ QLineEdit* dateEdit(const QString& name, const QString& hint, const QDate& value
     e->setToolTip(hint);
     e->setStatusTip(hint);
     e->setInputMask(u"00.00.0000;_"_s);
-    e->setText(value.toString(u"dd.MM.yyyy"_s));
+    e->setText(reports::Period::dateText(value));
     e->setFixedWidth(90);
     return e;
 }
 
-QDate dateOf(const QLineEdit* e) { return QDate::fromString(e->text(), u"dd.MM.yyyy"_s); }
+QDate dateOf(const QLineEdit* e) { return reports::Period::parseDate(e->text()); }
 
 QPushButton* button(QAction* a, QWidget* parent)
 {
@@ -59,9 +59,9 @@ TfQueryParams::TfQueryParams(const QString& formName, QWidget* parent) : QDialog
     header_->setFrameShape(QFrame::StyledPanel);
     header_->setMinimumHeight(36);
 
-    const QDate today = QDate::currentDate();
-    edStart_ = dateEdit(u"edStart"_s, u"Дата начала периода"_s, QDate(today.year(), 1, 1), this);
-    edEnd_ = dateEdit(u"edEnd"_s, u"Дата конца периода"_s, today, this);
+    const reports::Period standard = reports::Period::standard();
+    edStart_ = dateEdit(u"edStart"_s, u"Дата начала периода"_s, standard.from, this);
+    edEnd_ = dateEdit(u"edEnd"_s, u"Дата конца периода"_s, standard.to, this);
     edCadNum_ = new QLineEdit(this);
     edCadNum_->setObjectName(u"edCadNum"_s);
     edCadNum_->setToolTip(u"Список кадастровых номеров районов"_s);
@@ -131,21 +131,12 @@ void TfQueryParams::accept()
 {
     // A date left empty or impossible is refused; so is a period that ends
     // before it begins.
-    for (QLineEdit* e : {edStart_, edEnd_})
-        if (!dateOf(e).isValid()) {
-            QMessageBox box(QMessageBox::Warning, u"Внимание!"_s,
-                            e == edStart_ ? u"Укажите дату начала периода."_s : u"Укажите дату конца периода."_s,
-                            QMessageBox::Ok, this);
-            box.setObjectName(u"DateMessage"_s);
-            box.exec();
-            e->setFocus();
-            return;
-        }
-    if (startDate() > endDate()) {
-        QMessageBox box(QMessageBox::Warning, u"Внимание!"_s, u"Начало периода позже его конца."_s, QMessageBox::Ok, this);
+    using Fault = reports::Period::Fault;
+    if (const Fault fault = reports::Period{startDate(), endDate()}.fault(); fault != Fault::None) {
+        QMessageBox box(QMessageBox::Warning, u"Внимание!"_s, reports::Period::faultText(fault), QMessageBox::Ok, this);
         box.setObjectName(u"DateMessage"_s);
         box.exec();
-        edStart_->setFocus();
+        (fault == Fault::NoEnd ? edEnd_ : edStart_)->setFocus();
         return;
     }
     // A district list without any number would silently mean every district.

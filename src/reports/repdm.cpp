@@ -235,8 +235,7 @@ void TRepDM::RunPeriodReport(int kind, QWidget* parent)
     int rows = 0;
     bool cancelled = false;
     try {
-        path = newReportPath(form->name() + u" с "_s + from.toString(u"dd.MM.yyyy"_s) + u" по "_s
-                             + to.toString(u"dd.MM.yyyy"_s));
+        path = newReportPath(form->name() + u" "_s + reports::Period{from, to}.fileText());
         TfProgress progress(parent, form->name());
         progress.setMaximum(0); // a busy bar: the procedure gives no steps
         progress.show();
@@ -285,8 +284,6 @@ void TRepDM::RunPeriodReport(int kind, QWidget* parent)
                 std::rethrow_exception(failure);
             tr.commit();
         }
-    } catch (const reports::ReportError& e) {
-        error = e.message();
     } catch (const geolira::Error& e) {
         error = e.message();
     }
@@ -370,8 +367,6 @@ void TRepDM::RunForm22(QWidget* parent)
                 result.cancelled = true;
             else
                 tr.commit();
-        } catch (const reports::ReportError& e) {
-            error = e.message();
         } catch (const geolira::Error& e) {
             error = e.message();
         }
@@ -380,7 +375,7 @@ void TRepDM::RunForm22(QWidget* parent)
         return;
     try {
         if (error.isEmpty()) {
-            const QString path = newReportPath(u"Форма 22 на "_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+            const QString path = newReportPath(u"Форма 22 на "_s + reports::Period::dateText(QDate::currentDate()));
             reports::writeForm22Workbook(result.matrix, templateDir(), path);
             openReport(path, parent);
         }

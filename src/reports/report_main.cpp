@@ -7,6 +7,7 @@
 // arguments, 3 form 22 written but some of its cells failed (they hold 0).
 // Prints nothing but errors.
 #include "assets/assets.h"
+#include "connection/cliconnect.h"
 #include "fb/fb.h"
 #include "reports/extract.h"
 #include "reports/form22.h"
@@ -32,23 +33,19 @@ int main(int argc, char** argv)
     p.setApplicationDescription(u"Формирование отчетной формы в книгу Excel.\n"
                                 "  geolira-report FORM --database PATH [--from дд.мм.гггг] [--to дд.мм.гггг] "
                                 "[--raion ТЕКСТ] --out ФАЙЛ.xlsx [--replace]\n"
-                                "FORM: 26, 27, 28, 68, 69, 70, 71, 72 или 22 (форма 22 без периода и районов).\n"
+                                "FORM: "_s + reports::periodFormNumbers() + u" или 22 (форма 22 без периода и районов).\n"
                                 "Коды выхода: 0 готово (или нет данных за период), 1 ошибка, 2 неверные аргументы, "
                                 "3 форма 22 записана, но запросы части ячеек не выполнены."_s);
     p.addHelpOption();
     p.addPositionalArgument(u"FORM"_s, u"номер формы"_s);
-    const QCommandLineOption dbOpt(u"database"_s, u"База данных"_s, u"path"_s);
-    // The password comes from ISC_PASSWORD only: a command line is visible to every user of the machine.
-    const QString envUser = qEnvironmentVariable("ISC_USER");
-    const QCommandLineOption userOpt(u"user"_s, u"Пользователь (по умолчанию ISC_USER или SYSDBA)"_s, u"user"_s,
-                                     envUser.isEmpty() ? u"SYSDBA"_s : envUser);
-    const QCommandLineOption roleOpt(u"role"_s, u"Роль"_s, u"role"_s);
+    const CliConnection connection;
+    const QCommandLineOption& dbOpt = connection.database;
     const QCommandLineOption fromOpt(u"from"_s, u"Начало периода (по умолчанию 1 января текущего года)"_s, u"date"_s);
     const QCommandLineOption toOpt(u"to"_s, u"Конец периода (по умолчанию сегодня)"_s, u"date"_s);
     const QCommandLineOption raionOpt(u"raion"_s, u"Кадастровые номера районов, как в окне параметров"_s, u"text"_s);
     const QCommandLineOption outOpt(u"out"_s, u"Файл книги (.xlsx)"_s, u"file"_s);
     const QCommandLineOption replaceOpt(u"replace"_s, u"Заменить существующий файл книги"_s);
-    p.addOptions({dbOpt, userOpt, roleOpt, fromOpt, toOpt, raionOpt, outOpt, replaceOpt});
+    p.addOptions({dbOpt, connection.user, connection.role, fromOpt, toOpt, raionOpt, outOpt, replaceOpt});
 
     auto usage = [&](const QString& why) {
         err << why << Qt::endl << p.helpText() << Qt::endl;
@@ -65,7 +62,7 @@ int main(int argc, char** argv)
     const int number = args.value(0).toInt(&numeric);
     const reports::PeriodForm* form = numeric ? reports::periodFormByNumber(number) : nullptr;
     if (args.size() != 1 || (!form && number != 22) || !numeric)
-        return usage(u"Укажите одну форму: 26, 27, 28, 68, 69, 70, 71, 72 или 22."_s);
+        return usage(u"Укажите одну форму: "_s + reports::periodFormNumbers() + u" или 22."_s);
     if (!p.isSet(dbOpt) || !p.isSet(outOpt))
         return usage(u"Нужны --database и --out."_s);
     const QString out = QDir::cleanPath(QDir::current().absoluteFilePath(p.value(outOpt)));
@@ -82,16 +79,15 @@ int main(int argc, char** argv)
     if (form && !reports::districtsTextUsable(p.value(raionOpt)))
         return usage(reports::districtsTextMessage(p.value(raionOpt)));
 
-    const QDate today = QDate::currentDate();
-    QDate from(today.year(), 1, 1), to = today;
-    for (const auto& [opt, date] : {std::pair{&fromOpt, &from}, std::pair{&toOpt, &to}})
+    reports::Period period = reports::Period::standard();
+    for (const auto& [opt, date] : {std::pair{&fromOpt, &period.from}, std::pair{&toOpt, &period.to}})
         if (p.isSet(*opt)) {
-            *date = QDate::fromString(p.value(*opt), u"dd.MM.yyyy"_s);
+            *date = reports::Period::parseDate(p.value(*opt));
             if (!date->isValid())
                 return usage(u"Неверная дата: "_s + p.value(*opt));
         }
-    if (form && from > to)
-        return usage(u"Начало периода позже его конца."_s);
+    if (form && period.fault() != reports::Period::Fault::None)
+        return usage(reports::Period::faultText(period.fault()));
 
     if (!assets::found(u"tpl"_s)) {
         err << "Ошибка: " << assets::missingText(u"tpl"_s) << Qt::endl;
@@ -108,11 +104,7 @@ int main(int argc, char** argv)
     int code = 0;
     try {
         fb::Attachment att;
-        fb::ConnectParams cp;
-        cp.database = p.value(dbOpt);
-        cp.user = p.value(userOpt);
-        cp.password = qEnvironmentVariable("ISC_PASSWORD");
-        cp.role = p.value(roleOpt);
+        const fb::ConnectParams cp = connection.params(p);
         try {
             att.connect(cp);
         } catch (const fb::Error& e) {
@@ -121,7 +113,8 @@ int main(int argc, char** argv)
         fb::Transaction tr(att, fb::TransactionOptions::snapshot());
         const QString tplDir = reports::templateFolder();
         if (form) {
-            const int rows = reports::producePeriodForm(att, tr, *form, from, to, p.value(raionOpt), tplDir, out);
+            const int rows = reports::producePeriodForm(att, tr, *form, period.from, period.to, p.value(raionOpt), tplDir,
+                                                           out);
             if (rows == 0)
                 err << form->name() << ": " << reports::noDataMessage() << Qt::endl;
         } else {
@@ -137,10 +130,7 @@ int main(int argc, char** argv)
             }
         }
         tr.commit();
-    } catch (const reports::ReportError& e) {
-        err << "Ошибка: " << e.message() << Qt::endl;
-        return 1;
-    } catch (const fb::Error& e) {
+    } catch (const geolira::Error& e) { // the report's, the workbook's and the server's refusals
         err << "Ошибка: " << e.message() << Qt::endl;
         return 1;
     } catch (const std::exception& e) {

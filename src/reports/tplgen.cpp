@@ -4,6 +4,8 @@
 // An office may restyle the written files in any spreadsheet program: the
 // program relies only on the names PERIOD and FIELD_2 (period forms) and on
 // the sheet DATA (form 22).
+#include "reports/forms.h"
+
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -12,64 +14,9 @@
 
 namespace {
 
-// text, whole number, hectares with four decimals, a number with one decimal
-enum Kind { Txt, Cnt, Ha, Dec1 };
-
-struct Col {
-    const char* heading;
-    Kind kind;
-    bool summed = true; // the template's control row sums this column
-    double width = 0;   // characters; 0: by kind (names 30, numbers 13)
-};
-
-struct FormDef {
-    int number;
-    const char* title;
-    int nameCol; // 0-based result column holding "Итого"
-    std::vector<Col> cols; // after the running number
-};
-
-const std::vector<FormDef> kForms = {
-    {26, "Государственная регистрация прав на земельные участки по категориям земель", 1,
-     {{"Код", Txt, true, 5}, {"Категория земель", Txt}, {"Участков с зарегистрированными правами", Cnt, true, 16},
-      {"Зарегистрировано прав", Cnt}, {"Площадь, га", Ha}, {"в т.ч. собственность, га", Ha},
-      {"частная собственность, га", Ha}, {"государственная собственность, га", Ha},
-      {"землепользование, га", Ha}, {"временное землепользование, га", Ha}, {"Прекращено прав", Cnt}}},
-    {27, "Зарегистрированные права на земельные участки по видам прав и правообладателям", 1,
-     {{"Код", Txt, true, 16}, {"Вид права", Txt}, {"Зарегистрировано прав", Cnt}, {"Участков", Cnt},
-      {"Площадь, га", Ha}, {"Прав физических лиц", Cnt}, {"Площадь физических лиц, га", Ha},
-      {"Прав негосударственных юридических лиц", Cnt}, {"Площадь негосударственных юридических лиц, га", Ha},
-      {"Прав государственных юридических лиц", Cnt}, {"Площадь государственных юридических лиц, га", Ha}}},
-    {28, "Государственная регистрация прав на земельные участки по кадастровым районам", 1,
-     {{"Номер района", Txt, true, 8}, {"Кадастровый район", Txt}, {"Участков с зарегистрированными правами", Cnt, true, 16},
-      {"Зарегистрировано прав", Cnt}, {"Площадь, га", Ha}, {"Прав собственности", Cnt},
-      {"Площадь собственности, га", Ha}, {"Прав землепользования", Cnt}, {"Площадь землепользования, га", Ha},
-      {"в т.ч. временного, га", Ha}, {"Прекращено прав", Cnt}}},
-    {68, "Права на земельные участки по организационно-правовым формам правообладателей", 1,
-     {{"Сокращение", Txt, true, 11}, {"Организационно-правовая форма", Txt}, {"Вид правообладателя", Txt, true, 17},
-      {"Правообладателей", Cnt}, {"Зарегистрировано прав", Cnt}, {"Участков", Cnt}, {"Площадь, га", Ha},
-      {"Собственность, га", Ha}, {"Постоянное землепользование, га", Ha},
-      {"Временное землепользование, га", Ha}, {"Арендная плата, тенге", Cnt}, {"Прекращено прав", Cnt}}},
-    {69, "Состав угодий земельных участков с зарегистрированными правами", 1,
-     {{"Код", Txt, true, 5}, {"Угодье", Txt}, {"Участков", Cnt, false}, {"Площадь, га", Ha},
-      {"сельскохозяйственного назначения, га", Ha, true, 16}, {"населенных пунктов, га", Ha},
-      {"промышленности, транспорта и иного назначения, га", Ha},
-      {"особо охраняемых территорий, лесного и водного фонда, га", Ha}, {"запаса, га", Ha}}},
-    {70, "Земельные участки по целевому назначению", 0,
-     {{"Целевое назначение", Txt}, {"Участков", Cnt}, {"Площадь, га", Ha}, {"Площадь под постройками, га", Ha},
-      {"Кадастровая стоимость, тенге", Cnt}, {"Зарегистрировано прав", Cnt},
-      {"Площадь участков физических лиц, га", Ha}, {"Площадь участков юридических лиц, га", Ha},
-      {"Участков с обременениями", Cnt}}},
-    {71, "Прекращенные права на земельные участки по категориям земель", 1,
-     {{"Код", Txt, true, 5}, {"Категория земель", Txt}, {"Прекращено прав", Cnt}, {"Участков", Cnt},
-      {"Площадь, га", Ha}, {"Прав собственности", Cnt}, {"Площадь собственности, га", Ha},
-      {"Прав землепользования", Cnt}, {"Площадь землепользования, га", Ha}, {"Прав физических лиц", Cnt},
-      {"Прав юридических лиц", Cnt}}},
-    {72, "Временное землепользование по категориям земель", 1,
-     {{"Код", Txt, true, 5}, {"Категория земель", Txt}, {"Зарегистрировано прав", Cnt}, {"Участков", Cnt},
-      {"Площадь, га", Ha}, {"краткосрочное, га", Ha}, {"долгосрочное, га", Ha}, {"возмездное, га", Ha},
-      {"безвозмездное, га", Ha}, {"Арендная плата, тенге", Cnt}, {"Средний срок, лет", Dec1, false}}},
-};
+using reports::FormColumn;
+using reports::FormRow;
+using enum reports::FigureKind;
 
 std::string colName(int col0) // 0-based column -> letters
 {
@@ -192,7 +139,7 @@ void printSetup(lxw_worksheet* ws)
     worksheet_center_horizontally(ws);
 }
 
-bool writePeriodForm(const std::string& dir, const FormDef& def)
+bool writePeriodForm(const std::string& dir, const FormRow& def)
 {
     const std::string path = dir + "/form" + std::to_string(def.number) + "_.xlsx";
     lxw_workbook* wb = workbook_new(path.c_str());
@@ -201,15 +148,15 @@ bool writePeriodForm(const std::string& dir, const FormDef& def)
     fixProperties(wb);
     Formats f = makeFormats(wb);
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Отчет");
-    const int ncols = int(def.cols.size()) + 1;
+    const int ncols = int(def.columns.size()) + 1;
     const int last = ncols - 1;
     // One page wide, as many long as the rows need; the headings on every page.
     printSetup(ws);
     worksheet_fit_to_pages(ws, 1, 0);
     worksheet_set_column(ws, 0, 0, 5, nullptr);
-    for (int i = 0; i < int(def.cols.size()); ++i) {
-        const Col& c = def.cols[size_t(i)];
-        const double width = c.width > 0 ? c.width : c.kind == Txt ? 30 : 13;
+    for (int i = 0; i < int(def.columns.size()); ++i) {
+        const FormColumn& c = def.columns[size_t(i)];
+        const double width = c.width > 0 ? c.width : c.kind == Text ? 30 : 13;
         worksheet_set_column(ws, lxw_col_t(i + 1), lxw_col_t(i + 1), width, nullptr);
     }
 
@@ -231,20 +178,20 @@ bool writePeriodForm(const std::string& dir, const FormDef& def)
     worksheet_write_blank(ws, dataRow, 0, f.cell);
     worksheet_write_string(ws, totalRow, 0, "", f.chkLabel);
     worksheet_write_blank(ws, styleRow, 0, f.totNum);
-    const std::string nameCol = colName(def.nameCol + 1);
-    for (int i = 0; i < int(def.cols.size()); ++i) {
-        const Col& c = def.cols[size_t(i)];
+    const std::string nameCol = colName(def.nameColumn + 1);
+    for (int i = 0; i < int(def.columns.size()); ++i) {
+        const FormColumn& c = def.columns[size_t(i)];
         const lxw_col_t col = lxw_col_t(i + 1);
         worksheet_write_string(ws, headRow, col, c.heading, f.head);
         worksheet_write_number(ws, numRow, col, i + 2, f.num);
-        lxw_format* data = c.kind == Txt ? f.text : c.kind == Cnt ? f.count : c.kind == Ha ? f.area : f.dec1;
-        lxw_format* tot = c.kind == Txt ? f.totLabel : c.kind == Cnt ? f.totCount : c.kind == Ha ? f.totArea : f.totDec1;
-        lxw_format* chk = c.kind == Txt ? f.chkLabel : c.kind == Cnt ? f.chkCount : c.kind == Ha ? f.chkArea : f.chkDec1;
+        lxw_format* data = c.kind == Text ? f.text : c.kind == Count ? f.count : c.kind == Hectares ? f.area : f.dec1;
+        lxw_format* tot = c.kind == Text ? f.totLabel : c.kind == Count ? f.totCount : c.kind == Hectares ? f.totArea : f.totDec1;
+        lxw_format* chk = c.kind == Text ? f.chkLabel : c.kind == Count ? f.chkCount : c.kind == Hectares ? f.chkArea : f.chkDec1;
         worksheet_write_blank(ws, dataRow, col, data);
         worksheet_write_blank(ws, styleRow, col, tot);
-        if (i == def.nameCol) {
+        if (i == def.nameColumn) {
             worksheet_write_string(ws, totalRow, col, "Сумма строк (проверка)", chk);
-        } else if (c.kind != Txt && c.summed) {
+        } else if (c.kind != Text && c.summed) {
             // The procedure's own total row ("Итого") is left out of the sum.
             const std::string letter = colName(i + 1);
             const std::string formula = "=SUMIF(" + nameCol + "7:" + nameCol + "7,\"<>Итого\"," + letter + "7:" + letter + "7)";
@@ -385,7 +332,7 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
     bool ok = writeForm22(dir);
-    for (const FormDef& def : kForms)
+    for (const FormRow& def : reports::formTable())
         ok = writePeriodForm(dir, def) && ok;
     ok = writePlotExtract(dir) && ok;
     if (!ok) {

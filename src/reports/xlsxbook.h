@@ -13,6 +13,9 @@
 // cached in the template are dropped.
 #pragma once
 
+#include "fb/error.h"
+#include "reports/xlsxshift.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,28 +23,13 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace xlsx {
 
-class Error : public std::runtime_error {
+class Error : public geolira::Error {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using geolira::Error::Error;
 };
-
-// "AQ37" <-> (37, 43); rows and columns count from 1.
-QString cellName(int row, int col);
-bool parseCellName(const QString& name, int* row, int* col);
-
-// A formula (or defined name text) with its row references moved for a row
-// inserted at insRow on targetSheet. ownSheet is the sheet unqualified
-// references belong to (empty: unqualified references are left alone).
-QString shiftFormula(const QString& formula, const QString& ownSheet, const QString& targetSheet, int insRow,
-                     bool expandAdjacent);
 
 class Workbook {
 public:

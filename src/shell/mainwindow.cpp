@@ -6,6 +6,7 @@
 #include "framework/catalogue.h"
 #include "framework/child.h"
 #include "framework/childgrid.h"
+#include "reports/periodforms.h"
 #include "shell/about.h"
 #include "shell/help.h"
 
@@ -148,13 +149,11 @@ void TfMain::buildActions()
                                QStringLiteral("Выход|Закрыть приложение"), QStyle::SP_DialogCloseButton);
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    const char* forms[] = {"26", "27", "28", "68", "69", "70", "71", "72"};
-    int kind = 1;
-    for (const char* f : forms) {
-        const QString caption = QStringLiteral("Форма ") + QLatin1String(f);
-        QAction* a = makeAction(QStringLiteral("Form") + QLatin1String(f), kReports, caption,
+    for (const reports::PeriodForm& f : reports::periodForms()) {
+        const QString caption = f.name();
+        QAction* a = makeAction(f.actionName(), kReports, caption,
                                 QStringLiteral("Формирование отчета \"") + caption + QLatin1Char('"'));
-        const int k = kind++;
+        const int k = f.kind;
         connect(a, &QAction::triggered, this, [this, k] {
             if (periodReport_)
                 periodReport_(k);
@@ -299,13 +298,13 @@ void TfMain::buildToolBar()
 
     auto* reports = new QMenu(bar);
     reports->setObjectName(QStringLiteral("pmReports"));
-    for (const char* n : {"Form26", "Form27", "Form28", "-", "Form68", "Form69", "Form70", "Form71", "Form72", "-",
-                          "Form22"}) {
-        if (qstrcmp(n, "-") == 0)
+    for (const reports::PeriodForm& f : reports::periodForms()) {
+        if (f.row->menuGroup)
             reports->addSeparator();
-        else
-            reports->addAction(actions_.value(QLatin1String(n)));
+        reports->addAction(actions_.value(f.actionName()));
     }
+    reports->addSeparator();
+    reports->addAction(actions_.value(QStringLiteral("Form22")));
     reportsButton_ = new QToolButton(bar);
     reportsButton_->setObjectName(QStringLiteral("tbReports"));
     reportsButton_->setText(kReports);
@@ -426,8 +425,8 @@ void TfMain::setLoadHandler(WindowFactory create)
 void TfMain::setPeriodReportHandler(std::function<void(int kind)> run)
 {
     periodReport_ = std::move(run);
-    for (const char* n : {"Form26", "Form27", "Form28", "Form68", "Form69", "Form70", "Form71", "Form72"})
-        action(QLatin1String(n))->setEnabled(bool(periodReport_));
+    for (const reports::PeriodForm& f : reports::periodForms())
+        action(f.actionName())->setEnabled(bool(periodReport_));
 }
 
 void TfMain::setForm22Handler(std::function<void()> run)

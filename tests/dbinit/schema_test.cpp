@@ -349,15 +349,43 @@ TEST_F(Schema, ReplicationRulesNameEveryReplicatedTableWithItsTriggers)
     while (st.fetch()) {
         const QString t = st.toString(0).trimmed();
         SCOPED_TRACE(t.toStdString());
-        for (const char* suffix : {"_BU_CHK_DB", "_BD", "_BI"})
-            EXPECT_EQ(runSql(att, *tr, "select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = :N",
-                             {{"N", t + QString::fromLatin1(suffix)}}).toInt(), 1) << suffix;
+        // before insert, before update, before delete; active, on this table
+        for (const auto& [suffix, type] : {std::pair{"_BI", 1}, std::pair{"_BU_CHK_DB", 3}, std::pair{"_BD", 5}})
+            EXPECT_EQ(runSql(att, *tr, "select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = :N "
+                                       "and RDB$RELATION_NAME = :T and RDB$TRIGGER_TYPE = :TYPE "
+                                       "and coalesce(RDB$TRIGGER_INACTIVE, 0) = 0",
+                             {{"N", t + QString::fromLatin1(suffix)}, {"T", t}, {"TYPE", type}}).toInt(), 1) << suffix;
+        // a creation stamp is set on insert and kept on update wherever the table has one
+        const bool crt = runSql(att, *tr, "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :T "
+                                          "and RDB$FIELD_NAME = 'CRT'", {{"T", t}}).toInt() > 0;
+        for (const char* suffix : {"_BI", "_BU_CHK_DB"})
+            EXPECT_EQ(runSql(att, *tr, "select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = :N "
+                                       "and RDB$TRIGGER_SOURCE containing 'new.CRT'",
+                             {{"N", t + QString::fromLatin1(suffix)}}).toInt(), crt ? 1 : 0) << suffix;
         const QStringList fields = st.toString(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
         const QStringList tables = st.toString(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
         EXPECT_EQ(fields.size(), tables.size());
         for (const QString& f : fields)
             EXPECT_EQ(runSql(att, *tr, "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :T and RDB$FIELD_NAME = :F",
                              {{"T", t}, {"F", f.trimmed()}}).toInt(), 1) << f.toStdString();
+    }
+    st.close();
+    // no table outside the rules is stamped, and the reference tables are keyed
+    EXPECT_EQ(num("select count(*) from RDB$TRIGGERS where trim(RDB$TRIGGER_NAME) like '%\\_BU\\_CHK\\_DB' escape '\\'"), 20);
+    EXPECT_EQ(num("select count(*) from RDB$TRIGGERS where trim(RDB$TRIGGER_NAME) like '%\\_BD' escape '\\' "
+                  "and RDB$TRIGGER_SOURCE containing 'DEL_ROWS'"), 20);
+    // (the region row 1 is inserted with its key by the scripts: its
+    // generator must have been raised then)
+    const std::pair<const char*, const char*> keyed[] = {
+        {"CAD_OBL", "insert into CAD_OBL (CADNUM) values ('77') returning ID"},
+        {"ZU_PART_TYPE", "insert into ZU_PART_TYPE (TEXTNAME) values ('k') returning ID"},
+        {"SUB_OPF", "insert into SUB_OPF (SHORTNAME, TEXTNAME, FIZ, GOS) values ('k', 'k', 0, 0) returning ID"},
+        {"UDDOC_TYPE", "insert into UDDOC_TYPE (SHORTNAME, TEXTNAME) values ('k', 'k') returning ID"},
+    };
+    for (const auto& [table, insert] : keyed) {
+        SCOPED_TRACE(table);
+        const int before = num(QStringLiteral("select max(ID) from %1").arg(QString::fromLatin1(table)));
+        EXPECT_EQ(num(QString::fromLatin1(insert)), before + 1);
     }
 }
 

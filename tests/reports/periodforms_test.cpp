@@ -278,6 +278,50 @@ TEST_F(PeriodForms, BrokenTemplateIsRefusedAndNoWorkbookMade)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()); // no temporary left either
 }
 
+// A form is its row in the table and its procedure: the procedure returns
+// the row's columns in order, text where the row writes text, whole numbers
+// where it counts, four decimals for hectares, one for Decimal1.
+TEST_F(PeriodForms, EveryRowOfTheTableHasItsProcedureWithItsColumns)
+{
+    fb::Transaction tr(*att, fb::TransactionOptions::snapshot());
+    fb::Statement st(*att, tr, QStringLiteral(
+        "select f.RDB$FIELD_TYPE, f.RDB$FIELD_SCALE from RDB$PROCEDURE_PARAMETERS p "
+        "join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
+        "where p.RDB$PROCEDURE_NAME = :P and p.RDB$PARAMETER_TYPE = 1 order by p.RDB$PARAMETER_NUMBER"));
+    for (const reports::FormRow& row : reports::formTable()) {
+        SCOPED_TRACE(row.number);
+        st.setText(QStringLiteral("P"), QStringLiteral("REP_FORM_%1").arg(row.number));
+        st.open();
+        size_t i = 0;
+        for (; st.fetch(); ++i) {
+            ASSERT_LT(i, row.columns.size()) << "the procedure returns more columns than the row names";
+            const int type = st.toInt(0), scale = st.toInt(1);
+            const bool text = type == 14 || type == 37; // char, varchar
+            const bool number = type == 7 || type == 8 || type == 16; // smallint, integer, bigint (scaled: numeric)
+            SCOPED_TRACE(row.columns[i].heading);
+            switch (row.columns[i].kind) {
+            case reports::FigureKind::Text:
+                EXPECT_TRUE(text);
+                break;
+            case reports::FigureKind::Count:
+                EXPECT_TRUE(number && scale == 0);
+                break;
+            case reports::FigureKind::Hectares:
+                EXPECT_TRUE(number && scale == -4);
+                break;
+            case reports::FigureKind::Decimal1:
+                EXPECT_TRUE(number && scale == -1);
+                break;
+            }
+        }
+        st.close();
+        EXPECT_EQ(i, row.columns.size()) << "the procedure returns fewer columns than the row names";
+        EXPECT_LT(size_t(row.nameColumn), row.columns.size());
+        EXPECT_EQ(row.columns[size_t(row.nameColumn)].kind, reports::FigureKind::Text) << "\"Итого\" goes into a text column";
+    }
+    tr.commit();
+}
+
 TEST(PeriodFormTable, KindsNumbersAndTexts)
 {
     EXPECT_EQ(reports::periodFormByKind(1)->number, 26);
@@ -287,6 +331,38 @@ TEST(PeriodFormTable, KindsNumbersAndTexts)
     EXPECT_EQ(reports::periodFormByNumber(68)->statement(),
               QStringLiteral("select * from rep_form_68 (:vdate_start,:vdate_end,:vraion)"));
     EXPECT_EQ(reports::periodText(QDate(2024, 1, 1), QDate(2024, 12, 31)), QStringLiteral("с 01.01.2024 по 31.12.2024г."));
+}
+
+TEST(PeriodValue, DefaultDatesAndFaults)
+{
+    using reports::Period;
+    using Fault = Period::Fault;
+    const Period standard = Period::standard(QDate(2024, 3, 5));
+    EXPECT_EQ(standard.from, QDate(2024, 1, 1));
+    EXPECT_EQ(standard.to, QDate(2024, 3, 5));
+    EXPECT_EQ(standard.fileText(), QStringLiteral("с 01.01.2024 по 05.03.2024"));
+
+    // typed text, as the dialog's masked fields and the command line give it
+    const struct {
+        const char* from;
+        const char* to;
+        Fault fault;
+    } cases[] = {
+        {"01.01.2024", "31.12.2024", Fault::None},
+        {"05.03.2024", "05.03.2024", Fault::None}, // one day
+        {"  .  .    ", "31.12.2024", Fault::NoStart},
+        {"31.02.2024", "31.12.2024", Fault::NoStart}, // no such day
+        {"01.01.2024", "1.1.2024", Fault::NoEnd},
+        {"  .  .    ", "  .  .    ", Fault::NoStart},
+        {"02.01.2024", "01.01.2024", Fault::Reversed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " - " + c.to);
+        const Period p{Period::parseDate(QString::fromLatin1(c.from)), Period::parseDate(QString::fromLatin1(c.to))};
+        EXPECT_EQ(p.fault(), c.fault);
+        EXPECT_EQ(Period::faultText(p.fault()).isEmpty(), c.fault == Fault::None);
+    }
+    EXPECT_EQ(Period::faultText(Fault::Reversed), QStringLiteral("Начало периода позже его конца."));
 }
 
 } // namespace
