@@ -267,16 +267,16 @@ void TfEditUg::afterShow()
 
 bool TfEditUg::checkValues(QString* error, QWidget** where)
 {
-    const qint64 square = dsEditDlg->fieldValue(S("SQUARE")).toLongLong();
+    const qint64 square = dsEditDlg->fieldValue(u"SQUARE"_s).toLongLong();
     *where = dxDBEdit1;
     if (square < 0) {
-        *error = S("Площадь угодия не может быть отрицательной: %1 кв.м.").arg(land::squareText(square));
+        *error = u"Площадь угодия не может быть отрицательной: %1 кв.м."_s.arg(land::squareText(square));
         return false;
     }
-    const int id = dsEditDlg->fieldInt(S("ID"));
-    const land::PlotAreas a = land::plotAreas(dsEditDlg->fieldInt(S("CAD_ZU_ID")), id);
+    const int id = dsEditDlg->fieldInt(u"ID"_s);
+    const land::PlotAreas a = land::plotAreas(dsEditDlg->fieldInt(u"CAD_ZU_ID"_s), id);
     if (a.square > 0 && a.landTypes + square > a.square) {
-        *error = S("Угодья участка в сумме больше его площади: %1 + %2 = %3 кв.м. при площади участка %4 кв.м.")
+        *error = u"Угодья участка в сумме больше его площади: %1 + %2 = %3 кв.м. при площади участка %4 кв.м."_s
                      .arg(land::squareText(a.landTypes), land::squareText(square), land::squareText(a.landTypes + square),
                           land::squareText(a.square));
         return false;
@@ -318,23 +318,23 @@ TfEditZuParts::TfEditZuParts(data::Dataset* ds, data::Dataset* partTypes, QWidge
 
 bool TfEditZuParts::checkValues(QString* error, QWidget** where)
 {
-    const qint64 square = dsEditDlg->fieldValue(S("SQUARE")).toLongLong();
+    const qint64 square = dsEditDlg->fieldValue(u"SQUARE"_s).toLongLong();
     *where = dxDBEdit1;
     if (square < 0) {
-        *error = S("Площадь части не может быть отрицательной: %1 кв.м.").arg(land::squareText(square));
+        *error = u"Площадь части не может быть отрицательной: %1 кв.м."_s.arg(land::squareText(square));
         return false;
     }
-    const int type = dsEditDlg->fieldInt(S("ZU_PART_TYPE_ID"));
-    const land::PlotAreas a = land::plotAreas(dsEditDlg->fieldInt(S("CAD_ZU_ID")), dsEditDlg->fieldInt(S("ID")));
+    const int type = dsEditDlg->fieldInt(u"ZU_PART_TYPE_ID"_s);
+    const land::PlotAreas a = land::plotAreas(dsEditDlg->fieldInt(u"CAD_ZU_ID"_s), dsEditDlg->fieldInt(u"ID"_s));
     if (a.square > 0 && type != 1 && square > a.square) {
-        *error = S("Площадь части (%1 кв.м.) больше площади участка (%2 кв.м.)")
+        *error = u"Площадь части (%1 кв.м.) больше площади участка (%2 кв.м.)"_s
                      .arg(land::squareText(square), land::squareText(a.square));
         return false;
     }
     // Divisible and indivisible parts share the plot between them.
     if (a.square > 0 && (type == 2 || type == 3) && a.divisions + square > a.square) {
-        *error = S("Делимые и неделимые части участка в сумме больше его площади: %1 + %2 = %3 кв.м. "
-                   "при площади участка %4 кв.м.")
+        *error = u"Делимые и неделимые части участка в сумме больше его площади: %1 + %2 = %3 кв.м. "
+                  "при площади участка %4 кв.м."_s
                      .arg(land::squareText(a.divisions), land::squareText(square), land::squareText(a.divisions + square),
                           land::squareText(a.square));
         return false;

@@ -4,13 +4,19 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +79,7 @@ TfQuery::TfQuery(reports::SharedQuery& query, QWidget* parent) : TfChild(parent)
     mQuery_->setToolTip(u"Текст запроса на языке SQL"_s);
     mQuery_->setPlainText(u"SELECT COUNT(*) \nFROM PO"_s);
     mQuery_->setMinimumHeight(40);
+    mQuery_->setTabChangesFocus(true); // Tab goes on to the results; SQL needs no tab characters
     QFont mono(u"Monospace"_s);
     mono.setStyleHint(QFont::TypeWriter);
     mQuery_->setFont(mono);
@@ -91,10 +98,26 @@ TfQuery::TfQuery(reports::SharedQuery& query, QWidget* parent) : TfChild(parent)
     error_->setStyleSheet(u"color: #b00000;"_s);
     error_->hide();
 
+    btErrorDetails_ = new QPushButton(u"Подробности"_s, clientArea());
+    btErrorDetails_->setObjectName(u"btErrorDetails"_s);
+    btErrorDetails_->setToolTip(u"Текст сообщения сервера базы данных"_s);
+    btErrorDetails_->setCheckable(true);
+    btErrorDetails_->hide();
+    errorDetails_ = new QPlainTextEdit(clientArea());
+    errorDetails_->setObjectName(u"mErrorDetails"_s);
+    errorDetails_->setReadOnly(true);
+    errorDetails_->setMaximumHeight(90);
+    errorDetails_->hide();
+    connect(btErrorDetails_, &QPushButton::toggled, errorDetails_, &QWidget::setVisible);
+
     auto* lower = new QWidget(clientArea());
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->addWidget(error_);
+    auto* errorRow = new QHBoxLayout;
+    errorRow->addWidget(error_, 1);
+    errorRow->addWidget(btErrorDetails_, 0, Qt::AlignTop);
+    lowerLayout->addLayout(errorRow);
+    lowerLayout->addWidget(errorDetails_);
     lowerLayout->addWidget(grid_, 1);
 
     splitter_ = new QSplitter(Qt::Vertical, clientArea());
@@ -143,5 +166,23 @@ void TfQuery::execute()
     const QString message = query_.execute(mQuery_->toPlainText());
     error_->setText(message);
     error_->setVisible(!message.isEmpty());
+    // The server's own words stay at hand as the hint and in "Подробности".
+    const QString details = query_.lastErrorDetails();
+    error_->setToolTip(details);
+    errorDetails_->setPlainText(details);
+    btErrorDetails_->setVisible(!details.isEmpty());
+    if (details.isEmpty())
+        errorDetails_->hide();
+    // The cursor goes where the server stopped reading.
+    if (query_.lastErrorLine() > 0) {
+        const QTextBlock block = mQuery_->document()->findBlockByNumber(query_.lastErrorLine() - 1);
+        if (block.isValid()) {
+            QTextCursor c(block);
+            c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
+                           std::clamp(query_.lastErrorColumn() - 1, 0, block.length() - 1));
+            mQuery_->setTextCursor(c);
+            mQuery_->setFocus();
+        }
+    }
     grid_->resizeColumnsToContents();
 }

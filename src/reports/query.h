@@ -8,6 +8,7 @@
 
 class QAction;
 class QLabel;
+class QPushButton;
 class QPlainTextEdit;
 class QSplitter;
 class QTableView;
@@ -35,4 +36,6 @@ private:
     QSplitter* splitter_;
     QTableView* grid_;
     QLabel* error_;
+    QPushButton* btErrorDetails_;
+    QPlainTextEdit* errorDetails_;
 };

@@ -7,16 +7,16 @@
 #include "reports/queryparams.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QDesktopServices>
-#include <QPushButton>
-#include <QProcess>
-#include <QMimeDatabase>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <exception>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +78,8 @@ void SharedQuery::release()
 QString SharedQuery::execute(const QString& sql)
 {
     lastSql_ = sql;
+    lastDetails_.clear();
+    lastLine_ = lastColumn_ = 0;
     columns_.clear();
     rows_.clear();
     QString message;
@@ -106,7 +109,12 @@ QString SharedQuery::execute(const QString& sql)
             }
         }
     } catch (const fb::Error& e) {
-        message = e.message();
+        const QueryMistake mistake = describeQueryMistake(e.message());
+        message = mistake.text;
+        if (message != e.message())
+            lastDetails_ = e.message();
+        lastLine_ = mistake.line;
+        lastColumn_ = mistake.column;
     }
     if (!message.isEmpty()) {
         columns_.clear();
@@ -114,6 +122,53 @@ QString SharedQuery::execute(const QString& sql)
     }
     emit changed();
     return message;
+}
+
+QueryMistake describeQueryMistake(const QString& serverText)
+{
+    QString text = serverText;
+    text.replace(u"\r"_s, QString());
+    QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& l : lines) {
+        l = l.trimmed();
+        if (l.startsWith(u'-'))
+            l.remove(0, 1);
+        l = l.trimmed();
+    }
+    QueryMistake m{serverText};
+    static const QRegularExpression at(u"(?:^At line|- line) (\\d+), column (\\d+)"_s);
+    QString where;
+    for (const QString& l : lines) {
+        const QRegularExpressionMatch hit = at.match(l);
+        if (hit.hasMatch()) {
+            m.line = hit.captured(1).toInt();
+            m.column = hit.captured(2).toInt();
+            where = u"строка %1, столбец %2"_s.arg(m.line).arg(m.column);
+            break;
+        }
+    }
+    // The clause after a heading names the word the server stumbled on.
+    auto after = [&lines](const QString& heading) -> std::optional<QString> {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith(heading))
+                return i + 1 < lines.size() && !lines[i + 1].startsWith(u"At line"_s) ? lines[i + 1] : QString();
+        return std::nullopt;
+    };
+    if (const auto word = after(u"Token unknown"_s))
+        m.text = u"Ошибка в тексте запроса (%1): непонятное слово «%2»."_s.arg(where, *word);
+    else if (after(u"Unexpected end of command"_s))
+        m.text = u"Текст запроса оборван (%1): инструкция не закончена."_s.arg(where);
+    else if (const auto table = after(u"Table unknown"_s))
+        m.text = u"Таблица или представление «%1» не найдены (%2)."_s.arg(*table, where);
+    else if (const auto column = after(u"Column unknown"_s))
+        m.text = u"Поле «%1» не найдено (%2)."_s.arg(*column, where);
+    else if (const auto proc = after(u"Procedure unknown"_s))
+        m.text = u"Процедура «%1» не найдена (%2)."_s.arg(*proc, where);
+    else if (const auto fn = after(u"Function unknown"_s))
+        m.text = u"Функция «%1» не найдена (%2)."_s.arg(*fn, where);
+    else if (!where.isEmpty())
+        m.text = u"Ошибка в тексте запроса (%1)."_s.arg(where);
+    return m;
 }
 
 } // namespace reports

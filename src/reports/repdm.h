@@ -35,6 +35,12 @@ public:
     // show (the server's, or that the statement is not a query), empty on
     // success. The result is emptied on any failure.
     QString execute(const QString& sql);
+    // The server's own text of the last failure when execute() put it into
+    // other words; empty otherwise.
+    QString lastErrorDetails() const { return lastDetails_; }
+    // Where in the text the last failure points (1-based; 0 when unknown).
+    int lastErrorLine() const { return lastLine_; }
+    int lastErrorColumn() const { return lastColumn_; }
     void clear();
     void release(); // the connection is closing
 
@@ -51,7 +57,20 @@ private:
     QStringList columns_;
     std::vector<QVariantList> rows_;
     QString lastSql_;
+    QString lastDetails_;
+    int lastLine_ = 0, lastColumn_ = 0;
 };
+
+// A mistake in a query's text as the server reports it ("Token unknown -
+// line 2, column 8", "Table unknown", ...) in Russian, naming the line,
+// the column and the word; line and column are 0 when the server names none.
+// Any other server text comes back unchanged.
+struct QueryMistake {
+    QString text;
+    int line = 0;
+    int column = 0;
+};
+QueryMistake describeQueryMistake(const QString& serverText);
 
 // "Не запрос: ..." for a prepared statement that returns no result set or is
 // not a select; exposed for tests.

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <functional>
@@ -214,6 +215,50 @@ TEST_F(ReportWindows, Form22RunsAndCancelLeavesNoWorkbook)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFile::exists(opened[0]));
     EXPECT_TRUE(QFileInfo(opened[0]).fileName().startsWith(QStringLiteral("Форма 22 на ")));
+}
+
+// A mistake in the query's text is told in Russian naming the line, the
+// column and the word; the server's own text stays in the details, and the
+// cursor goes where the server stopped.
+TEST_F(ReportWindows, QueryMistakesInRussianWithTheServerTextInDetails)
+{
+    TfQuery w(rep->IBQuery());
+    w.show();
+    auto* editor = w.findChild<QPlainTextEdit*>(QStringLiteral("mQuery"));
+    auto* details = w.findChild<QPlainTextEdit*>(QStringLiteral("mErrorDetails"));
+    auto* more = w.findChild<QPushButton*>(QStringLiteral("btErrorDetails"));
+    ASSERT_TRUE(editor && details && more);
+    const struct {
+        const char* sql;
+        const char* shown;
+        int line, column;
+    } cases[] = {
+        {"select count(*)\nfrom PO\nwhere COND = = 1", "Ошибка в тексте запроса (строка 3, столбец 14): непонятное слово «=».", 3, 14},
+        {"select *\n  from NO_SUCH_TABLE", "Таблица или представление «NO_SUCH_TABLE» не найдены (строка 2, столбец 8).", 2, 8},
+        {"select NO_COLUMN from PO", "Поле «NO_COLUMN» не найдено (строка 1, столбец 8).", 1, 8},
+        {"select count(*) from", "Текст запроса оборван (строка 1, столбец 17): инструкция не закончена.", 1, 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        editor->setPlainText(QString::fromUtf8(c.sql));
+        w.execute();
+        EXPECT_EQ(w.errorText(), QString::fromUtf8(c.shown)) << w.errorText().toStdString();
+        EXPECT_TRUE(rep->IBQuery().lastErrorDetails().contains(QStringLiteral("SQL error code")))
+            << rep->IBQuery().lastErrorDetails().toStdString();
+        EXPECT_TRUE(more->isVisibleTo(&w));
+        more->setChecked(true);
+        EXPECT_TRUE(details->isVisibleTo(&w));
+        EXPECT_EQ(details->toPlainText(), rep->IBQuery().lastErrorDetails());
+        more->setChecked(false);
+        const QTextCursor at = editor->textCursor();
+        EXPECT_EQ(at.blockNumber() + 1, c.line);
+        EXPECT_EQ(at.positionInBlock() + 1, c.column);
+    }
+    // A correct query afterwards clears both.
+    editor->setPlainText(QStringLiteral("select count(*) from PO"));
+    w.execute();
+    EXPECT_TRUE(w.errorText().isEmpty());
+    EXPECT_FALSE(more->isVisibleTo(&w));
 }
 
 // A finished workbook is always announced with where it lies: on the status
