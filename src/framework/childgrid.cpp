@@ -1,6 +1,7 @@
 #include "framework/childgrid.h"
 
 #include "connection/dm.h"
+#include "data/cascade.h"
 #include "framework/access.h"
 #include "framework/catalogue.h"
 #include "framework/dialog.h"
@@ -146,6 +147,7 @@ void TfChildGrid::declareStatements(const data::DatasetSql& sql, const QString& 
 void TfChildGrid::declare(const RegisterDef& def)
 {
     setObjectName(def.objectName);
+    table_ = def.table;
     setWindowTitle(def.caption);
     if (!def.title.isEmpty())
         setTitle(def.title);
@@ -382,9 +384,20 @@ void TfChildGrid::doDelete()
 {
     if (DATASET->isEmpty())
         return;
-    const auto answer = QMessageBox::warning(this, QStringLiteral("Внимание!"), QStringLiteral("Удалить текущую запись?"),
-                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    // The question names what goes with the row (identity documents of a
+    // subject, parts and holdings of a plot) and how many.
+    QString withIt;
+    if (!table_.isEmpty() && DATASET->attachment() && DATASET->transaction())
+        framework::guarded(this, [&] {
+            withIt = data::cascadeText(
+                data::cascadeCounts(*DATASET->attachment(), *DATASET->transaction(), table_, currentId()));
+        });
+    QMessageBox ask(QMessageBox::Warning, QStringLiteral("Внимание!"), QStringLiteral("Удалить текущую запись?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    ask.setObjectName(QStringLiteral("DeleteQuestion"));
+    ask.setInformativeText(withIt);
+    ask.setDefaultButton(QMessageBox::No);
+    if (ask.exec() != QMessageBox::Yes)
         return;
     UnitOfWork work;
     try {

@@ -127,5 +127,6 @@ private:
 
     bool syncing_ = false;
     int idBeforeClose_ = 0;
+    QString table_; // the declared table; its cascades are named before a delete
     bool exportOwned_ = false;
 };

@@ -1,5 +1,6 @@
 #include "subjectsfixture.h"
 
+#include "data/cascade.h"
 #include "framework/dbedits.h"
 #include "land/po.h"
 #include "subjects/searchdate.h"
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 
 namespace {
@@ -248,4 +250,53 @@ TEST_F(SubjectsInMain, MainDatabaseIsReadOnly)
     });
     w->chaEdit->trigger();
     EXPECT_FALSE(okEnabled);
+}
+
+// The delete question names what goes with the row and how many: a
+// subject's identity documents; a plot's parts and, through them, holdings.
+TEST_F(Subjects, DeleteQuestionNamesWhatGoesWithTheRow)
+{
+    const Ids ids = seedHoldings();
+    exec({QStringLiteral("insert into UDDOC_ORG (TEXTNAME) values ('МВД РК')")});
+    for (const char* nomer : {"N1", "N2"})
+        exec({QStringLiteral("insert into UDDOC (SUBJECT_ID, NOMER, DATAV, UDDOC_TYPE_ID, UDDOC_ORG_ID) values "
+                             "(%1, '%2', '01.01.2001', (select min(id) from uddoc_type), (select max(id) from uddoc_org))")
+                  .arg(ids.subjectFree)
+                  .arg(QString::fromLatin1(nomer))});
+    const int parts = scalar(QStringLiteral("select count(*) from ZU_PART where CAD_ZU_ID = %1").arg(ids.plot));
+    const int holdings = scalar(
+        QStringLiteral("select count(*) from PO p join ZU_PART z on z.ID = p.ZU_PART_ID where z.CAD_ZU_ID = %1").arg(ids.plot));
+    ASSERT_GT(parts, 0);
+    ASSERT_GT(holdings, 0);
+    const QByteArray plotText =
+        QStringLiteral("Вместе с ней будут удалены: части участков — %1; правоотношения — %2.").arg(parts).arg(holdings).toUtf8();
+    const struct {
+        const char* table;
+        int id;
+        const char* text;
+    } cases[] = {
+        {"SUBJECT", ids.subjectFree, "Вместе с ней будут удалены: документы, удостоверяющие личность — 2."},
+        {"SUBJECT", ids.subjectA, ""},
+        {"CAD_ZU", ids.plot, plotText.constData()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        fb::Transaction tr(dm->DBConn());
+        const QString text = data::cascadeText(data::cascadeCounts(dm->DBConn(), tr, QString::fromLatin1(c.table), c.id));
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << text.toStdString();
+        tr.commit();
+    }
+    // In the register: Нет keeps the subject and its documents.
+    auto* w = openRegister<TfSubject>(3);
+    ASSERT_TRUE(w->DATASET->locate(QStringLiteral("ID"), ids.subjectFree));
+    QString text;
+    onNextModal([&](QWidget* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(box, nullptr);
+        text = box->text() + u'|' + box->informativeText();
+        box->button(QMessageBox::No)->click();
+    });
+    w->chaDelete->trigger();
+    EXPECT_EQ(text, QStringLiteral("Удалить текущую запись?|Вместе с ней будут удалены: документы, удостоверяющие личность — 2."));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UDDOC where SUBJECT_ID = %1").arg(ids.subjectFree)), 2);
 }
