@@ -490,8 +490,7 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
         return;
     }
     if (const QString why = missingParent(t, rowIdx); !why.isEmpty()) {
-        addConflict(T, id, sender_, upd, why);
-        skipRow(T, id);
+        holdRow(t, rowIdx, why);
         return;
     }
     const MatchMode mode = t.rule->conflictOnMatch ? MatchMode::Any : MatchMode::Other;
@@ -504,8 +503,7 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
         const bool found = FindByUniqueFields(t, rowIdx, c, M, mode, &U, &searched);
         if (found && U != M) {
             if (t.rule->conflictOnMatch) {
-                addConflict(T, id, sender_, upd, clashReason(t, rowIdx, U));
-                skipRow(T, id);
+                holdRow(t, rowIdx, clashReason(t, rowIdx, U));
                 return;
             }
             // The row turned out to be another local row: what pointed at it follows.
@@ -526,8 +524,7 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
     int U = 0;
     if (FindByUniqueFields(t, rowIdx, c, 0, mode, &U, &searched)) {
         if (t.rule->conflictOnMatch) {
-            addConflict(T, id, sender_, upd, clashReason(t, rowIdx, U));
-            skipRow(T, id);
+            holdRow(t, rowIdx, clashReason(t, rowIdx, U));
             return;
         }
         RecordKeyTranslation(T, c, U, id);
@@ -570,29 +567,6 @@ QString TReplDM::missingParent(TableCtx& t, int rowIdx)
                 .arg(col);
     }
     return QString();
-}
-
-// A row the database refuses (a value its column cannot hold, a reference to
-// a row gone here, a unique value another row holds) is a conflict of its
-// own: the server has undone the statement, and the rest of the file goes on.
-void TReplDM::holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e)
-{
-    using namespace fb::codes;
-    const bool rowFault = e.code() == 0 // the client layer's refusal of a value (a character, a length)
-                          || e.hasCode(ForeignKey) || e.hasCode(NotValid) || e.hasCode(NotValidForColumn)
-                          || e.hasCode(UniqueViolation) || e.hasCode(CheckConstraint) || e.hasCode(ArithmeticException)
-                          || e.hasCode(StringTruncation) || e.hasCode(Transliteration) || e.hasCode(ExceptionRaised);
-    if (!rowFault)
-        throw;
-    const auto& row = t.ex.rows[rowIdx];
-    const int id = asInt(row[t.colId]);
-    addConflict(t.rule->table, id, sender_, row[t.colUpd].toDateTime(),
-                QStringLiteral("запись таблицы %1 (id %2 базы №%3) не загружена: %4")
-                    .arg(t.rule->table)
-                    .arg(id)
-                    .arg(asInt(row[t.colDbId]))
-                    .arg(e.message().section(QLatin1Char('\n'), 0, 2).simplified()));
-    skipRow(t.rule->table, id);
 }
 
 void TReplDM::removeKeyTranslation(const QString& table, int number, int foreignId)
@@ -642,73 +616,33 @@ void TReplDM::recordDeletionReceived(const QString& table, int c, int id, const 
     deletedRemote_.insert(k, upd);
 }
 
-void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason)
-{
-    repl::Conflict c{table, rowId, sender, upd, win1251Safe(reason.left(500))};
-    // The same conflict met again (a later file carrying the same deletion)
-    // is listed for this load but stored once.
-    auto& known = cached(QStringLiteral("conflictKnown"),
-                         QStringLiteral("SELECT COUNT(*) FROM REPL_CONFLICTS WHERE TABLE_NAME = ? AND ROW_ID = ? AND DB_ID = ? "
-                                        "AND ROW_UPD IS NOT DISTINCT FROM ? AND REASON = ?"));
-    known->set(0, table);
-    known->set(1, rowId);
-    known->set(2, sender);
-    if (upd.isValid())
-        known->set(3, upd);
-    else
-        known->setNull(3);
-    known->set(4, c.reason);
-    known->open();
-    const bool stored = known->fetch() && known->toInt(0) > 0;
-    known->close();
-    if (observer_)
-        observer_->AddConflict(c);
-    if (stored) {
-        conflicts_.push_back(std::move(c));
-        return;
-    }
-    auto& st = cached(QStringLiteral("conflict"),
-                      QStringLiteral("INSERT INTO REPL_CONFLICTS (ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON, LOADED, "
-                                     "FILE_NAME) VALUES (NEXT VALUE FOR GEN_REPL_CONFLICTS_ID, ?, ?, ?, ?, ?, ?, ?)"));
-    st->set(0, table);
-    st->set(1, rowId);
-    st->set(2, sender);
-    if (upd.isValid())
-        st->set(3, upd);
-    else
-        st->setNull(3);
-    st->set(4, c.reason);
-    st->set(5, loadedAt_);
-    st->set(6, win1251Safe(loadFileName_.left(255)));
-    st->execute();
-    conflicts_.push_back(std::move(c));
-}
-
-void TReplDM::ApplyDeletion(const LoadRow& lr)
+// True when nothing of the deletion is left to do (done, or nothing here to
+// delete); false when the database refused it (a conflict).
+bool TReplDM::ApplyDeletion(const LoadRow& lr)
 {
     const QString T = lr.table->rule->table;
     const int c = main_ ? lr.db : 1;
     if (c == own_)
-        return;
+        return true;
     const QDateTime upd = lr.hasUpd ? lr.updValue : loadedAt_;
     recordDeletionReceived(T, c, lr.id, upd);
     const int L = TranslateKey(T, lr.id, c);
     if (L == 0)
-        return; // nothing of it here
+        return true; // nothing of it here
     if (IsDeletedLocally(T, c, L))
-        return;
+        return true;
     // Only the database that created a row deletes it. Another database
     // deleting its copy (a row it received, or its own entry of the same
     // thing found here by its fields) drops its link to this row.
     const int origin = LocalRowOrigin(T, L);
     if (origin == 0)
-        return; // gone here already
+        return true; // gone here already
     if (origin != lr.db) {
         removeKeyTranslation(T, c, lr.id);
-        return;
+        return true;
     }
     if (goesWithItsParent(T, L, lr.db))
-        return;
+        return true; // with its parent, whose conflict holds it when refused
     // A row still used here is not deleted: that is a conflict, and the rest
     // of the file goes on.
     fb::Transaction& tr = trans();
@@ -724,10 +658,12 @@ void TReplDM::ApplyDeletion(const LoadRow& lr)
         if (!e.hasCode(kForeignKey) && !e.hasCode(kException))
             throw;
         att_.executeImmediate(tr, QStringLiteral("ROLLBACK TO SAVEPOINT REPL_DELETION"));
+        if (reapplying_)
+            return false; // still refused: its conflict stays open as it is
         QString why = e.message().section(QLatin1Char('\n'), 0, 1).simplified();
         addConflict(T, lr.id, sender_, upd,
-                    QStringLiteral("удаление не выполнено: запись используется в этой базе (%1)").arg(why));
-        return;
+                    QStringLiteral("удаление не выполнено: запись используется в этой базе (%1)").arg(why), true, lr.db);
+        return false;
     }
     att_.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_DELETION"));
     if (lr.table->deleteSt->affectedRows() > 0) {
@@ -743,6 +679,7 @@ void TReplDM::ApplyDeletion(const LoadRow& lr)
         st->setTimestamp(QStringLiteral("W"), loadedAt_);
         st->execute();
     }
+    return true;
 }
 
 void TReplDM::ApplyRow(const LoadRow& lr)
@@ -909,6 +846,7 @@ void TReplDM::Load(const QString& path)
     pending_.clear();
     skipped_.clear();
     conflicts_.clear();
+    heldThisLoad_.clear();
     loadFileName_ = QFileInfo(path).fileName();
 
     // Triggers an older version left switched off are switched on again
@@ -1007,6 +945,7 @@ void TReplDM::Load(const QString& path)
             std::vector<std::vector<QVariant>>().swap(t->ex.rows);
         }
         total_ = applied;
+        settleConflicts();
         resolveForwardReferences();
         recordSenderPeriod(manifest, path);
         flushLoadWrites();

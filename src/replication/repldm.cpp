@@ -87,14 +87,15 @@ QString reactivateTriggers(fb::Attachment& att, bool* allActive)
     return ReactivateReplicationTriggers(att, allActive);
 }
 
-std::vector<Conflict> readConflicts(fb::Attachment& att, int limit)
+std::vector<Conflict> readConflicts(fb::Attachment& att, int limit, bool openOnly)
 {
     std::vector<Conflict> out;
     fb::Transaction tr(att, fb::TransactionOptions::readCommitted());
     fb::Statement st(att, tr,
-                     QStringLiteral("select first %1 TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON from REPL_CONFLICTS "
-                                    "order by ID desc")
-                         .arg(limit));
+                     QStringLiteral("select first %1 TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON, SETTLED from REPL_CONFLICTS "
+                                    "%2order by ID desc")
+                         .arg(limit)
+                         .arg(openOnly ? QStringLiteral("where SETTLED is null ") : QString()));
     st.open();
     while (st.fetch()) {
         Conflict c;
@@ -104,6 +105,8 @@ std::vector<Conflict> readConflicts(fb::Attachment& att, int limit)
         if (!st.isNull(3))
             c.upd = st.toDateTime(3);
         c.reason = st.toString(4);
+        if (!st.isNull(5))
+            c.settled = st.toDateTime(5);
         out.push_back(std::move(c));
     }
     st.close();
@@ -337,7 +340,7 @@ TReplDM::ReplParams TReplDM::ReadReplicationParams()
     st.setText(QStringLiteral("N"), QStringLiteral("REPL_PATH"));
     st.open();
     if (st.fetch())
-        p.folder = st.toString(0).trimmed();
+        p.folder = nameFromStored(st.toString(0).trimmed());
     st.close();
     commit();
     return p;

@@ -26,6 +26,7 @@ struct Conflict {
     int sender = 0;  // sending database
     QDateTime upd;   // time of the row or of its deletion
     QString reason;
+    QDateTime settled; // when what it held back was applied; invalid while open
 };
 } // namespace repl
 
@@ -91,8 +92,8 @@ QString reactivateTriggers(fb::Attachment& att, bool* allActive = nullptr);
 // conversions do not look at the zone file again for every value.
 void pinTimeZone();
 
-// Conflicts recorded by loads, newest first.
-std::vector<Conflict> readConflicts(fb::Attachment& att, int limit = 1000);
+// Conflicts recorded by loads, newest first; only the open ones when asked.
+std::vector<Conflict> readConflicts(fb::Attachment& att, int limit = 1000, bool openOnly = false);
 QString conflictText(const Conflict& c);
 
 } // namespace repl
@@ -201,6 +202,8 @@ private:
     void writeDeletionExtract(Upload_& u);
     void packAndVerify(Upload_& u);
     void saveReplicationParams(const QString& folder, const QDate& end);
+    int senderOfFile(const QString& path, const QString& scratch, bool* main);
+    void checkNameFree(const Upload_& u, bool replace);
 
     // the star and its senders (repl_star.cpp)
     QString param(const QString& name);
@@ -221,17 +224,21 @@ private:
     void LoadKeyTranslations(const QString& folder, int number);
     void LoadOwnTranslations(const QString& folder);
     void ApplyRow(const LoadRow& row);
-    void ApplyDeletion(const LoadRow& row);
+    bool ApplyDeletion(const LoadRow& row);
     void RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id);
     enum class MatchMode { Other, Own, Any };
     bool FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId, bool* searched);
     QString clashReason(TableCtx& t, int rowIdx, int localId);
     QString missingParent(TableCtx& t, int rowIdx);
+    // conflicts (repl_conflicts.cpp)
     void holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e);
+    void holdRow(TableCtx& t, int rowIdx, const QString& reason);
+    void settleConflicts();
     void removeKeyTranslation(const QString& table, int number, int foreignId);
     bool olderThanDeletion(const QString& table, int c, int id, const QVariant& upd);
     void recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd);
-    void addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason);
+    void addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason,
+                     bool deletion = false, int rowDb = 0, const QString& rowData = QString());
     void skipRow(const QString& table, int id) { skipped_.insert(table + QLatin1Char('#') + QString::number(id)); }
     void bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes);
     int InsertRow(TableCtx& t, int rowIdx);
@@ -293,6 +300,8 @@ private:
     QSet<QString> deletingLocal_; // "table#local id" that the file's deletions name
     QSet<QString> skipped_; // rows of the file not applied: "table#id" in the file's numbering
     std::vector<repl::Conflict> conflicts_;
+    QSet<QString> heldThisLoad_; // "table#id" of the conflicts of the running load
+    bool reapplying_ = false;    // applying rows held by earlier loads: a refusal leaves its conflict as it is
     QString loadFileName_;
     int sender_ = 0;
     QString learntStar_; // the star a district learns from the file being loaded

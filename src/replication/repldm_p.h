@@ -36,6 +36,48 @@ inline QString win1251Safe(const QString& text)
     return out;
 }
 
+// A path or file name in a WIN1251 column: kept as it is when WIN1251 has
+// every character of it; otherwise marked and percent-encoded (UTF-8), so
+// that any name is stored and read back whole.
+inline const QString kUtf8Mark = QStringLiteral("<utf8>");
+
+inline QString storedName(const QString& name)
+{
+    if (win1251Safe(name) == name && !name.startsWith(kUtf8Mark))
+        return name;
+    QString out = kUtf8Mark;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c != QLatin1Char('%') && !c.isSurrogate() && win1251Safe(QString(c)) == QString(c)) {
+            out += c;
+            continue;
+        }
+        // a character outside the basic plane travels as its pair
+        const qsizetype n = c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate() ? 2 : 1;
+        out += QString::fromLatin1(name.mid(i, n).toUtf8().toPercentEncoding());
+        i += n - 1;
+    }
+    return out;
+}
+
+// storedName of as much of the name as fits in length characters.
+inline QString storedName(QString name, int length)
+{
+    QString s = storedName(name);
+    while (s.size() > length) {
+        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+        s = storedName(name);
+    }
+    return s;
+}
+
+inline QString nameFromStored(const QString& stored)
+{
+    if (!stored.startsWith(kUtf8Mark))
+        return stored;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(stored.mid(kUtf8Mark.size()).toUtf8()));
+}
+
 inline int asInt(const QVariant& v)
 {
     return (v.isValid() && !v.isNull()) ? v.toInt() : 0;

@@ -375,15 +375,160 @@ TEST_F(StarRules, RefusedDeletionKeepsItsChildren)
     d3->dm->Load(upload(*main));
     EXPECT_EQ(d3->count("UDDOC", "where NOMER = 'N-1'"), 1);
 
-    // Once the right is given up, the person goes with the document, counted.
+    // Once the right is given up, the next load does the deletion: the
+    // person goes with the document, counted with the right.
     tick();
     d3->exec("delete from PO");
     main->dm->Load(upload(*d3));
-    main->dm->Load(d2->dm->Upload(files, "AGAIN", QDate::currentDate().addDays(-1), QDate::currentDate(), true));
     EXPECT_TRUE(main->dm->conflicts().empty());
     EXPECT_EQ(main->count("SUBJECT", "where RNN = '888888888888'"), 0);
     EXPECT_EQ(main->count("UDDOC"), 0);
-    EXPECT_EQ(main->dm->deletedRows(), 2);
+    EXPECT_EQ(main->dm->deletedRows(), 3);
+    main->dm->Load(d2->dm->Upload(files, "AGAIN", QDate::currentDate().addDays(-1), QDate::currentDate(), true));
+    EXPECT_TRUE(main->dm->conflicts().empty());
+    EXPECT_EQ(main->dm->deletedRows(), 0);
+}
+
+// Rows held back by a conflict stay listed as open until what held them is
+// settled; then they load without a full resend, and the conflicts are
+// marked settled (listed no more as open).
+TEST_F(StarRules, HeldRowsLoadOnceTheirConflictIsSettled)
+{
+    plotIn(*d2);
+    main->dm->Load(upload(*d2));
+    const int plot3 = plotIn(*d3); // the same cadastral number
+    d3->exec("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (?, '01005001', 100)", {plot3});
+    main->dm->Load(upload(*d3));
+    ASSERT_EQ(main->dm->conflicts().size(), 3u);
+    auto openTables = [&] {
+        QStringList tables;
+        for (const auto& c : repl::readConflicts(main->att, 1000, true)) {
+            tables << c.table;
+            EXPECT_FALSE(c.settled.isValid());
+        }
+        tables.sort();
+        return tables;
+    };
+    EXPECT_EQ(openTables(), QStringList({"CAD_ZU", "ZU_PART", "ZU_UG"}));
+    // The part and the land type are not sent again (changed days ago).
+    const QDateTime before = QDateTime::currentDateTime().addDays(-3);
+    d3->exec("update ZU_PART set UPD = ?", {before}, true);
+    d3->exec("update ZU_UG set UPD = ?", {before}, true);
+    // A later file of district 3 that settles nothing leaves them open; the
+    // plot it carries again is listed again but stored once.
+    tick();
+    subjectIn(*d3, "999999999999");
+    main->dm->Load(upload(*d3));
+    ASSERT_EQ(main->dm->conflicts().size(), 1u);
+    EXPECT_EQ(main->dm->conflicts().front().table, "CAD_ZU");
+    EXPECT_EQ(openTables(), QStringList({"CAD_ZU", "ZU_PART", "ZU_UG"}));
+    EXPECT_EQ(repl::readConflicts(main->att).size(), 3u);
+    EXPECT_EQ(main->count("ZU_UG"), 0);
+
+    // District 3 renumbers its plot: the plot, its part and its land type
+    // reach main with that one changed row.
+    tick();
+    d3->exec("update CAD_ZU set CADNUM = '0002' where ID = ?", {plot3});
+    main->dm->Load(upload(*d3));
+    EXPECT_TRUE(main->dm->conflicts().empty());
+    EXPECT_EQ(main->count("CAD_ZU", "where CADNUM = '0002' and DB_ID = 3"), 1);
+    EXPECT_EQ(main->count("ZU_UG", "where DB_ID = 3"), 1);
+    EXPECT_EQ(main->count("ZU_PART", "where DB_ID = 3"), 1);
+    EXPECT_EQ(main->exec("select CAD_ZU_ID from ZU_UG").toInt(),
+              main->exec("select ID from CAD_ZU where CADNUM = '0002'").toInt());
+    EXPECT_EQ(openTables(), QStringList());
+    const auto all = repl::readConflicts(main->att);
+    EXPECT_EQ(all.size(), 3u);
+    for (const auto& c : all)
+        EXPECT_TRUE(c.settled.isValid()) << c.table.toStdString();
+    // The rows travel on to the other districts.
+    d2->dm->Load(upload(*main));
+    EXPECT_EQ(d2->count("ZU_UG"), 1);
+    EXPECT_EQ(d2->count("CAD_ZU"), 2);
+}
+
+// A refused deletion stays open until the row is no longer used; the next
+// load (of any sender) then does it, and it travels on.
+TEST_F(StarRules, RefusedDeletionIsDoneOnceTheRowIsFree)
+{
+    const int obrem = d2->exec("insert into OBREM (TEXTNAME) values ('Сервитут') returning ID").toInt();
+    main->dm->Load(upload(*d2));
+    d3->dm->Load(upload(*main));
+    const int plot = plotIn(*d3);
+    const int copy = d3->exec("select ID from OBREM").toInt();
+    d3->exec("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (?, ?)", {plot, copy});
+    main->dm->Load(upload(*d3));
+    tick();
+    d2->exec("delete from OBREM where ID = ?", {obrem});
+    main->dm->Load(upload(*d2));
+    ASSERT_EQ(main->dm->conflicts().size(), 1u);
+    ASSERT_EQ(repl::readConflicts(main->att, 1000, true).size(), 1u);
+    EXPECT_EQ(main->count("OBREM"), 1);
+    tick();
+    d3->exec("delete from ZU_OBREM");
+    main->dm->Load(upload(*d3));
+    EXPECT_TRUE(main->dm->conflicts().empty());
+    EXPECT_EQ(main->count("OBREM"), 0);
+    EXPECT_EQ(repl::readConflicts(main->att, 1000, true).size(), 0u);
+    ASSERT_EQ(repl::readConflicts(main->att).size(), 1u);
+    EXPECT_TRUE(repl::readConflicts(main->att).front().settled.isValid());
+    d3->dm->Load(upload(*main));
+    EXPECT_EQ(d3->count("OBREM"), 0);
+}
+
+// Two districts uploading into one folder under the same name: each works in
+// files of its own (another upload's work folder and part file are left
+// alone), and a name another sender's file holds is refused naming that
+// sender, even with replace; a sender replaces its own file. A folder or
+// file name with letters outside WIN1251 works and is kept as given.
+TEST_F(StarRules, UploadsIntoOneFolderNeverCollide)
+{
+    d2->exec("insert into ZU_CN (TEXTNAME) values ('ИЖС')");
+    d3->exec("insert into ZU_CN (TEXTNAME) values ('Сад')");
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    const QString name = "UPL_" + today;
+    // What another upload of that name is writing right now.
+    const QString otherWork = files + "/tmp$" + name + "$";
+    QDir().mkpath(otherWork);
+    QFile w(otherWork + "/CAD_ZU.XML");
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+    w.write("<half written/>");
+    w.close();
+    QFile part(files + "/." + name + ".LTF.part");
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("PK half written");
+    part.close();
+
+    const QString mine = d2->dm->Upload(files, name, QDate::currentDate().addDays(-1), QDate::currentDate());
+    EXPECT_TRUE(QFileInfo::exists(otherWork + "/CAD_ZU.XML"));
+    EXPECT_EQ(QFileInfo(part.fileName()).size(), qint64(15));
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        QString why;
+        try {
+            d3->dm->Upload(files, name, QDate::currentDate().addDays(-1), QDate::currentDate(), replace);
+        } catch (const repl::ReplError& e) {
+            why = e.message();
+        }
+        EXPECT_TRUE(why.contains(name) && why.contains("базы №2")) << why.toStdString();
+    }
+    EXPECT_EQ(d3->exec("select PAR_VALUE from PARAMS where PAR_NAME = 'REPL_SEQ'").toString(), "");
+    d2->dm->Upload(files, name, QDate::currentDate().addDays(-1), QDate::currentDate(), true);
+    main->dm->Load(mine);
+    EXPECT_EQ(main->count("ZU_CN"), 1);
+    QStringList left = QDir(files).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, QStringList({"." + name + ".LTF.part", name + ".LTF", "tmp$" + name + "$"}));
+
+    // Any name: Kazakh letters in the folder and in the file name.
+    const QString kz = files + "/Қала";
+    QDir().mkpath(kz);
+    const QString file = d3->dm->Upload(kz, "Әуе_3", QDate::currentDate().addDays(-1), QDate::currentDate());
+    EXPECT_EQ(QFileInfo(file).fileName(), "Әуе_3.LTF");
+    EXPECT_EQ(d3->dm->ReadReplicationParams().folder, kz);
+    main->dm->Load(file);
+    EXPECT_EQ(main->count("ZU_CN"), 2);
+    EXPECT_EQ(main->dm->senders().back().fileName, "Әуе_3.LTF");
 }
 
 } // namespace
