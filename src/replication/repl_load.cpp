@@ -204,8 +204,8 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
             if ((prefer > 0 && id == prefer) || mode == MatchMode::Any)
                 found = id;
             else if (mode == MatchMode::Own)
-                found = (db == own_ && !translatedLocal_.contains(r.table + QLatin1Char('#') + QString::number(id))) ? id : 0;
-            else if (db != rowDb && !translatedLocal_.contains(r.table + QLatin1Char('#') + QString::number(id)))
+                found = (db == own_ && !translatedLocal_.contains(tkey(r.table, 0, id))) ? id : 0;
+            else if (db != rowDb && !translatedLocal_.contains(tkey(r.table, 0, id)))
                 found = id;
         }
         st.close();
@@ -222,7 +222,10 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
 void TReplDM::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes)
 {
     const auto& row = t.ex.rows[rowIdx];
-    const int rowDb = asInt(row[t.colDbId]);
+    // The numbering of the row's references: its sender's in the main
+    // database; the main database's in a district, for every row of a
+    // global file (its own rows coming back included).
+    const int rowDb = main_ ? asInt(row[t.colDbId]) : 1;
     // An update leaves the row's owner as it is.
     const bool update = localIdForFixes > 0;
     int p = 0;
@@ -578,12 +581,12 @@ void TReplDM::removeKeyTranslation(const QString& table, int number, int foreign
     st->set(1, number);
     st->set(2, foreignId);
     st->execute();
-    transl_.insert(translKey(table, number, foreignId), 0);
+    transl_.insert(tkey(table, number, foreignId), 0);
 }
 
 bool TReplDM::olderThanDeletion(const QString& table, int c, int id, const QVariant& upd)
 {
-    auto it = deletedRemote_.constFind(translKey(table, c, id));
+    auto it = deletedRemote_.constFind(tkey(table, c, id));
     if (it == deletedRemote_.constEnd())
         return false;
     return upd.isNull() || upd.toDateTime() <= *it;
@@ -596,12 +599,12 @@ void TReplDM::preloadDeletions(int number)
     st.setInt(QStringLiteral("N"), number);
     st.open();
     while (st.fetch())
-        deletedRemote_.insert(translKey(st.toString(0).trimmed(), number, st.toInt(1)), st.toDateTime(2));
+        deletedRemote_.insert(tkey(st.toString(0).trimmed(), number, st.toInt(1)), st.toDateTime(2));
 }
 
 void TReplDM::recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd)
 {
-    const QString k = translKey(table, c, id);
+    const quint64 k = tkey(table, c, id);
     auto it = deletedRemote_.constFind(k);
     if (it != deletedRemote_.constEnd() && *it >= upd)
         return;
@@ -707,10 +710,23 @@ void TReplDM::ApplyRow(const LoadRow& lr)
     } else if (!main_) {
         // Its own row back: known by the translation the file carried; a file
         // of an older version has none, and the row is looked for by its fields.
+        // A change made to it in the main database (newer than this
+        // database's own last change of it) is taken; the owner stays.
         int U = 0;
         bool searched = false;
-        if (!FindLocalId(T, 1, lr.id, nullptr) && FindByUniqueFields(t, lr.row, 1, 0, MatchMode::Own, &U, &searched))
+        if (FindLocalId(T, 1, lr.id, &U)) {
+            if (lr.hasUpd && LocalUpdateTime(T, U) < lr.updValue) {
+                try {
+                    UpdateRow(t, lr.row, U);
+                } catch (const fb::Error& e) {
+                    if (e.code() != 0)
+                        throw;
+                    holdRefusedRow(t, lr.row, e);
+                }
+            }
+        } else if (FindByUniqueFields(t, lr.row, 1, 0, MatchMode::Own, &U, &searched)) {
             RecordKeyTranslation(T, 1, U, lr.id);
+        }
     }
 }
 
@@ -913,6 +929,7 @@ void TReplDM::Load(const QString& path)
         auto apply = [&](const std::vector<LoadRow>& batch) {
             for (const auto& lr : batch) {
                 ApplyRow(lr);
+                flushLoadWritesWhenLong();
                 ++applied;
                 if (observer_) {
                     observer_->StepProgress();

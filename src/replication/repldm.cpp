@@ -277,6 +277,13 @@ void TReplDM::flushLoadWrites()
     loadedOut_.clear();
 }
 
+void TReplDM::flushLoadWritesWhenLong()
+{
+    constexpr size_t kHeldBack = 20000;
+    if (translNew_.size() + translOut_.size() + loadedNew_.size() + loadedOut_.size() >= kHeldBack)
+        flushLoadWrites();
+}
+
 void TReplDM::readRules()
 {
     rules_.clear();

@@ -189,6 +189,7 @@ private:
                     const std::vector<std::vector<QVariant>>& rows);
     void flushTranslations();
     void flushLoadWrites();
+    void flushLoadWritesWhenLong(); // keeps what is held back for a batch bounded
     void addStatus(const QString& t, const QString& s);
     void setStatus(const QString& s);
     QStringList tableColumns(const QString& table);
@@ -269,9 +270,9 @@ private:
 
     // key translations known in memory: (table, number, foreign) -> local id;
     // complete for the numbers in preloaded_.
-    QHash<QString, int> transl_;
+    QHash<quint64, int> transl_; // keyed by tkey(table, number, foreign id)
     QSet<int> preloaded_;
-    QSet<QString> translatedLocal_; // "table#local id" named by a translation of the running load's sender
+    QSet<quint64> translatedLocal_; // tkey(table, 0, local id) named by a translation of the running load's sender
     // Written in batches (flushLoadWrites) rather than a statement a row:
     // translations recorded (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN),
     // already in transl_; rows applied by the load (REPL_LOADED: TABLE_NAME,
@@ -279,7 +280,11 @@ private:
     // and are inserted; the others replace what is there.
     std::vector<std::vector<QVariant>> translNew_, translOut_, loadedNew_, loadedOut_;
     // deletions received: (table, number, foreign) -> time of the deletion
-    QHash<QString, QDateTime> deletedRemote_;
+    QHash<quint64, QDateTime> deletedRemote_;
+    // A compact key of (table, database number, id): the maps of a load
+    // hold a key a row, and a large file has a million rows.
+    quint64 tkey(const QString& table, int number, int id);
+    QHash<QString, quint16> tableIds_;
 
     std::vector<std::unique_ptr<TableCtx>> tables_;
     QHash<QString, TableCtx*> tableByName_;

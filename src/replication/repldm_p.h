@@ -10,11 +10,6 @@ namespace repl::detail {
 
 inline const QString kSep = QStringLiteral("\x1f");
 
-inline QString translKey(const QString& table, int number, int foreign)
-{
-    return table + kSep + QString::number(number) + kSep + QString::number(foreign);
-}
-
 inline QString quoted(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');

@@ -8,6 +8,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <functional>
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -285,11 +287,18 @@ void ExtractWriter::finish()
 
 // --- reader
 
-Extract readExtract(QIODevice& device, const QString& fileName)
+void readExtractRows(QIODevice& device, const QString& fileName, const std::function<void(const Extract&)>& onColumns,
+                     const std::function<void(std::vector<QVariant>&&)>& onRow)
 {
     QXmlStreamReader xml(&device);
     Extract ex;
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("extract"))
+    qint64 rowCount = 0;
+    // A document type could declare entities that the values would silently
+    // lose or expand; an extract never has one.
+    while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement)
+        if (xml.tokenType() == QXmlStreamReader::DTD || xml.tokenType() == QXmlStreamReader::EntityReference)
+            bad(fileName, QStringLiteral("объявление типа документа (DTD) не допускается"));
+    if (xml.tokenType() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("extract"))
         bad(fileName, QStringLiteral("нет элемента extract"));
     if (xml.attributes().value(QLatin1String("format")).toInt() != kExtractFormat)
         bad(fileName, QStringLiteral("неизвестная версия формата"));
@@ -318,6 +327,8 @@ Extract readExtract(QIODevice& device, const QString& fileName)
             }
         } else if (xml.name() == QLatin1String("rows") && haveColumns && !haveRows) {
             haveRows = true;
+            if (onColumns)
+                onColumns(ex);
             while (xml.readNextStartElement()) {
                 if (xml.name() != QLatin1String("r"))
                     bad(fileName, QStringLiteral("неизвестный элемент среди строк"));
@@ -325,7 +336,7 @@ Extract readExtract(QIODevice& device, const QString& fileName)
                 row.reserve(ex.columns.size());
                 while (xml.readNextStartElement()) {
                     if (row.size() >= ex.columns.size())
-                        bad(fileName, QStringLiteral("в строке %1 лишние значения").arg(ex.rows.size() + 1));
+                        bad(fileName, QStringLiteral("в строке %1 лишние значения").arg(rowCount + 1));
                     const auto& col = ex.columns[row.size()];
                     if (xml.name() == QLatin1String("n")) {
                         row.emplace_back();
@@ -335,7 +346,9 @@ Extract readExtract(QIODevice& device, const QString& fileName)
                     const bool base64 = xml.name() == QLatin1String("b");
                     if (!base64 && xml.name() != QLatin1String("v"))
                         bad(fileName, QStringLiteral("неизвестный элемент значения"));
-                    const QString text = xml.readElementText();
+                    const QString text = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+                    if (xml.hasError())
+                        bad(fileName, xml.errorString());
                     bool ok = true;
                     row.push_back(decodeValue(text, col.type, base64, &ok));
                     if (!ok)
@@ -343,8 +356,9 @@ Extract readExtract(QIODevice& device, const QString& fileName)
                                           .arg(text.left(40), col.name));
                 }
                 if (row.size() != ex.columns.size())
-                    bad(fileName, QStringLiteral("в строке %1 не хватает значений").arg(ex.rows.size() + 1));
-                ex.rows.push_back(std::move(row));
+                    bad(fileName, QStringLiteral("в строке %1 не хватает значений").arg(rowCount + 1));
+                ++rowCount;
+                onRow(std::move(row));
             }
         } else {
             bad(fileName, QStringLiteral("неожиданный элемент %1").arg(xml.name().toString()));
@@ -354,6 +368,18 @@ Extract readExtract(QIODevice& device, const QString& fileName)
         bad(fileName, xml.errorString());
     if (!haveColumns || !haveRows)
         bad(fileName, QStringLiteral("нет описания столбцов или строк"));
+}
+
+Extract readExtract(QIODevice& device, const QString& fileName)
+{
+    Extract ex;
+    readExtractRows(
+        device, fileName,
+        [&ex](const Extract& header) {
+            ex.table = header.table;
+            ex.columns = header.columns;
+        },
+        [&ex](std::vector<QVariant>&& row) { ex.rows.push_back(std::move(row)); });
     return ex;
 }
 
@@ -364,6 +390,16 @@ Extract readExtractFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         throw ReplError(QStringLiteral("В транспортном файле нет файла %1").arg(name));
     return readExtract(f, name);
+}
+
+void readExtractFileRows(const QString& path, const std::function<void(const Extract&)>& onColumns,
+                         const std::function<void(std::vector<QVariant>&&)>& onRow)
+{
+    QFile f(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReplError(QStringLiteral("В транспортном файле нет файла %1").arg(name));
+    readExtractRows(f, name, onColumns, onRow);
 }
 
 void writeExtractFile(const QString& path, const Extract& extract)

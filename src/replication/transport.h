@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -80,9 +81,16 @@ private:
     qint64 rows_ = 0;
 };
 
-// Reads a whole extract. Throws ReplError naming the file on any fault.
+// Reads a whole extract. Throws ReplError naming the file on any fault (a
+// document type declaration included).
 Extract readExtract(QIODevice& device, const QString& fileName);
 Extract readExtractFile(const QString& path);
+// Reads an extract row by row without keeping the rows: onColumns gets the
+// table and columns (no rows) before the first row, onRow every row.
+void readExtractRows(QIODevice& device, const QString& fileName, const std::function<void(const Extract&)>& onColumns,
+                     const std::function<void(std::vector<QVariant>&&)>& onRow);
+void readExtractFileRows(const QString& path, const std::function<void(const Extract&)>& onColumns,
+                         const std::function<void(std::vector<QVariant>&&)>& onRow);
 
 // Writes a whole extract to a file. Throws ReplError.
 void writeExtractFile(const QString& path, const Extract& extract);

@@ -531,4 +531,52 @@ TEST_F(StarRules, UploadsIntoOneFolderNeverCollide)
     EXPECT_EQ(main->dm->senders().back().fileName, "Әуе_3.LTF");
 }
 
+// An edit made in the main database to a district's row reaches the
+// district that owns it (when newer than the district's own last change),
+// the owner staying the district.
+TEST_F(StarRules, EditInMainReachesTheOwner)
+{
+    // Main's ids differ from district 2's.
+    const int r0 = main->exec("insert into CAD_RAION (CADNUM, TEXTNAME) values ('099', 'Другой') returning ID").toInt();
+    for (const char* kv : {"007", "008", "009"})
+        main->exec("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (?, ?)", {r0, QString(kv)});
+    main->exec("insert into ZU_CN (TEXTNAME) values ('Другое')");
+    const int p2 = subjectIn(*d2, "246802468024", "Орлов");
+    const int plot = plotIn(*d2);
+    auto refs = [&] {
+        return d2->exec("select CAD_KV_ID || '/' || ZU_CN_ID || '/' || ADR_OBJECT_ID from CAD_ZU where ID = ?", {plot})
+            .toString();
+    };
+    const QString refsBefore = refs();
+    main->dm->Load(upload(*d2));
+    d2->dm->Load(upload(*main));
+    tick();
+    main->exec("update SUBJECT set IM = 'Олег' where RNN = '246802468024'");
+    main->exec("update CAD_ZU set SQUARE = 1200 where DB_ID = 2");
+    const QString g = upload(*main);
+    d2->dm->Load(g);
+    d3->dm->Load(g);
+    EXPECT_EQ(d2->exec("select IM from SUBJECT where ID = ?", {p2}).toString(), "Олег");
+    EXPECT_EQ(d2->exec("select DB_ID from SUBJECT where ID = ?", {p2}).toInt(), 2);
+    EXPECT_EQ(d2->dm->updatedRows(), 2);
+    EXPECT_EQ(d2->exec("select SQUARE from CAD_ZU where ID = ?", {plot}).toInt(), 1200);
+    EXPECT_EQ(refs(), refsBefore);
+    EXPECT_EQ(d3->exec("select IM from SUBJECT where RNN = '246802468024'").toString(), "Олег");
+
+    // The district's own later change wins over an older one of main's
+    // coming back.
+    tick();
+    main->exec("update SUBJECT set OTCH = 'Олегович' where RNN = '246802468024'");
+    const QString g2 = upload(*main);
+    tick();
+    d2->exec("update SUBJECT set OTCH = 'Петрович' where ID = ?", {p2});
+    d2->dm->Load(g2);
+    EXPECT_EQ(d2->exec("select OTCH from SUBJECT where ID = ?", {p2}).toString(), "Петрович");
+    main->dm->Load(upload(*d2));
+    EXPECT_EQ(main->exec("select OTCH from SUBJECT where RNN = '246802468024'").toString(), "Петрович");
+    // Its own row coming back unchanged changes nothing.
+    d2->dm->Load(upload(*main));
+    EXPECT_EQ(d2->dm->updatedRows(), 0);
+}
+
 } // namespace

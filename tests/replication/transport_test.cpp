@@ -90,6 +90,13 @@ TEST(ExtractFormat, DamagedFilesAreRefused)
         "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"money\"/></columns><rows/></extract>",
         "<extract format=\"2\" table=\"T\"><columns/><rows/></extract>",
         "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"integer\"/></columns><rows><r><v>1</v>",
+        // A document type: its entities would change values silently.
+        "<?xml version=\"1.0\"?><!DOCTYPE extract [<!ENTITY x \"7\">]><extract format=\"1\" table=\"T\"><columns>"
+        "<c name=\"A\" type=\"varchar\"/></columns><rows><r><v>&x;</v></r></rows></extract>",
+        "<!DOCTYPE extract SYSTEM \"extract.dtd\"><extract format=\"1\" table=\"T\"><columns>"
+        "<c name=\"A\" type=\"varchar\"/></columns><rows><r><v>a&ext;b</v></r></rows></extract>",
+        "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"varchar\"/></columns>"
+        "<rows><r><v>a&undeclared;b</v></r></rows></extract>",
     };
     for (const char* text : bad) {
         QByteArray data(text);
