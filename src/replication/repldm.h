@@ -226,6 +226,8 @@ private:
     void LoadOwnTranslations(const QString& folder);
     void ApplyRow(const LoadRow& row);
     bool ApplyDeletion(const LoadRow& row);
+    void retryDeferredDeletions();
+    void recordLoadedDeletion(const QString& table, int localId, const QDateTime& upd, int db);
     void RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id);
     enum class MatchMode { Other, Own, Any };
     bool FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId, bool* searched);
@@ -306,7 +308,9 @@ private:
     QSet<QString> skipped_; // rows of the file not applied: "table#id" in the file's numbering
     std::vector<repl::Conflict> conflicts_;
     QSet<QString> heldThisLoad_; // "table#id" of the conflicts of the running load
-    bool reapplying_ = false;    // applying rows held by earlier loads: a refusal leaves its conflict as it is
+    bool reapplying_ = false;
+    std::vector<LoadRow> deferredDeletions_; // refused before the file's rows, tried again after them
+    bool lastTry_ = false;    // applying rows held by earlier loads: a refusal leaves its conflict as it is
     QString loadFileName_;
     int sender_ = 0;
     QString learntStar_; // the star a district learns from the file being loaded

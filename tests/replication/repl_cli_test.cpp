@@ -86,4 +86,29 @@ TEST(ReplCommand, ListsConflictsAndSendersAndResetsASender)
     EXPECT_EQ(r.out.trimmed(), QString());
 }
 
+// Triggers a former version left off, met by a user who may not switch them
+// on: the message names who can, and does not send a replicator to load a
+// transport file (which is what the replicator is doing).
+TEST(ReplCommand, InactiveTriggersNameWhoCanSwitchThemOn)
+{
+    TestDatabase db(TestDatabase::Main);
+    {
+        fb::Attachment att;
+        att.connect(db.params());
+        fb::Transaction tr(att);
+        att.executeImmediate(tr, "ALTER TRIGGER SUBJECT_BD INACTIVE");
+        att.executeImmediate(tr, "GRANT DB_REPLICATOR TO CLERK");
+        tr.commit();
+        att.close();
+    }
+    fb::Attachment clerk;
+    clerk.connect(db.params("DB_REPLICATOR", "CLERK"));
+    bool ok = true;
+    const QString said = repl::reactivateTriggers(clerk, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(said.contains("SUBJECT_BD") && said.contains("DB_MANAGER") && !said.contains("транспортный файл"))
+        << said.toStdString();
+    clerk.close();
+}
+
 } // namespace

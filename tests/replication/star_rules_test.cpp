@@ -579,4 +579,42 @@ TEST_F(StarRules, EditInMainReachesTheOwner)
     EXPECT_EQ(d2->dm->updatedRows(), 0);
 }
 
+// A row merged in the main database into another district's equal row (a
+// street renamed to the name of a street district 3 sent) travels: its
+// deletion and the rows moved onto the surviving row reach every district.
+TEST_F(StarRules, MergeInMainTravels)
+{
+    const int town = d2->exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (1, 'Город', '0102') "
+                              "returning ID").toInt();
+    const int street2 = d2->exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (?, 'Ленина', '0601') "
+                                 "returning ID", {town}).toInt();
+    const int plot2 = plotIn(*d2);
+    d2->exec("update CAD_ZU set ADR_OBJECT_ID = ? where ID = ?", {street2, plot2});
+    main->dm->Load(upload(*d2));
+    d3->dm->Load(upload(*main));
+    const int town3 = d3->exec("select ID from ADR_OBJECT where TEXTNAME = 'Город'").toInt();
+    const int street3 = d3->exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (?, 'Мира', '0601') "
+                                 "returning ID", {town3}).toInt();
+    main->dm->Load(upload(*d3));
+    ASSERT_EQ(main->count("ADR_OBJECT", "where ADR_OBJTYPE_KLKOD = '0601'"), 2);
+    tick();
+
+    d2->exec("update ADR_OBJECT set TEXTNAME = 'Мира' where ID = ?", {street2});
+    main->dm->Load(upload(*d2));
+    ASSERT_EQ(main->count("ADR_OBJECT", "where ADR_OBJTYPE_KLKOD = '0601'"), 1);
+    const int mira = main->exec("select ID from ADR_OBJECT where TEXTNAME = 'Мира'").toInt();
+    EXPECT_EQ(main->exec("select ADR_OBJECT_ID from CAD_ZU").toInt(), mira);
+
+    const QString g = upload(*main);
+    d3->dm->Load(g);
+    EXPECT_TRUE(d3->dm->conflicts().empty());
+    EXPECT_EQ(d3->count("ADR_OBJECT", "where TEXTNAME = 'Ленина'"), 0);
+    EXPECT_EQ(d3->exec("select ADR_OBJECT_ID from CAD_ZU where DB_ID = 2").toInt(), street3);
+    d2->dm->Load(g);
+    EXPECT_TRUE(d2->dm->conflicts().empty());
+    EXPECT_EQ(d2->count("ADR_OBJECT", "where TEXTNAME = 'Мира'"), 1);
+    EXPECT_EQ(d2->exec("select ADR_OBJECT_ID from CAD_ZU where ID = ?", {plot2}).toInt(),
+              d2->exec("select ID from ADR_OBJECT where TEXTNAME = 'Мира'").toInt());
+}
+
 } // namespace
