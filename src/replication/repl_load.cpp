@@ -477,6 +477,10 @@ void TReplDM::ApplyRow(const LoadRow& lr)
     const int c = main_ ? lr.db : 1;
     const auto& row = t.ex.rows[lr.row];
     const int rowDb = asInt(row[t.colDbId]);
+    // The root address object (id 1) is every database's own and the same
+    // everywhere: it is never loaded.
+    if (lr.id == 1 && rowDb == 1 && T == QLatin1String("ADR_OBJECT"))
+        return;
     if (rowDb != own_) {
         addStatus(QStringLiteral("Обработка ") + T, repl::kRunning);
         try {
@@ -683,17 +687,47 @@ void TReplDM::Load(const QString& path)
         collectDeletions(rows);
         apply(rows); // the deletions
         rows.clear();
-        // The next table's extract is read on another thread while this
-        // one's rows are applied (the server works on this one).
+        // A file in order of time: each table is read and applied in parts
+        // of bounded size, so that memory does not grow with the file.
+        if (manifest.byTime) {
+            constexpr size_t kPart = 4000;
+            for (auto& tp : tables_) {
+                TableCtx* t = tp.get();
+                repl::Extract part;
+                auto applyPart = [&] {
+                    loadTableRows(t, std::move(part), manifest);
+                    apply(tableRows(t));
+                    part = repl::Extract{t->ex.table, t->ex.columns, {}};
+                    part.rows.reserve(kPart);
+                    std::vector<std::vector<QVariant>>().swap(t->ex.rows);
+                };
+                repl::readExtractFileRows(
+                    QDir(folder).filePath(t->rule->table + repl::kExtractSuffix),
+                    [&part](const repl::Extract& header) {
+                        part.table = header.table;
+                        part.columns = header.columns;
+                    },
+                    [&](std::vector<QVariant>&& row) {
+                        part.rows.push_back(std::move(row));
+                        if (part.rows.size() >= kPart)
+                            applyPart();
+                    });
+                applyPart();
+                flushLoadWrites();
+            }
+        }
+        // A file of an older version: whole tables, sorted here; the next
+        // table's extract is read on another thread while this one's rows are
+        // applied (the server works on this one).
         auto readAhead = [&folder](const QString& table) {
             return std::async(std::launch::async, [path = QDir(folder).filePath(table + repl::kExtractSuffix)] {
                 return repl::readExtractFile(path);
             });
         };
         std::future<repl::Extract> next;
-        if (!tables_.empty())
+        if (!tables_.empty() && !manifest.byTime)
             next = readAhead(tables_.front()->rule->table);
-        for (size_t i = 0; i < tables_.size(); ++i) {
+        for (size_t i = 0; i < tables_.size() && !manifest.byTime; ++i) {
             TableCtx* t = tables_[i].get();
             repl::Extract ex = next.get();
             if (i + 1 < tables_.size())

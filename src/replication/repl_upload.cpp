@@ -97,10 +97,10 @@ void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
         sql = QStringLiteral("SELECT * FROM (SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U "
                              "UNION ALL SELECT X.* FROM REPL_LOADED L JOIN %1 X ON X.ID = L.ID "
                              "WHERE L.TABLE_NAME = :T AND L.LOADED BETWEEN :F AND :U "
-                             "AND (X.UPD IS NULL OR X.UPD NOT BETWEEN :F AND :U)) ORDER BY DB_ID, ID ASC")
+                             "AND (X.UPD IS NULL OR X.UPD NOT BETWEEN :F AND :U)) ORDER BY UPD ASC NULLS FIRST, DB_ID, ID")
                   .arg(quoted(T));
     } else {
-        sql = QStringLiteral("SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U and DB_ID = :N ORDER BY DB_ID, ID ASC")
+        sql = QStringLiteral("SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U and DB_ID = :N ORDER BY UPD ASC NULLS FIRST, DB_ID, ID")
                   .arg(quoted(T));
     }
 
@@ -256,6 +256,7 @@ void TReplDM::packAndVerify(Upload_& u)
     m.to = u.end;
     m.made = u.made;
     m.entries = u.entries;
+    m.byTime = true;
     fillUploadIdentity(m, u.from);
     const QString manifestPath = QDir(u.work).filePath(repl::kManifestName);
     {

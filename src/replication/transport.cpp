@@ -450,6 +450,8 @@ QByteArray manifestXml(const Manifest& m)
             xml.writeAttribute(QStringLiteral("prev-to"), m.prevTo.toString(kDateFormat));
         }
         xml.writeAttribute(QStringLiteral("full"), m.full ? QStringLiteral("1") : QStringLiteral("0"));
+        if (m.byTime)
+            xml.writeAttribute(QStringLiteral("order"), QStringLiteral("upd"));
     }
     for (const auto& e : m.entries) {
         xml.writeEmptyElement(QStringLiteral("file"));
@@ -496,6 +498,7 @@ Manifest parseManifest(const QByteArray& data)
     if (m.format >= 2) {
         m.region = a.value(QLatin1String("region")).toString();
         m.star = a.value(QLatin1String("star")).toString();
+        m.byTime = a.value(QLatin1String("order")) == QLatin1String("upd");
         bool okSeq = false, okPrev = false;
         m.seq = a.value(QLatin1String("seq")).toInt(&okSeq);
         m.prevSeq = a.value(QLatin1String("prev-seq")).toInt(&okPrev);

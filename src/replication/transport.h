@@ -119,6 +119,7 @@ struct Manifest {
     int prevSeq = 0;     // number of the sender's upload before it, 0 for its first
     QDate prevFrom, prevTo; // that upload's period
     bool full = false;   // the period covers every change the sender ever made
+    bool byTime = false; // table extracts in order of UPD (nulls first), DB_ID, ID: loaded in bounded parts
     std::vector<ManifestEntry> entries;
 
     const ManifestEntry* find(const QString& name) const;

@@ -617,4 +617,14 @@ TEST_F(StarRules, MergeInMainTravels)
               d2->exec("select ID from ADR_OBJECT where TEXTNAME = 'Мира'").toInt());
 }
 
+// The root address object is every database's own: a full global file does
+// not give a district a second one.
+TEST_F(StarRules, FullGlobalFileBringsNoSecondRoot)
+{
+    main->exec("insert into OBREM (TEXTNAME) values ('Сервитут')");
+    d2->dm->Load(main->dm->Upload(files, "FULLG", QDate(2000, 1, 1), QDate::currentDate()));
+    EXPECT_EQ(d2->count("ADR_OBJECT", "where TEXTNAME = 'ROOT'"), 1);
+    EXPECT_EQ(d2->count("OBREM"), 1);
+}
+
 } // namespace

@@ -191,6 +191,10 @@ TEST(Manifest, StarAndNumberTravelFromVersionTwo)
     m.prevTo = QDate(2007, 7, 9);
     m.full = true;
     repl::Manifest back = repl::parseManifest(repl::manifestXml(m));
+    EXPECT_FALSE(back.byTime);
+    m.byTime = true;
+    back = repl::parseManifest(repl::manifestXml(m));
+    EXPECT_TRUE(back.byTime);
     EXPECT_EQ(back.format, 2);
     EXPECT_EQ(back.region, "02");
     EXPECT_EQ(back.star, m.star);
@@ -204,6 +208,7 @@ TEST(Manifest, StarAndNumberTravelFromVersionTwo)
     back = repl::parseManifest(repl::manifestXml(m));
     EXPECT_EQ(back.format, 1);
     EXPECT_EQ(back.seq, 0);
+    EXPECT_FALSE(back.byTime);
     EXPECT_TRUE(back.star.isEmpty());
     EXPECT_FALSE(back.full);
 
