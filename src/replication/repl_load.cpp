@@ -622,11 +622,13 @@ void TReplDM::Load(const QString& path)
     const QString base = loadFolder_.isEmpty() ? QDir::tempPath() : loadFolder_;
     if (!QDir().mkpath(base))
         throw ReplError(QStringLiteral("Невозможно создать временный каталог %1").arg(QDir::toNativeSeparators(base)));
+    removeStaleWorkFolders(base, QStringLiteral("geolira-load-??????"));
     QTemporaryDir tmp(QDir(base).filePath(QStringLiteral("geolira-load-XXXXXX")));
     if (!tmp.isValid())
         throw ReplError(QStringLiteral("Невозможно создать временный каталог в %1: %2")
                             .arg(QDir::toNativeSeparators(base), tmp.errorString()));
     const QString folder = tmp.path();
+    markWorkFolder(folder);
 
     if (!triggers.isEmpty())
         addStatus(triggers, triggersOk ? repl::kDone : repl::kNotDone);

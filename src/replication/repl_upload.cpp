@@ -359,6 +359,7 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
     // file is moved, not copied, into place.
     {
         QDir().mkpath(folder);
+        removeStaleWorkFolders(folder, QStringLiteral("tmp$*$??????"));
         QTemporaryDir work(QDir(folder).filePath(QStringLiteral("tmp$") + fileName + QStringLiteral("$XXXXXX")));
         if (!work.isValid()) {
             const QString why = diskProblem(folder);
@@ -366,6 +367,7 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
         }
         work.setAutoRemove(false);
         u.work = work.path();
+        markWorkFolder(u.work);
     }
     u.partPath = QDir(u.work).filePath(fileName + uploadExtension() + QStringLiteral(".part"));
 

@@ -10,6 +10,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -125,6 +127,37 @@ QString conflictText(const Conflict& c)
 }
 
 } // namespace repl
+
+namespace repl::detail {
+
+void markWorkFolder(const QString& folder)
+{
+    QFile f(QDir(folder).filePath(kOwnerFile));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QByteArray::number(QCoreApplication::applicationPid()));
+}
+
+void removeStaleWorkFolders(const QString& base, const QString& pattern)
+{
+    const QStringList names = QDir(base).entryList({pattern}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : names) {
+        const QString folder = QDir(base).filePath(name);
+        QFile f(QDir(folder).filePath(kOwnerFile));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        bool ok = false;
+        const qint64 pid = f.readAll().trimmed().toLongLong(&ok);
+        f.close();
+        if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+            continue;
+        // Gone: no process of that id (another user's process answers EPERM).
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        DeleteSilently(folder);
+    }
+}
+
+} // namespace repl::detail
 
 TReplDM::TReplDM(fb::Attachment& att, int dbNumber, bool isMain, ReplObserver* observer)
     : att_(att), own_(dbNumber), main_(isMain), observer_(observer)

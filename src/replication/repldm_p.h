@@ -82,6 +82,14 @@ inline int asInt(const QVariant& v)
 inline const QDateTime kProtectedUntil(QDate(2007, 1, 1), QTime(0, 0));
 inline const QDateTime kFarFuture(QDate(3000, 12, 12), QTime(0, 0));
 
+// Work folders of a load or an upload carry the id of the process that made
+// them (kOwnerFile), so that the next one removes those a killed process left.
+inline const QString kOwnerFile = QStringLiteral("owner.pid");
+void markWorkFolder(const QString& folder);
+// Removes the folders of base matching pattern (a name filter) whose owner
+// process is gone; folders without an owner file are left alone.
+void removeStaleWorkFolders(const QString& base, const QString& pattern);
+
 } // namespace repl::detail
 
 // One table of a load: its rule, its extract read once and indexed, and its

@@ -5,6 +5,7 @@
 #include "replfixture.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <QUuid>
 
@@ -625,6 +626,44 @@ TEST_F(StarRules, FullGlobalFileBringsNoSecondRoot)
     d2->dm->Load(main->dm->Upload(files, "FULLG", QDate(2000, 1, 1), QDate::currentDate()));
     EXPECT_EQ(d2->count("ADR_OBJECT", "where TEXTNAME = 'ROOT'"), 1);
     EXPECT_EQ(d2->count("OBREM"), 1);
+}
+
+// Work folders left by a killed load or upload (names and РНН of a whole
+// district) are removed by the next one; those of a running process stay.
+TEST_F(StarRules, WorkFoldersOfAKilledProcessAreRemoved)
+{
+    qint64 dead = 0;
+    {
+        QProcess p;
+        p.start("true", {});
+        ASSERT_TRUE(p.waitForStarted());
+        dead = p.processId();
+        p.waitForFinished();
+    }
+    auto leave = [](const QString& folder, qint64 pid) {
+        QDir().mkpath(folder);
+        QFile f(folder + "/owner.pid");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(pid));
+        f.close();
+        QFile data(folder + "/SUBJECT.XML");
+        EXPECT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write("<extract/>");
+    };
+    const QString loads = d2->dm->loadWorkFolder();
+    leave(loads + "/geolira-load-Ab12Cd", dead);
+    leave(loads + "/geolira-load-Ef34Gh", 1); // a process that runs
+    leave(files + "/tmp$UPL$Zx98Yw", dead);
+    leave(files + "/tmp$UPL$Qw12Er", 1);
+
+    main->exec("insert into OBREM (TEXTNAME) values ('Сервитут')");
+    d2->dm->Load(upload(*main));
+    EXPECT_FALSE(QFileInfo::exists(loads + "/geolira-load-Ab12Cd"));
+    EXPECT_TRUE(QFileInfo::exists(loads + "/geolira-load-Ef34Gh/SUBJECT.XML"));
+    d2->exec("insert into ZU_CN (TEXTNAME) values ('ИЖС')");
+    upload(*d2);
+    EXPECT_FALSE(QFileInfo::exists(files + "/tmp$UPL$Zx98Yw"));
+    EXPECT_TRUE(QFileInfo::exists(files + "/tmp$UPL$Qw12Er/SUBJECT.XML"));
 }
 
 } // namespace
