@@ -68,3 +68,16 @@ commit;
 -- The number of the last upload loaded from a sender (null: a file of an
 -- older version without numbers).
 alter table REPL_SENDERS add SEQ integer;
+
+-- A conflict stays open (SETTLED null) until what it held back is done: the
+-- row loads (its sender changed it, its parent arrived) or the refused
+-- deletion goes through; SETTLED is when. IS_DELETION: a refused deletion;
+-- ROW_DB: the database that created the row; ROW_DATA: the row held back
+-- (a one-row extract, base64), applied by a later load of its sender.
+alter table REPL_CONFLICTS add SETTLED timestamp;
+alter table REPL_CONFLICTS add IS_DELETION smallint default 0 not null;
+alter table REPL_CONFLICTS add ROW_DB smallint;
+alter table REPL_CONFLICTS add ROW_DATA blob sub_type text;
+commit;
+create index IDX_REPL_CONFLICTS_OPEN on REPL_CONFLICTS (SETTLED, DB_ID);
+commit;

@@ -1,8 +1,9 @@
 // Upload and load rates on embedded databases with generated data, each
 // next to the bare prepared-insert rate of the client layer, an indexed
 // insert ... select copy of the same rows and a gbak -c restore of the
-// district database, all in the same run; and the peak memory of the
-// process (VmHWM) after each load.
+// district database, all in the same run; the loads of the main database's
+// global file back into the district and into a fresh district; and the
+// peak memory of the process (VmHWM) during each load.
 //   bench_replication [PLOTS...]   (default: 900, 4500, 9000 plots: about 10k, 50k, 100k rows)
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
@@ -179,6 +180,35 @@ void run(int plots, double bare)
     load.Load(file);
     const double repeatSecs = t.nsecsElapsed() / 1e9;
 
+    // The global file back to the districts: district 2 takes its own rows
+    // back (known by the key translations the file carries), a fresh
+    // district 3 takes its first global file.
+    const QString global = load.Upload(dir.path(), "GLB", QDate(2000, 1, 1), QDate::currentDate());
+    dbinit::Options d3;
+    d3.path = dir.path() + "/d3.fdb";
+    d3.number = 3;
+    dbinit::createDatabase(d3);
+    fb::Attachment d3a;
+    d3a.connect({d3.path, "SYSDBA", "", "", "WIN1251"});
+    double ownBackSecs = 0, firstGlobalSecs = 0, ownBackPeak = 0, firstGlobalPeak = 0;
+    {
+        TReplDM own(da, 2, false);
+        own.setLoadWorkFolder(dir.path() + "/load");
+        resetPeak();
+        t.restart();
+        own.Load(global);
+        ownBackSecs = t.nsecsElapsed() / 1e9;
+        ownBackPeak = peakMb();
+        TReplDM other(d3a, 3, false);
+        other.setLoadWorkFolder(dir.path() + "/load");
+        resetPeak();
+        t.restart();
+        other.Load(global);
+        firstGlobalSecs = t.nsecsElapsed() / 1e9;
+        firstGlobalPeak = peakMb();
+    }
+    d3a.close();
+
     const auto rules = load.rules();
     da.close();
     ma.close();
@@ -194,6 +224,9 @@ void run(int plots, double bare)
                 "| peak memory during the first load %.0f MB (process peak before it %.0f MB)\n",
                 firstSecs, copySecs, copySecs > 0 ? firstSecs / copySecs : 0.0, gbakSecs,
                 gbakSecs > 0 ? firstSecs / gbakSecs : 0.0, loadPeak, peakBefore);
+    std::printf("        global file: district 2 takes its rows back %.1f s, peak %.0f MB | a fresh district's first "
+                "global file %.1f s, peak %.0f MB\n",
+                ownBackSecs, ownBackPeak, firstGlobalSecs, firstGlobalPeak);
     std::fflush(stdout);
 }
 

@@ -17,6 +17,14 @@ using namespace repl::detail;
 
 // ---------------------------------------------------------------- key translation
 
+quint64 TReplDM::tkey(const QString& table, int number, int id)
+{
+    auto it = tableIds_.constFind(table);
+    if (it == tableIds_.constEnd())
+        it = tableIds_.insert(table, quint16(tableIds_.size() + 1));
+    return (quint64(*it) << 48) | (quint64(quint16(number)) << 32) | quint32(id);
+}
+
 int TReplDM::TranslateKey(const QString& table, int foreignId, int number)
 {
     if (number == own_)
@@ -32,7 +40,7 @@ int TReplDM::TranslateKey(const QString& table, int foreignId, int number)
 
 bool TReplDM::FindLocalId(const QString& table, int number, int foreignId, int* localId)
 {
-    const QString k = translKey(table, number, foreignId);
+    const quint64 k = tkey(table, number, foreignId);
     auto it = transl_.constFind(k);
     int my = 0;
     if (it != transl_.constEnd()) {
@@ -65,8 +73,9 @@ void TReplDM::preloadTranslations(int number)
     st.open();
     while (st.fetch())
     {
-        transl_.insert(translKey(st.toString(0), number, st.toInt(1)), st.toInt(2));
-        translatedLocal_.insert(st.toString(0).trimmed() + QLatin1Char('#') + QString::number(st.toInt(2)));
+        const QString table = st.toString(0).trimmed();
+        transl_.insert(tkey(table, number, st.toInt(1)), st.toInt(2));
+        translatedLocal_.insert(tkey(table, 0, st.toInt(2)));
     }
     preloaded_.insert(number);
 }
@@ -82,9 +91,9 @@ void TReplDM::RecordKeyTranslation(const QString& table, int number, int localId
     // in memory and none names this row, it is a new one.
     const bool fresh = current == 0 && preloaded_.contains(number);
     (fresh ? translNew_ : translOut_).push_back({table, number, localId, foreignId});
-    transl_.insert(translKey(table, number, foreignId), localId);
+    transl_.insert(tkey(table, number, foreignId), localId);
     if (preloaded_.contains(number))
-        translatedLocal_.insert(table + QLatin1Char('#') + QString::number(localId));
+        translatedLocal_.insert(tkey(table, 0, localId));
 }
 
 void TReplDM::RetargetKeyTranslation(const QString& table, int number, int oldLocal, int newLocal, int foreignId)
@@ -99,12 +108,12 @@ void TReplDM::RetargetKeyTranslation(const QString& table, int number, int oldLo
     st->setInt(QStringLiteral("N"), number);
     st->setInt(QStringLiteral("OLD"), oldLocal);
     st->execute();
-    const QString prefix = table + kSep + QString::number(number) + kSep;
+    const quint64 prefix = tkey(table, number, 0) >> 32;
     for (auto it = transl_.begin(); it != transl_.end(); ++it)
-        if (*it == oldLocal && it.key().startsWith(prefix))
+        if (*it == oldLocal && (it.key() >> 32) == prefix)
             *it = newLocal;
     if (preloaded_.contains(number))
-        translatedLocal_.insert(table + QLatin1Char('#') + QString::number(newLocal));
+        translatedLocal_.insert(tkey(table, 0, newLocal));
 }
 
 bool TReplDM::IsStillTranslated(const QString& table, int localId)
@@ -188,22 +197,27 @@ KeyColumns keyColumns(const repl::Extract& keys)
 // file is not its own translation, and the file is refused.
 void TReplDM::LoadKeyTranslations(const QString& folder, int number)
 {
-    const repl::Extract keys = repl::readExtractFile(QDir(folder).filePath(repl::kKeysName + repl::kExtractSuffix));
-    const KeyColumns k = keyColumns(keys);
-    for (const auto& row : keys.rows) {
-        if (asInt(row[k.db]) != 1)
-            throw ReplError(QStringLiteral("Файл %1 содержит соответствие ключей базы №%2: районная база хранит только "
-                                           "соответствия областной базы (№1); транспортный файл не загружен")
-                                .arg(repl::kKeysName + repl::kExtractSuffix)
-                                .arg(asInt(row[k.db])));
-        const QString table = row[k.table].toString().trimmed();
-        if (!rule(table))
-            throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(table));
-        const int foreign = asInt(row[k.foreign]);
-        if (foreign == 0)
-            throw ReplError(QStringLiteral("Ошибка поиска в таблице соответствия"));
-        RecordKeyTranslation(table, number, foreign, asInt(row[k.my]));
-    }
+    // Read row by row: the extract may be as long as the file.
+    KeyColumns k;
+    repl::readExtractFileRows(
+        QDir(folder).filePath(repl::kKeysName + repl::kExtractSuffix),
+        [&k](const repl::Extract& header) { k = keyColumns(header); },
+        [&](std::vector<QVariant>&& row) {
+            if (asInt(row[k.db]) != 1)
+                throw ReplError(QStringLiteral("Файл %1 содержит соответствие ключей базы №%2: районная база хранит только "
+                                               "соответствия областной базы (№1); транспортный файл не загружен")
+                                    .arg(repl::kKeysName + repl::kExtractSuffix)
+                                    .arg(asInt(row[k.db])));
+            const QString table = row[k.table].toString().trimmed();
+            if (!rule(table))
+                throw ReplError(
+                    QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(table));
+            const int foreign = asInt(row[k.foreign]);
+            if (foreign == 0)
+                throw ReplError(QStringLiteral("Ошибка поиска в таблице соответствия"));
+            RecordKeyTranslation(table, number, foreign, asInt(row[k.my]));
+            flushLoadWritesWhenLong();
+        });
 }
 
 // District database: the main database's ids of this district's own rows,
@@ -213,17 +227,20 @@ void TReplDM::LoadOwnTranslations(const QString& folder)
     const QString path = QDir(folder).filePath(repl::kKeysName + repl::kExtractSuffix);
     if (!QFileInfo::exists(path))
         return; // written by an older version
-    const repl::Extract keys = repl::readExtractFile(path);
-    const KeyColumns k = keyColumns(keys);
-    for (const auto& row : keys.rows) {
-        if (asInt(row[k.db]) != own_)
-            continue;
-        const QString table = row[k.table].toString().trimmed();
-        if (!rule(table))
-            throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(table));
-        const int mine = asInt(row[k.foreign]);
-        const int mainId = asInt(row[k.my]);
-        if (mine > 0 && mainId > 0)
-            RecordKeyTranslation(table, 1, mine, mainId);
-    }
+    KeyColumns k;
+    repl::readExtractFileRows(
+        path, [&k](const repl::Extract& header) { k = keyColumns(header); },
+        [&](std::vector<QVariant>&& row) {
+            if (asInt(row[k.db]) != own_)
+                return;
+            const QString table = row[k.table].toString().trimmed();
+            if (!rule(table))
+                throw ReplError(
+                    QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(table));
+            const int mine = asInt(row[k.foreign]);
+            const int mainId = asInt(row[k.my]);
+            if (mine > 0 && mainId > 0)
+                RecordKeyTranslation(table, 1, mine, mainId);
+            flushLoadWritesWhenLong();
+        });
 }

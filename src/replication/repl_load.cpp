@@ -204,8 +204,8 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
             if ((prefer > 0 && id == prefer) || mode == MatchMode::Any)
                 found = id;
             else if (mode == MatchMode::Own)
-                found = (db == own_ && !translatedLocal_.contains(r.table + QLatin1Char('#') + QString::number(id))) ? id : 0;
-            else if (db != rowDb && !translatedLocal_.contains(r.table + QLatin1Char('#') + QString::number(id)))
+                found = (db == own_ && !translatedLocal_.contains(tkey(r.table, 0, id))) ? id : 0;
+            else if (db != rowDb && !translatedLocal_.contains(tkey(r.table, 0, id)))
                 found = id;
         }
         st.close();
@@ -222,7 +222,10 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
 void TReplDM::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes)
 {
     const auto& row = t.ex.rows[rowIdx];
-    const int rowDb = asInt(row[t.colDbId]);
+    // The numbering of the row's references: its sender's in the main
+    // database; the main database's in a district, for every row of a
+    // global file (its own rows coming back included).
+    const int rowDb = main_ ? asInt(row[t.colDbId]) : 1;
     // An update leaves the row's owner as it is.
     const bool update = localIdForFixes > 0;
     int p = 0;
@@ -313,139 +316,11 @@ void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
     RecordLoaded(t, localId, false);
 }
 
-void TReplDM::DeleteRow(const QString& table, int localId)
-{
-    TableCtx* t = tableByName_.value(table);
-    if (!t)
-        throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES").arg(table));
-    if (!t->deleteSt)
-        t->deleteSt = std::make_unique<fb::Statement>(att_, trans(),
-                                                      QStringLiteral("DELETE FROM %1 where id = :ID").arg(quoted(table)));
-    t->deleteSt->setInt(QStringLiteral("ID"), localId);
-    t->deleteSt->execute();
-    if (t->deleteSt->affectedRows() > 0)
-        ++deleted_;
-}
-
-// The foreign keys that delete a replicated row with its parent (ON DELETE
-// CASCADE), read from the database: for every replicated table one statement
-// per table below it that records, before the parent goes, the rows that go
-// with it. A grandchild is found through its parent: PO through ZU_PART.
-void TReplDM::readCascades()
-{
-    cascadeSql_.clear();
-    cascadeUp_.clear();
-    struct Edge {
-        QString child, column;
-    };
-    QHash<QString, std::vector<Edge>> below; // parent -> children
-    {
-        fb::Statement st(att_, trans(),
-                         QStringLiteral("select trim(C.RDB$RELATION_NAME), trim(S.RDB$FIELD_NAME), trim(P.RDB$RELATION_NAME) "
-                                        "from RDB$RELATION_CONSTRAINTS C "
-                                        "join RDB$REF_CONSTRAINTS R on R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
-                                        "join RDB$RELATION_CONSTRAINTS P on P.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ "
-                                        "join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                                        "where C.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' and R.RDB$DELETE_RULE = 'CASCADE' "
-                                        "and (select count(*) from RDB$INDEX_SEGMENTS N where N.RDB$INDEX_NAME = C.RDB$INDEX_NAME) = 1 "
-                                        "order by 3, 1, 2"));
-        st.open();
-        while (st.fetch()) {
-            const QString child = st.toString(0), parent = st.toString(2);
-            if (rule(child) && rule(parent))
-            {
-                below[parent].push_back({child, st.toString(1)});
-                cascadeUp_[child].push_back({st.toString(1), parent});
-            }
-        }
-    }
-    // path: the chain of (table, column pointing at the one above) from a
-    // child of the deleted table down to the table recorded.
-    std::function<void(const QString&, std::vector<Edge>&)> walk = [&](const QString& top, std::vector<Edge>& path) {
-        const QString& at = path.empty() ? top : path.back().child;
-        if (path.size() > 8)
-            return; // a cycle of cascades; the schema has none
-        for (const Edge& e : below.value(at)) {
-            path.push_back(e);
-            // X0 is the table recorded, X<n-1> the deleted table's child.
-            const int n = int(path.size());
-            QString from = QStringLiteral("%1 X0").arg(quoted(path[n - 1].child));
-            for (int k = 1; k < n; ++k)
-                from += QStringLiteral(" join %1 X%2 on X%2.ID = X%3.%4")
-                            .arg(quoted(path[n - 1 - k].child))
-                            .arg(k)
-                            .arg(k - 1)
-                            .arg(quoted(path[n - k].column));
-            cascadeSql_[top] << QStringLiteral("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID, LOADED) "
-                                               "select '%1', X0.ID, ?, ?, ? from %2 where X%3.%4 = ?")
-                                    .arg(e.child, from)
-                                    .arg(n - 1)
-                                    .arg(quoted(path[0].column));
-            walk(top, path);
-            path.pop_back();
-        }
-    };
-    for (const auto& r : rules_) {
-        std::vector<Edge> path;
-        walk(r.table, path);
-    }
-}
-
-// Records the rows that the deletion of a row is about to take with it, as
-// the load records the rows it deletes itself (the sender's deletion, its
-// time): the triggers do not record them in a load's transaction, and the
-// next upload of the main database must forward them.
-qint64 TReplDM::recordCascade(const QString& table, int localId, const QDateTime& upd, int db)
-{
-    qint64 rows = 0;
-    for (const QString& sql : cascadeSql_.value(table)) {
-        auto& st = cached(QStringLiteral("cascade ") + sql, sql);
-        st->set(0, upd);
-        st->set(1, db);
-        st->set(2, loadedAt_);
-        st->set(3, localId);
-        st->execute();
-        rows += st->affectedRows();
-    }
-    return rows;
-}
-
-// A row whose parent (through a cascading foreign key) this file deletes as
-// well goes with its parent, in the parent's savepoint: when the parent's
-// deletion is refused, the row stays as it was.
-bool TReplDM::goesWithItsParent(const QString& table, int localId, int db)
-{
-    for (const auto& [column, parent] : cascadeUp_.value(table)) {
-        auto& st = cached(QStringLiteral("parentOf ") + table + kSep + column,
-                          QStringLiteral("select %1 from %2 where ID = ?").arg(quoted(column), quoted(table)));
-        st->set(0, localId);
-        st->open();
-        const int parentId = st->fetch() && !st->isNull(0) ? st->toInt(0) : 0;
-        st->close();
-        if (parentId > 0 && deletingLocal_.contains(parent + QLatin1Char('#') + QString::number(parentId))
-            && (LocalRowOrigin(parent, parentId) == db || goesWithItsParent(parent, parentId, db)))
-            return true;
-    }
-    return false;
-}
-
-// The local rows the file's deletions name, so that a child deletion can
-// wait for its parent's.
-void TReplDM::collectDeletions(const std::vector<LoadRow>& rows)
-{
-    deletingLocal_.clear();
-    for (const auto& lr : rows) {
-        const int c = main_ ? lr.db : 1;
-        if (!lr.del || c == own_)
-            continue;
-        const QString& T = lr.table->rule->table;
-        if (const int L = TranslateKey(T, lr.id, c); L > 0)
-            deletingLocal_.insert(T + QLatin1Char('#') + QString::number(L));
-    }
-}
-
 // A row found to duplicate another local row: what refers to it is moved to
-// the surviving row before it goes, so nothing is lost with it.
+// the surviving row before it goes, so nothing is lost with it. In the main
+// database the merge travels like any change: the moved rows are stamped
+// and noted as loaded (its next upload forwards them) and the deletion is
+// recorded under the database that created the row.
 void TReplDM::mergeDuplicate(const QString& table, int from, int to)
 {
     for (const auto& r : rules_) {
@@ -454,14 +329,36 @@ void TReplDM::mergeDuplicate(const QString& table, int from, int to)
             if (r.translateTables[i] != table || !t)
                 continue;
             const QString col = quoted(r.translateFields[i]);
-            auto& st = cached(QStringLiteral("merge ") + r.table + kSep + col,
-                              QStringLiteral("UPDATE %1 SET %2 = :TO WHERE %2 = :FROM").arg(quoted(r.table), col));
-            st->setInt(QStringLiteral("TO"), to);
-            st->setInt(QStringLiteral("FROM"), from);
-            st->execute();
+            if (main_) {
+                auto& note = cached(QStringLiteral("mergeNote ") + r.table + kSep + col,
+                                    QStringLiteral("merge into REPL_LOADED L using (select ID from %1 where %2 = ?) S "
+                                                   "on L.TABLE_NAME = '%3' and L.ID = S.ID "
+                                                   "when matched then update set LOADED = ? "
+                                                   "when not matched then insert (TABLE_NAME, ID, LOADED) values ('%3', S.ID, ?)")
+                                        .arg(quoted(r.table), col, r.table));
+                note->set(0, from);
+                note->set(1, loadedAt_);
+                note->set(2, loadedAt_);
+                note->execute();
+                auto& st = cached(QStringLiteral("merge ") + r.table + kSep + col,
+                                  QStringLiteral("UPDATE %1 SET %2 = ?, UPD = ? WHERE %2 = ?").arg(quoted(r.table), col));
+                st->set(0, to);
+                st->set(1, loadedAt_);
+                st->set(2, from);
+                st->execute();
+            } else {
+                auto& st = cached(QStringLiteral("merge ") + r.table + kSep + col,
+                                  QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(r.table), col));
+                st->set(0, to);
+                st->set(1, from);
+                st->execute();
+            }
         }
     }
+    const int origin = LocalRowOrigin(table, from);
     DeleteRow(table, from);
+    if (main_ && origin > 0 && tableByName_.value(table)->deleteSt->affectedRows() > 0)
+        recordLoadedDeletion(table, from, loadedAt_, origin);
 }
 
 QString TReplDM::clashReason(TableCtx& t, int rowIdx, int localId)
@@ -490,8 +387,7 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
         return;
     }
     if (const QString why = missingParent(t, rowIdx); !why.isEmpty()) {
-        addConflict(T, id, sender_, upd, why);
-        skipRow(T, id);
+        holdRow(t, rowIdx, why);
         return;
     }
     const MatchMode mode = t.rule->conflictOnMatch ? MatchMode::Any : MatchMode::Other;
@@ -504,8 +400,7 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
         const bool found = FindByUniqueFields(t, rowIdx, c, M, mode, &U, &searched);
         if (found && U != M) {
             if (t.rule->conflictOnMatch) {
-                addConflict(T, id, sender_, upd, clashReason(t, rowIdx, U));
-                skipRow(T, id);
+                holdRow(t, rowIdx, clashReason(t, rowIdx, U));
                 return;
             }
             // The row turned out to be another local row: what pointed at it follows.
@@ -526,8 +421,7 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
     int U = 0;
     if (FindByUniqueFields(t, rowIdx, c, 0, mode, &U, &searched)) {
         if (t.rule->conflictOnMatch) {
-            addConflict(T, id, sender_, upd, clashReason(t, rowIdx, U));
-            skipRow(T, id);
+            holdRow(t, rowIdx, clashReason(t, rowIdx, U));
             return;
         }
         RecordKeyTranslation(T, c, U, id);
@@ -572,178 +466,6 @@ QString TReplDM::missingParent(TableCtx& t, int rowIdx)
     return QString();
 }
 
-// A row the database refuses (a value its column cannot hold, a reference to
-// a row gone here, a unique value another row holds) is a conflict of its
-// own: the server has undone the statement, and the rest of the file goes on.
-void TReplDM::holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e)
-{
-    using namespace fb::codes;
-    const bool rowFault = e.code() == 0 // the client layer's refusal of a value (a character, a length)
-                          || e.hasCode(ForeignKey) || e.hasCode(NotValid) || e.hasCode(NotValidForColumn)
-                          || e.hasCode(UniqueViolation) || e.hasCode(CheckConstraint) || e.hasCode(ArithmeticException)
-                          || e.hasCode(StringTruncation) || e.hasCode(Transliteration) || e.hasCode(ExceptionRaised);
-    if (!rowFault)
-        throw;
-    const auto& row = t.ex.rows[rowIdx];
-    const int id = asInt(row[t.colId]);
-    addConflict(t.rule->table, id, sender_, row[t.colUpd].toDateTime(),
-                QStringLiteral("запись таблицы %1 (id %2 базы №%3) не загружена: %4")
-                    .arg(t.rule->table)
-                    .arg(id)
-                    .arg(asInt(row[t.colDbId]))
-                    .arg(e.message().section(QLatin1Char('\n'), 0, 2).simplified()));
-    skipRow(t.rule->table, id);
-}
-
-void TReplDM::removeKeyTranslation(const QString& table, int number, int foreignId)
-{
-    flushTranslations();
-    auto& st = cached(QStringLiteral("unlink"),
-                      QStringLiteral("delete from REPL_KEYS_TRANSL where TABLE_NAME = ? and DB_ID = ? and ID_VALUE_FOREIGN = ?"));
-    st->set(0, table);
-    st->set(1, number);
-    st->set(2, foreignId);
-    st->execute();
-    transl_.insert(translKey(table, number, foreignId), 0);
-}
-
-bool TReplDM::olderThanDeletion(const QString& table, int c, int id, const QVariant& upd)
-{
-    auto it = deletedRemote_.constFind(translKey(table, c, id));
-    if (it == deletedRemote_.constEnd())
-        return false;
-    return upd.isNull() || upd.toDateTime() <= *it;
-}
-
-void TReplDM::preloadDeletions(int number)
-{
-    fb::Statement st(att_, trans(),
-                     QStringLiteral("select TABLE_NAME, ID_VALUE_FOREIGN, UPD from REPL_DELETED where DB_ID = :N"));
-    st.setInt(QStringLiteral("N"), number);
-    st.open();
-    while (st.fetch())
-        deletedRemote_.insert(translKey(st.toString(0).trimmed(), number, st.toInt(1)), st.toDateTime(2));
-}
-
-void TReplDM::recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd)
-{
-    const QString k = translKey(table, c, id);
-    auto it = deletedRemote_.constFind(k);
-    if (it != deletedRemote_.constEnd() && *it >= upd)
-        return;
-    auto& st = cached(QStringLiteral("deletedRemote"),
-                      QStringLiteral("UPDATE OR INSERT INTO REPL_DELETED (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN, UPD) "
-                                     "VALUES (?, ?, ?, ?) MATCHING (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"));
-    st->set(0, table);
-    st->set(1, c);
-    st->set(2, id);
-    st->set(3, upd);
-    st->execute();
-    deletedRemote_.insert(k, upd);
-}
-
-void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason)
-{
-    repl::Conflict c{table, rowId, sender, upd, win1251Safe(reason.left(500))};
-    // The same conflict met again (a later file carrying the same deletion)
-    // is listed for this load but stored once.
-    auto& known = cached(QStringLiteral("conflictKnown"),
-                         QStringLiteral("SELECT COUNT(*) FROM REPL_CONFLICTS WHERE TABLE_NAME = ? AND ROW_ID = ? AND DB_ID = ? "
-                                        "AND ROW_UPD IS NOT DISTINCT FROM ? AND REASON = ?"));
-    known->set(0, table);
-    known->set(1, rowId);
-    known->set(2, sender);
-    if (upd.isValid())
-        known->set(3, upd);
-    else
-        known->setNull(3);
-    known->set(4, c.reason);
-    known->open();
-    const bool stored = known->fetch() && known->toInt(0) > 0;
-    known->close();
-    if (observer_)
-        observer_->AddConflict(c);
-    if (stored) {
-        conflicts_.push_back(std::move(c));
-        return;
-    }
-    auto& st = cached(QStringLiteral("conflict"),
-                      QStringLiteral("INSERT INTO REPL_CONFLICTS (ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON, LOADED, "
-                                     "FILE_NAME) VALUES (NEXT VALUE FOR GEN_REPL_CONFLICTS_ID, ?, ?, ?, ?, ?, ?, ?)"));
-    st->set(0, table);
-    st->set(1, rowId);
-    st->set(2, sender);
-    if (upd.isValid())
-        st->set(3, upd);
-    else
-        st->setNull(3);
-    st->set(4, c.reason);
-    st->set(5, loadedAt_);
-    st->set(6, win1251Safe(loadFileName_.left(255)));
-    st->execute();
-    conflicts_.push_back(std::move(c));
-}
-
-void TReplDM::ApplyDeletion(const LoadRow& lr)
-{
-    const QString T = lr.table->rule->table;
-    const int c = main_ ? lr.db : 1;
-    if (c == own_)
-        return;
-    const QDateTime upd = lr.hasUpd ? lr.updValue : loadedAt_;
-    recordDeletionReceived(T, c, lr.id, upd);
-    const int L = TranslateKey(T, lr.id, c);
-    if (L == 0)
-        return; // nothing of it here
-    if (IsDeletedLocally(T, c, L))
-        return;
-    // Only the database that created a row deletes it. Another database
-    // deleting its copy (a row it received, or its own entry of the same
-    // thing found here by its fields) drops its link to this row.
-    const int origin = LocalRowOrigin(T, L);
-    if (origin == 0)
-        return; // gone here already
-    if (origin != lr.db) {
-        removeKeyTranslation(T, c, lr.id);
-        return;
-    }
-    if (goesWithItsParent(T, L, lr.db))
-        return;
-    // A row still used here is not deleted: that is a conflict, and the rest
-    // of the file goes on.
-    fb::Transaction& tr = trans();
-    att_.executeImmediate(tr, QStringLiteral("SAVEPOINT REPL_DELETION"));
-    try {
-        const qint64 cascaded = recordCascade(T, L, upd, lr.db);
-        DeleteRow(T, L);
-        if (lr.table->deleteSt->affectedRows() > 0)
-            deleted_ += cascaded;
-    } catch (const fb::Error& e) {
-        // a key still pointing at the row, or the database's own refusal
-        if (!e.hasCode(fb::codes::ForeignKey) && !e.hasCode(fb::codes::ExceptionRaised))
-            throw;
-        att_.executeImmediate(tr, QStringLiteral("ROLLBACK TO SAVEPOINT REPL_DELETION"));
-        QString why = e.message().section(QLatin1Char('\n'), 0, 1).simplified();
-        addConflict(T, lr.id, sender_, upd,
-                    QStringLiteral("удаление не выполнено: запись используется в этой базе (%1)").arg(why));
-        return;
-    }
-    att_.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_DELETION"));
-    if (lr.table->deleteSt->affectedRows() > 0) {
-        // The deletion is recorded here (the triggers skip the load's
-        // transaction) so that it travels on.
-        auto& st = cached(QStringLiteral("delrow"),
-                          QStringLiteral("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID, LOADED) "
-                                         "values (:T, :L, :U, :N, :W)"));
-        st->setText(QStringLiteral("T"), T);
-        st->setInt(QStringLiteral("L"), L);
-        st->setTimestamp(QStringLiteral("U"), upd);
-        st->setInt(QStringLiteral("N"), lr.db);
-        st->setTimestamp(QStringLiteral("W"), loadedAt_);
-        st->execute();
-    }
-}
-
 void TReplDM::ApplyRow(const LoadRow& lr)
 {
     if (lr.del) {
@@ -755,6 +477,10 @@ void TReplDM::ApplyRow(const LoadRow& lr)
     const int c = main_ ? lr.db : 1;
     const auto& row = t.ex.rows[lr.row];
     const int rowDb = asInt(row[t.colDbId]);
+    // The root address object (id 1) is every database's own and the same
+    // everywhere: it is never loaded.
+    if (lr.id == 1 && rowDb == 1 && T == QLatin1String("ADR_OBJECT"))
+        return;
     if (rowDb != own_) {
         addStatus(QStringLiteral("Обработка ") + T, repl::kRunning);
         try {
@@ -769,10 +495,23 @@ void TReplDM::ApplyRow(const LoadRow& lr)
     } else if (!main_) {
         // Its own row back: known by the translation the file carried; a file
         // of an older version has none, and the row is looked for by its fields.
+        // A change made to it in the main database (newer than this
+        // database's own last change of it) is taken; the owner stays.
         int U = 0;
         bool searched = false;
-        if (!FindLocalId(T, 1, lr.id, nullptr) && FindByUniqueFields(t, lr.row, 1, 0, MatchMode::Own, &U, &searched))
+        if (FindLocalId(T, 1, lr.id, &U)) {
+            if (lr.hasUpd && LocalUpdateTime(T, U) < lr.updValue) {
+                try {
+                    UpdateRow(t, lr.row, U);
+                } catch (const fb::Error& e) {
+                    if (e.code() != 0)
+                        throw;
+                    holdRefusedRow(t, lr.row, e);
+                }
+            }
+        } else if (FindByUniqueFields(t, lr.row, 1, 0, MatchMode::Own, &U, &searched)) {
             RecordKeyTranslation(T, 1, U, lr.id);
+        }
     }
 }
 
@@ -832,45 +571,6 @@ std::vector<TReplDM::LoadRow> TReplDM::tableRows(TableCtx* t)
     return rows;
 }
 
-std::vector<TReplDM::LoadRow> TReplDM::deletionRows(const QString& folder, const repl::Manifest& manifest)
-{
-    std::vector<LoadRow> rows;
-    const repl::Extract dels = repl::readExtractFile(QDir(folder).filePath(repl::kDelRowsName + repl::kExtractSuffix));
-    const int cT = dels.columnIndex(QStringLiteral("TABLE_NAME"));
-    const int cR = dels.columnIndex(QStringLiteral("ROW_VALUE"));
-    const int cD = dels.columnIndex(QStringLiteral("DB_ID"));
-    const int cU = dels.columnIndex(QStringLiteral("UPD"));
-    if (cT < 0 || cR < 0 || cD < 0 || cU < 0)
-        throw ReplError(QStringLiteral("В файле DEL_ROWS.XML нет нужных столбцов"));
-    for (const auto& row : dels.rows) {
-        const QString T = row[cT].toString().trimmed();
-        TableCtx* t = tableByName_.value(T);
-        if (!t)
-            throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(T));
-        if (row[cR].isNull() || row[cD].isNull())
-            throw ReplError(QStringLiteral("Ошибка поиска идентификатора в загружаемой таблице!"));
-        LoadRow lr;
-        lr.del = true;
-        lr.order = t->rule->order;
-        lr.db = row[cD].toInt();
-        if (main_ && lr.db != manifest.dbNumber)
-            throw ReplError(QStringLiteral("Файл DEL_ROWS.XML содержит удаление базы №%1, а выгружен базой №%2: "
-                                           "транспортный файл не загружен")
-                                .arg(lr.db)
-                                .arg(manifest.dbNumber));
-        lr.id = row[cR].toInt();
-        lr.hasUpd = !row[cU].isNull();
-        if (lr.hasUpd) {
-            lr.updValue = row[cU].toDateTime();
-            lr.upd = lr.updValue.toMSecsSinceEpoch();
-        }
-        lr.table = t;
-        rows.push_back(lr);
-    }
-    std::stable_sort(rows.begin(), rows.end(), LoadRow::before);
-    return rows;
-}
-
 // Ends a load's statements; what is still held back for a batch is dropped
 // (written by now when the load succeeded).
 void TReplDM::releaseLoadStatements()
@@ -908,6 +608,8 @@ void TReplDM::Load(const QString& path)
     pending_.clear();
     skipped_.clear();
     conflicts_.clear();
+    heldThisLoad_.clear();
+    deferredDeletions_.clear();
     loadFileName_ = QFileInfo(path).fileName();
 
     // Triggers an older version left switched off are switched on again
@@ -920,11 +622,13 @@ void TReplDM::Load(const QString& path)
     const QString base = loadFolder_.isEmpty() ? QDir::tempPath() : loadFolder_;
     if (!QDir().mkpath(base))
         throw ReplError(QStringLiteral("Невозможно создать временный каталог %1").arg(QDir::toNativeSeparators(base)));
+    removeStaleWorkFolders(base, QStringLiteral("geolira-load-??????"));
     QTemporaryDir tmp(QDir(base).filePath(QStringLiteral("geolira-load-XXXXXX")));
     if (!tmp.isValid())
         throw ReplError(QStringLiteral("Невозможно создать временный каталог в %1: %2")
                             .arg(QDir::toNativeSeparators(base), tmp.errorString()));
     const QString folder = tmp.path();
+    markWorkFolder(folder);
 
     if (!triggers.isEmpty())
         addStatus(triggers, triggersOk ? repl::kDone : repl::kNotDone);
@@ -974,6 +678,7 @@ void TReplDM::Load(const QString& path)
         auto apply = [&](const std::vector<LoadRow>& batch) {
             for (const auto& lr : batch) {
                 ApplyRow(lr);
+                flushLoadWritesWhenLong();
                 ++applied;
                 if (observer_) {
                     observer_->StepProgress();
@@ -984,17 +689,47 @@ void TReplDM::Load(const QString& path)
         collectDeletions(rows);
         apply(rows); // the deletions
         rows.clear();
-        // The next table's extract is read on another thread while this
-        // one's rows are applied (the server works on this one).
+        // A file in order of time: each table is read and applied in parts
+        // of bounded size, so that memory does not grow with the file.
+        if (manifest.byTime) {
+            constexpr size_t kPart = 4000;
+            for (auto& tp : tables_) {
+                TableCtx* t = tp.get();
+                repl::Extract part;
+                auto applyPart = [&] {
+                    loadTableRows(t, std::move(part), manifest);
+                    apply(tableRows(t));
+                    part = repl::Extract{t->ex.table, t->ex.columns, {}};
+                    part.rows.reserve(kPart);
+                    std::vector<std::vector<QVariant>>().swap(t->ex.rows);
+                };
+                repl::readExtractFileRows(
+                    QDir(folder).filePath(t->rule->table + repl::kExtractSuffix),
+                    [&part](const repl::Extract& header) {
+                        part.table = header.table;
+                        part.columns = header.columns;
+                    },
+                    [&](std::vector<QVariant>&& row) {
+                        part.rows.push_back(std::move(row));
+                        if (part.rows.size() >= kPart)
+                            applyPart();
+                    });
+                applyPart();
+                flushLoadWrites();
+            }
+        }
+        // A file of an older version: whole tables, sorted here; the next
+        // table's extract is read on another thread while this one's rows are
+        // applied (the server works on this one).
         auto readAhead = [&folder](const QString& table) {
             return std::async(std::launch::async, [path = QDir(folder).filePath(table + repl::kExtractSuffix)] {
                 return repl::readExtractFile(path);
             });
         };
         std::future<repl::Extract> next;
-        if (!tables_.empty())
+        if (!tables_.empty() && !manifest.byTime)
             next = readAhead(tables_.front()->rule->table);
-        for (size_t i = 0; i < tables_.size(); ++i) {
+        for (size_t i = 0; i < tables_.size() && !manifest.byTime; ++i) {
             TableCtx* t = tables_[i].get();
             repl::Extract ex = next.get();
             if (i + 1 < tables_.size())
@@ -1006,6 +741,8 @@ void TReplDM::Load(const QString& path)
             std::vector<std::vector<QVariant>>().swap(t->ex.rows);
         }
         total_ = applied;
+        retryDeferredDeletions();
+        settleConflicts();
         resolveForwardReferences();
         recordSenderPeriod(manifest, path);
         flushLoadWrites();

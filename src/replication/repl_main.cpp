@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         "Выгрузка и загрузка транспортных файлов.\n"
         "  geolira-repl upload --database PATH --folder DIR [--from DATE] [--to DATE] [--name NAME] [--replace]\n"
         "  geolira-repl load --database PATH FILE\n"
-        "  geolira-repl conflicts --database PATH\n"
+        "  geolira-repl conflicts --database PATH [--all]\n"
         "  geolira-repl senders --database PATH\n"
         "  geolira-repl reset-sender --database PATH N"));
     p.addHelpOption();
@@ -103,7 +103,8 @@ int main(int argc, char** argv)
     const QCommandLineOption nameOpt(QStringLiteral("name"), QStringLiteral("Имя файла без расширения; по умолчанию UPL_ггггммдд"),
                                      QStringLiteral("name"));
     const QCommandLineOption replaceOpt(QStringLiteral("replace"), QStringLiteral("Заменить существующий транспортный файл"));
-    p.addOptions({dbOpt, connection.user, connection.role, folderOpt, fromOpt, toOpt, nameOpt, replaceOpt});
+    const QCommandLineOption allOpt(QStringLiteral("all"), QStringLiteral("Показать и решённые конфликты (conflicts)"));
+    p.addOptions({dbOpt, connection.user, connection.role, folderOpt, fromOpt, toOpt, nameOpt, replaceOpt, allOpt});
     p.process(app);
 
     const QStringList args = p.positionalArguments();
@@ -162,10 +163,15 @@ int main(int argc, char** argv)
             log.finish();
         } else if (command == QLatin1String("conflicts")) {
             QTextStream out(stdout);
-            const auto list = repl::readConflicts(att);
-            for (const auto& c : list)
-                out << "Конфликт: " << repl::conflictText(c) << Qt::endl;
-            out << "Конфликтов: " << list.size() << Qt::endl;
+            // The open ones: what they hold back loads once they are settled.
+            const auto list = repl::readConflicts(att, 100000, !p.isSet(allOpt));
+            for (const auto& c : list) {
+                out << "Конфликт: " << repl::conflictText(c);
+                if (c.settled.isValid())
+                    out << " [решён " << c.settled.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) << "]";
+                out << Qt::endl;
+            }
+            out << (p.isSet(allOpt) ? "Конфликтов: " : "Открытых конфликтов: ") << list.size() << Qt::endl;
         } else if (command == QLatin1String("senders")) {
             QTextStream out(stdout);
             for (const auto& s : dm.senders())

@@ -167,7 +167,7 @@ std::vector<TReplDM::SenderPosition> TReplDM::senders()
             if (!st.isNull(3))
                 p.made = st.toDateTime(3);
             p.loaded = st.toDateTime(4);
-            p.fileName = st.toString(5);
+            p.fileName = nameFromStored(st.toString(5));
             p.seq = st.isNull(6) ? 0 : st.toInt(6);
             out.push_back(p);
         }
@@ -231,7 +231,7 @@ void TReplDM::checkSenderPeriod(const repl::Manifest& m, const QString& path)
     const QDate from = st->toDate(0);
     const QDate to = st->toDate(1);
     const QDateTime made = st->isNull(2) ? QDateTime() : st->toDateTime(2);
-    const QString lastFile = st->toString(3);
+    const QString lastFile = nameFromStored(st->toString(3));
     const int lastSeq = st->isNull(4) ? 0 : st->toInt(4);
     st->close();
 
@@ -290,7 +290,7 @@ void TReplDM::recordSenderPeriod(const repl::Manifest& m, const QString& path)
     else
         st->setNull(3);
     st->set(4, loadedAt_);
-    st->set(5, win1251Safe(QFileInfo(path).fileName().left(255)));
+    st->set(5, storedName(QFileInfo(path).fileName(), 255));
     if (m.format >= 2)
         st->set(6, m.seq);
     else

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <filesystem>
 
@@ -81,9 +82,7 @@ void TReplDM::checkUploadArguments(const QString& folder, const QString& fileNam
                             .arg(repl::dateText(end), repl::dateText(today)));
     if (!start.isValid())
         throw ReplError(QStringLiteral("Не указана дата начала периода"));
-    const QString path = uploadPath(folder, fileName);
-    if (!replace && QFileInfo::exists(path))
-        throw ReplError(QStringLiteral("Файл %1 уже существует").arg(QDir::toNativeSeparators(path)));
+    (void)replace; // a name already taken is checked by the upload (checkNameFree), which names its sender
 }
 
 void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
@@ -98,10 +97,10 @@ void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
         sql = QStringLiteral("SELECT * FROM (SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U "
                              "UNION ALL SELECT X.* FROM REPL_LOADED L JOIN %1 X ON X.ID = L.ID "
                              "WHERE L.TABLE_NAME = :T AND L.LOADED BETWEEN :F AND :U "
-                             "AND (X.UPD IS NULL OR X.UPD NOT BETWEEN :F AND :U)) ORDER BY DB_ID, ID ASC")
+                             "AND (X.UPD IS NULL OR X.UPD NOT BETWEEN :F AND :U)) ORDER BY UPD ASC NULLS FIRST, DB_ID, ID")
                   .arg(quoted(T));
     } else {
-        sql = QStringLiteral("SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U and DB_ID = :N ORDER BY DB_ID, ID ASC")
+        sql = QStringLiteral("SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U and DB_ID = :N ORDER BY UPD ASC NULLS FIRST, DB_ID, ID")
                   .arg(quoted(T));
     }
 
@@ -257,6 +256,7 @@ void TReplDM::packAndVerify(Upload_& u)
     m.to = u.end;
     m.made = u.made;
     m.entries = u.entries;
+    m.byTime = true;
     fillUploadIdentity(m, u.from);
     const QString manifestPath = QDir(u.work).filePath(repl::kManifestName);
     {
@@ -288,9 +288,55 @@ void TReplDM::saveReplicationParams(const QString& folder, const QDate& end)
     par.setText(QStringLiteral("V"), repl::dateText(end));
     par.setText(QStringLiteral("N"), QStringLiteral("REPL_DATE"));
     par.execute();
-    par.setText(QStringLiteral("V"), folder);
-    par.setText(QStringLiteral("N"), QStringLiteral("REPL_PATH"));
-    par.execute();
+    // The folder is only what the next upload proposes: one whose name does
+    // not fit is not remembered rather than failing the upload.
+    const QString stored = storedName(folder);
+    if (stored.size() <= 252) {
+        par.setText(QStringLiteral("V"), stored);
+        par.setText(QStringLiteral("N"), QStringLiteral("REPL_PATH"));
+        par.execute();
+    }
+}
+
+// The sender of a transport file already in the save folder, read from its
+// manifest; 0 when it is no transport file. scratch: a folder to unpack into.
+int TReplDM::senderOfFile(const QString& path, const QString& scratch, bool* main)
+{
+    try {
+        QDir().mkpath(scratch);
+        const QStringList names = repl::unpackZip(path, scratch);
+        QFile mf(QDir(scratch).filePath(repl::kManifestName));
+        int db = 0;
+        if (names.contains(repl::kManifestName) && mf.open(QIODevice::ReadOnly)) {
+            const repl::Manifest m = repl::parseManifest(mf.readAll());
+            db = m.dbNumber;
+            if (main)
+                *main = m.main;
+        }
+        DeleteSilently(scratch);
+        return db;
+    } catch (const ReplError&) {
+        DeleteSilently(scratch);
+        return 0;
+    }
+}
+
+// A file of that name already there: refused when it is another sender's
+// (whatever replace says), or when replace is not set.
+void TReplDM::checkNameFree(const Upload_& u, bool replace)
+{
+    if (!QFileInfo::exists(u.finalPath))
+        return;
+    bool main = false;
+    const int db = senderOfFile(u.finalPath, QDir(u.work).filePath(QStringLiteral("other$")), &main);
+    if (db > 0 && (db != own_ || main != main_))
+        throw ReplError(QStringLiteral("Файл %1 уже существует: это транспортный файл базы №%2. Выберите другое имя, "
+                                       "например с номером этой базы (%3)")
+                            .arg(QDir::toNativeSeparators(u.finalPath))
+                            .arg(db)
+                            .arg(u.fileName + QStringLiteral("_") + QString::number(own_)));
+    if (!replace)
+        throw ReplError(QStringLiteral("Файл %1 уже существует").arg(QDir::toNativeSeparators(u.finalPath)));
 }
 
 QString TReplDM::Upload(const QString& folder, const QString& fileName, const QDate& start, const QDate& end,
@@ -307,15 +353,23 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
     u.end = end;
     u.from = QDateTime(start, QTime(0, 0));
     u.upper = QDateTime(end.addDays(1), QTime(0, 0));
-    u.work = QDir(folder).filePath(QStringLiteral("tmp$") + fileName + QStringLiteral("$"));
     u.finalPath = uploadPath(folder, fileName);
-    u.partPath = QDir(folder).filePath(QStringLiteral(".") + fileName + uploadExtension() + QStringLiteral(".part"));
-
-    DeleteSilently(u.work);
-    if (!QDir().mkpath(u.work)) {
-        const QString why = diskProblem(folder);
-        throw ReplError(why.isEmpty() ? QStringLiteral("Невозможно создать временный каталог") : why);
+    // Work files of its own (two uploads of one name into one folder, by two
+    // districts, never share them), in the save folder so that the finished
+    // file is moved, not copied, into place.
+    {
+        QDir().mkpath(folder);
+        removeStaleWorkFolders(folder, QStringLiteral("tmp$*$??????"));
+        QTemporaryDir work(QDir(folder).filePath(QStringLiteral("tmp$") + fileName + QStringLiteral("$XXXXXX")));
+        if (!work.isValid()) {
+            const QString why = diskProblem(folder);
+            throw ReplError(why.isEmpty() ? QStringLiteral("Невозможно создать временный каталог") : why);
+        }
+        work.setAutoRemove(false);
+        u.work = work.path();
+        markWorkFolder(u.work);
     }
+    u.partPath = QDir(u.work).filePath(fileName + uploadExtension() + QStringLiteral(".part"));
 
     // Every row and every translation of the file belong to one instant: the
     // whole upload reads one snapshot, in which PARAMS are written as well.
@@ -343,6 +397,7 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
         }
         setStatus(repl::kDone);
 
+        checkNameFree(u, replace);
         for (const auto& r : rules_)
             writeTableExtract(u, r);
         writeKeyExtract(u);
@@ -350,14 +405,25 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
         packAndVerify(u);
         saveReplicationParams(folder, end);
 
-        if (QFileInfo::exists(u.finalPath)) {
-            if (!replace)
-                throw ReplError(QStringLiteral("Файл %1 уже существует").arg(QDir::toNativeSeparators(u.finalPath)));
-            QFile::remove(u.finalPath);
-        }
+        // Another upload may have taken the name meanwhile: without replace
+        // the file is linked into place, which fails when the name is taken.
+        checkNameFree(u, replace);
+        const std::string partName = QFile::encodeName(u.partPath).toStdString();
+        const std::string finalName = QFile::encodeName(u.finalPath).toStdString();
         std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(u.partPath).toStdString(), QFile::encodeName(u.finalPath).toStdString(),
-                                ec);
+        if (!replace) {
+            std::filesystem::create_hard_link(partName, finalName, ec);
+            if (ec == std::errc::file_exists) {
+                checkNameFree(u, false);
+                throw ReplError(QStringLiteral("Файл %1 уже существует").arg(QDir::toNativeSeparators(u.finalPath)));
+            }
+            if (!ec)
+                renamed = true;
+        }
+        if (!renamed) {
+            ec.clear();
+            std::filesystem::rename(partName, finalName, ec);
+        }
         if (ec)
             throw ReplError(QStringLiteral("Невозможно записать транспортный файл %1: %2")
                                 .arg(u.finalPath, QString::fromLocal8Bit(ec.message().c_str())));

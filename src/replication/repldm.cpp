@@ -10,6 +10,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -87,14 +89,15 @@ QString reactivateTriggers(fb::Attachment& att, bool* allActive)
     return ReactivateReplicationTriggers(att, allActive);
 }
 
-std::vector<Conflict> readConflicts(fb::Attachment& att, int limit)
+std::vector<Conflict> readConflicts(fb::Attachment& att, int limit, bool openOnly)
 {
     std::vector<Conflict> out;
     fb::Transaction tr(att, fb::TransactionOptions::readCommitted());
     fb::Statement st(att, tr,
-                     QStringLiteral("select first %1 TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON from REPL_CONFLICTS "
-                                    "order by ID desc")
-                         .arg(limit));
+                     QStringLiteral("select first %1 TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON, SETTLED from REPL_CONFLICTS "
+                                    "%2order by ID desc")
+                         .arg(limit)
+                         .arg(openOnly ? QStringLiteral("where SETTLED is null ") : QString()));
     st.open();
     while (st.fetch()) {
         Conflict c;
@@ -104,6 +107,8 @@ std::vector<Conflict> readConflicts(fb::Attachment& att, int limit)
         if (!st.isNull(3))
             c.upd = st.toDateTime(3);
         c.reason = st.toString(4);
+        if (!st.isNull(5))
+            c.settled = st.toDateTime(5);
         out.push_back(std::move(c));
     }
     st.close();
@@ -122,6 +127,37 @@ QString conflictText(const Conflict& c)
 }
 
 } // namespace repl
+
+namespace repl::detail {
+
+void markWorkFolder(const QString& folder)
+{
+    QFile f(QDir(folder).filePath(kOwnerFile));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QByteArray::number(QCoreApplication::applicationPid()));
+}
+
+void removeStaleWorkFolders(const QString& base, const QString& pattern)
+{
+    const QStringList names = QDir(base).entryList({pattern}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : names) {
+        const QString folder = QDir(base).filePath(name);
+        QFile f(QDir(folder).filePath(kOwnerFile));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        bool ok = false;
+        const qint64 pid = f.readAll().trimmed().toLongLong(&ok);
+        f.close();
+        if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+            continue;
+        // Gone: no process of that id (another user's process answers EPERM).
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        DeleteSilently(folder);
+    }
+}
+
+} // namespace repl::detail
 
 TReplDM::TReplDM(fb::Attachment& att, int dbNumber, bool isMain, ReplObserver* observer)
     : att_(att), own_(dbNumber), main_(isMain), observer_(observer)
@@ -274,6 +310,13 @@ void TReplDM::flushLoadWrites()
     loadedOut_.clear();
 }
 
+void TReplDM::flushLoadWritesWhenLong()
+{
+    constexpr size_t kHeldBack = 20000;
+    if (translNew_.size() + translOut_.size() + loadedNew_.size() + loadedOut_.size() >= kHeldBack)
+        flushLoadWrites();
+}
+
 void TReplDM::readRules()
 {
     rules_.clear();
@@ -337,7 +380,7 @@ TReplDM::ReplParams TReplDM::ReadReplicationParams()
     st.setText(QStringLiteral("N"), QStringLiteral("REPL_PATH"));
     st.open();
     if (st.fetch())
-        p.folder = st.toString(0).trimmed();
+        p.folder = nameFromStored(st.toString(0).trimmed());
     st.close();
     commit();
     return p;

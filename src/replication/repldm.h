@@ -26,6 +26,7 @@ struct Conflict {
     int sender = 0;  // sending database
     QDateTime upd;   // time of the row or of its deletion
     QString reason;
+    QDateTime settled; // when what it held back was applied; invalid while open
 };
 } // namespace repl
 
@@ -91,8 +92,8 @@ QString reactivateTriggers(fb::Attachment& att, bool* allActive = nullptr);
 // conversions do not look at the zone file again for every value.
 void pinTimeZone();
 
-// Conflicts recorded by loads, newest first.
-std::vector<Conflict> readConflicts(fb::Attachment& att, int limit = 1000);
+// Conflicts recorded by loads, newest first; only the open ones when asked.
+std::vector<Conflict> readConflicts(fb::Attachment& att, int limit = 1000, bool openOnly = false);
 QString conflictText(const Conflict& c);
 
 } // namespace repl
@@ -188,6 +189,7 @@ private:
                     const std::vector<std::vector<QVariant>>& rows);
     void flushTranslations();
     void flushLoadWrites();
+    void flushLoadWritesWhenLong(); // keeps what is held back for a batch bounded
     void addStatus(const QString& t, const QString& s);
     void setStatus(const QString& s);
     QStringList tableColumns(const QString& table);
@@ -201,6 +203,8 @@ private:
     void writeDeletionExtract(Upload_& u);
     void packAndVerify(Upload_& u);
     void saveReplicationParams(const QString& folder, const QDate& end);
+    int senderOfFile(const QString& path, const QString& scratch, bool* main);
+    void checkNameFree(const Upload_& u, bool replace);
 
     // the star and its senders (repl_star.cpp)
     QString param(const QString& name);
@@ -221,17 +225,23 @@ private:
     void LoadKeyTranslations(const QString& folder, int number);
     void LoadOwnTranslations(const QString& folder);
     void ApplyRow(const LoadRow& row);
-    void ApplyDeletion(const LoadRow& row);
+    bool ApplyDeletion(const LoadRow& row);
+    void retryDeferredDeletions();
+    void recordLoadedDeletion(const QString& table, int localId, const QDateTime& upd, int db);
     void RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id);
     enum class MatchMode { Other, Own, Any };
     bool FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId, bool* searched);
     QString clashReason(TableCtx& t, int rowIdx, int localId);
     QString missingParent(TableCtx& t, int rowIdx);
+    // conflicts (repl_conflicts.cpp)
     void holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e);
+    void holdRow(TableCtx& t, int rowIdx, const QString& reason);
+    void settleConflicts();
     void removeKeyTranslation(const QString& table, int number, int foreignId);
     bool olderThanDeletion(const QString& table, int c, int id, const QVariant& upd);
     void recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd);
-    void addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason);
+    void addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason,
+                     bool deletion = false, int rowDb = 0, const QString& rowData = QString());
     void skipRow(const QString& table, int id) { skipped_.insert(table + QLatin1Char('#') + QString::number(id)); }
     void bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes);
     int InsertRow(TableCtx& t, int rowIdx);
@@ -262,9 +272,9 @@ private:
 
     // key translations known in memory: (table, number, foreign) -> local id;
     // complete for the numbers in preloaded_.
-    QHash<QString, int> transl_;
+    QHash<quint64, int> transl_; // keyed by tkey(table, number, foreign id)
     QSet<int> preloaded_;
-    QSet<QString> translatedLocal_; // "table#local id" named by a translation of the running load's sender
+    QSet<quint64> translatedLocal_; // tkey(table, 0, local id) named by a translation of the running load's sender
     // Written in batches (flushLoadWrites) rather than a statement a row:
     // translations recorded (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN),
     // already in transl_; rows applied by the load (REPL_LOADED: TABLE_NAME,
@@ -272,7 +282,11 @@ private:
     // and are inserted; the others replace what is there.
     std::vector<std::vector<QVariant>> translNew_, translOut_, loadedNew_, loadedOut_;
     // deletions received: (table, number, foreign) -> time of the deletion
-    QHash<QString, QDateTime> deletedRemote_;
+    QHash<quint64, QDateTime> deletedRemote_;
+    // A compact key of (table, database number, id): the maps of a load
+    // hold a key a row, and a large file has a million rows.
+    quint64 tkey(const QString& table, int number, int id);
+    QHash<QString, quint16> tableIds_;
 
     std::vector<std::unique_ptr<TableCtx>> tables_;
     QHash<QString, TableCtx*> tableByName_;
@@ -293,6 +307,10 @@ private:
     QSet<QString> deletingLocal_; // "table#local id" that the file's deletions name
     QSet<QString> skipped_; // rows of the file not applied: "table#id" in the file's numbering
     std::vector<repl::Conflict> conflicts_;
+    QSet<QString> heldThisLoad_; // "table#id" of the conflicts of the running load
+    bool reapplying_ = false;
+    std::vector<LoadRow> deferredDeletions_; // refused before the file's rows, tried again after them
+    bool lastTry_ = false;    // applying rows held by earlier loads: a refusal leaves its conflict as it is
     QString loadFileName_;
     int sender_ = 0;
     QString learntStar_; // the star a district learns from the file being loaded

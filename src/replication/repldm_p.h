@@ -10,11 +10,6 @@ namespace repl::detail {
 
 inline const QString kSep = QStringLiteral("\x1f");
 
-inline QString translKey(const QString& table, int number, int foreign)
-{
-    return table + kSep + QString::number(number) + kSep + QString::number(foreign);
-}
-
 inline QString quoted(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
@@ -36,6 +31,48 @@ inline QString win1251Safe(const QString& text)
     return out;
 }
 
+// A path or file name in a WIN1251 column: kept as it is when WIN1251 has
+// every character of it; otherwise marked and percent-encoded (UTF-8), so
+// that any name is stored and read back whole.
+inline const QString kUtf8Mark = QStringLiteral("<utf8>");
+
+inline QString storedName(const QString& name)
+{
+    if (win1251Safe(name) == name && !name.startsWith(kUtf8Mark))
+        return name;
+    QString out = kUtf8Mark;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c != QLatin1Char('%') && !c.isSurrogate() && win1251Safe(QString(c)) == QString(c)) {
+            out += c;
+            continue;
+        }
+        // a character outside the basic plane travels as its pair
+        const qsizetype n = c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate() ? 2 : 1;
+        out += QString::fromLatin1(name.mid(i, n).toUtf8().toPercentEncoding());
+        i += n - 1;
+    }
+    return out;
+}
+
+// storedName of as much of the name as fits in length characters.
+inline QString storedName(QString name, int length)
+{
+    QString s = storedName(name);
+    while (s.size() > length) {
+        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+        s = storedName(name);
+    }
+    return s;
+}
+
+inline QString nameFromStored(const QString& stored)
+{
+    if (!stored.startsWith(kUtf8Mark))
+        return stored;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(stored.mid(kUtf8Mark.size()).toUtf8()));
+}
+
 inline int asInt(const QVariant& v)
 {
     return (v.isValid() && !v.isNull()) ? v.toInt() : 0;
@@ -44,6 +81,14 @@ inline int asInt(const QVariant& v)
 // "01.01.2007 00:00": a local row stamped on or before it is never overwritten.
 inline const QDateTime kProtectedUntil(QDate(2007, 1, 1), QTime(0, 0));
 inline const QDateTime kFarFuture(QDate(3000, 12, 12), QTime(0, 0));
+
+// Work folders of a load or an upload carry the id of the process that made
+// them (kOwnerFile), so that the next one removes those a killed process left.
+inline const QString kOwnerFile = QStringLiteral("owner.pid");
+void markWorkFolder(const QString& folder);
+// Removes the folders of base matching pattern (a name filter) whose owner
+// process is gone; folders without an owner file are left alone.
+void removeStaleWorkFolders(const QString& base, const QString& pattern);
 
 } // namespace repl::detail
 

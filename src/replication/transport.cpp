@@ -10,6 +10,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <functional>
+
 namespace repl {
 
 namespace {
@@ -284,11 +286,18 @@ void ExtractWriter::finish()
 
 // --- reader
 
-Extract readExtract(QIODevice& device, const QString& fileName)
+void readExtractRows(QIODevice& device, const QString& fileName, const std::function<void(const Extract&)>& onColumns,
+                     const std::function<void(std::vector<QVariant>&&)>& onRow)
 {
     QXmlStreamReader xml(&device);
     Extract ex;
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("extract"))
+    qint64 rowCount = 0;
+    // A document type could declare entities that the values would silently
+    // lose or expand; an extract never has one.
+    while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement)
+        if (xml.tokenType() == QXmlStreamReader::DTD || xml.tokenType() == QXmlStreamReader::EntityReference)
+            bad(fileName, QStringLiteral("объявление типа документа (DTD) не допускается"));
+    if (xml.tokenType() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("extract"))
         bad(fileName, QStringLiteral("нет элемента extract"));
     if (xml.attributes().value(QLatin1String("format")).toInt() != kExtractFormat)
         bad(fileName, QStringLiteral("неизвестная версия формата"));
@@ -317,6 +326,8 @@ Extract readExtract(QIODevice& device, const QString& fileName)
             }
         } else if (xml.name() == QLatin1String("rows") && haveColumns && !haveRows) {
             haveRows = true;
+            if (onColumns)
+                onColumns(ex);
             while (xml.readNextStartElement()) {
                 if (xml.name() != QLatin1String("r"))
                     bad(fileName, QStringLiteral("неизвестный элемент среди строк"));
@@ -324,7 +335,7 @@ Extract readExtract(QIODevice& device, const QString& fileName)
                 row.reserve(ex.columns.size());
                 while (xml.readNextStartElement()) {
                     if (row.size() >= ex.columns.size())
-                        bad(fileName, QStringLiteral("в строке %1 лишние значения").arg(ex.rows.size() + 1));
+                        bad(fileName, QStringLiteral("в строке %1 лишние значения").arg(rowCount + 1));
                     const auto& col = ex.columns[row.size()];
                     if (xml.name() == QLatin1String("n")) {
                         row.emplace_back();
@@ -334,7 +345,9 @@ Extract readExtract(QIODevice& device, const QString& fileName)
                     const bool base64 = xml.name() == QLatin1String("b");
                     if (!base64 && xml.name() != QLatin1String("v"))
                         bad(fileName, QStringLiteral("неизвестный элемент значения"));
-                    const QString text = xml.readElementText();
+                    const QString text = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+                    if (xml.hasError())
+                        bad(fileName, xml.errorString());
                     bool ok = true;
                     row.push_back(decodeValue(text, col.type, base64, &ok));
                     if (!ok)
@@ -342,8 +355,9 @@ Extract readExtract(QIODevice& device, const QString& fileName)
                                           .arg(text.left(40), col.name));
                 }
                 if (row.size() != ex.columns.size())
-                    bad(fileName, QStringLiteral("в строке %1 не хватает значений").arg(ex.rows.size() + 1));
-                ex.rows.push_back(std::move(row));
+                    bad(fileName, QStringLiteral("в строке %1 не хватает значений").arg(rowCount + 1));
+                ++rowCount;
+                onRow(std::move(row));
             }
         } else {
             bad(fileName, QStringLiteral("неожиданный элемент %1").arg(xml.name().toString()));
@@ -353,6 +367,18 @@ Extract readExtract(QIODevice& device, const QString& fileName)
         bad(fileName, xml.errorString());
     if (!haveColumns || !haveRows)
         bad(fileName, QStringLiteral("нет описания столбцов или строк"));
+}
+
+Extract readExtract(QIODevice& device, const QString& fileName)
+{
+    Extract ex;
+    readExtractRows(
+        device, fileName,
+        [&ex](const Extract& header) {
+            ex.table = header.table;
+            ex.columns = header.columns;
+        },
+        [&ex](std::vector<QVariant>&& row) { ex.rows.push_back(std::move(row)); });
     return ex;
 }
 
@@ -363,6 +389,16 @@ Extract readExtractFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         throw ReplError(QStringLiteral("В транспортном файле нет файла %1").arg(name));
     return readExtract(f, name);
+}
+
+void readExtractFileRows(const QString& path, const std::function<void(const Extract&)>& onColumns,
+                         const std::function<void(std::vector<QVariant>&&)>& onRow)
+{
+    QFile f(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReplError(QStringLiteral("В транспортном файле нет файла %1").arg(name));
+    readExtractRows(f, name, onColumns, onRow);
 }
 
 void writeExtractFile(const QString& path, const Extract& extract)
@@ -413,6 +449,8 @@ QByteArray manifestXml(const Manifest& m)
             xml.writeAttribute(QStringLiteral("prev-to"), m.prevTo.toString(kDateFormat));
         }
         xml.writeAttribute(QStringLiteral("full"), m.full ? QStringLiteral("1") : QStringLiteral("0"));
+        if (m.byTime)
+            xml.writeAttribute(QStringLiteral("order"), QStringLiteral("upd"));
     }
     for (const auto& e : m.entries) {
         xml.writeEmptyElement(QStringLiteral("file"));
@@ -459,6 +497,7 @@ Manifest parseManifest(const QByteArray& data)
     if (m.format >= 2) {
         m.region = a.value(QLatin1String("region")).toString();
         m.star = a.value(QLatin1String("star")).toString();
+        m.byTime = a.value(QLatin1String("order")) == QLatin1String("upd");
         bool okSeq = false, okPrev = false;
         m.seq = a.value(QLatin1String("seq")).toInt(&okSeq);
         m.prevSeq = a.value(QLatin1String("prev-seq")).toInt(&okPrev);

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -80,9 +81,16 @@ private:
     qint64 rows_ = 0;
 };
 
-// Reads a whole extract. Throws ReplError naming the file on any fault.
+// Reads a whole extract. Throws ReplError naming the file on any fault (a
+// document type declaration included).
 Extract readExtract(QIODevice& device, const QString& fileName);
 Extract readExtractFile(const QString& path);
+// Reads an extract row by row without keeping the rows: onColumns gets the
+// table and columns (no rows) before the first row, onRow every row.
+void readExtractRows(QIODevice& device, const QString& fileName, const std::function<void(const Extract&)>& onColumns,
+                     const std::function<void(std::vector<QVariant>&&)>& onRow);
+void readExtractFileRows(const QString& path, const std::function<void(const Extract&)>& onColumns,
+                         const std::function<void(std::vector<QVariant>&&)>& onRow);
 
 // Writes a whole extract to a file. Throws ReplError.
 void writeExtractFile(const QString& path, const Extract& extract);
@@ -111,6 +119,7 @@ struct Manifest {
     int prevSeq = 0;     // number of the sender's upload before it, 0 for its first
     QDate prevFrom, prevTo; // that upload's period
     bool full = false;   // the period covers every change the sender ever made
+    bool byTime = false; // table extracts in order of UPD (nulls first), DB_ID, ID: loaded in bounded parts
     std::vector<ManifestEntry> entries;
 
     const ManifestEntry* find(const QString& name) const;

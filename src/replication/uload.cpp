@@ -22,7 +22,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) : TfChild(parent)
+TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) : TfChild(parent), att_(att)
 {
     setObjectName(QStringLiteral("fLoad"));
     setWindowTitle(QStringLiteral("Репликация"));
@@ -63,7 +63,7 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) 
     Output->setupGrid(dxDBGrid1);
 
     // What the load could not apply: table, row, sender, time, reason.
-    lbConflicts = new QLabel(QStringLiteral("Конфликты загрузки (записи не загружены)"), clientArea());
+    lbConflicts = new QLabel(QStringLiteral("Открытые конфликты загрузки (записи не загружены)"), clientArea());
     lbConflicts->setObjectName(QStringLiteral("lbConflicts"));
     lbConflicts->setFont(f);
     grConflicts = new QTableWidget(0, 5, clientArea());
@@ -126,7 +126,19 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) 
     dm_ = std::make_unique<TReplDM>(att, dbNumber, isMain, Output);
     edFileName->setText(QDir::toNativeSeparators(QDir::rootPath()));
     refreshSenders();
+    showOpenConflicts();
     updateActions();
+}
+
+// The conflicts still open, of this load and of earlier ones: the rows they
+// hold back load by themselves once what held them is settled.
+void TfLoad::showOpenConflicts()
+{
+    try {
+        showConflicts(repl::readConflicts(att_, 1000, true));
+    } catch (const std::exception& e) {
+        framework::showError(this, e);
+    }
 }
 
 void TfLoad::refreshSenders()
@@ -220,7 +232,6 @@ void TfLoad::runLoad()
     bool ok = false;
     try {
         dm_->Load(edFileName->text());
-        showConflicts(dm_->conflicts());
         ok = true;
     } catch (const repl::ReplError& e) {
         if (e.message().startsWith(QLatin1String("Невозможно удалить временный каталог"))
@@ -233,6 +244,7 @@ void TfLoad::runLoad()
     }
     busy_ = false;
     refreshSenders();
+    showOpenConflicts();
     // After a failure the same file is not offered again until another is chosen.
     failed_ = !ok;
     updateActions();

@@ -28,7 +28,7 @@ public:
     QTableView* dxDBGrid1;
     QLabel* lbRows;
     QLabel* lbConflicts;
-    QTableWidget* grConflicts; // rows the last load did not apply
+    QTableWidget* grConflicts; // open conflicts: rows and deletions no load could apply yet
     StatusLog* Output;
     // Where the files of each sender stand; the manager resets one whose
     // clock ran ahead or whose database was restored from a copy.
@@ -40,6 +40,7 @@ public:
     void chooseFile();
     void runLoad();
     void showConflicts(const std::vector<repl::Conflict>& conflicts);
+    void showOpenConflicts();
     void refreshSenders();
     void resetSender();
 
@@ -50,6 +51,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    fb::Attachment& att_;
     std::unique_ptr<TReplDM> dm_;
     bool busy_ = false;
     bool fileExists_ = false;

@@ -400,7 +400,14 @@ TEST_F(Exchange, UploadNeverOverwritesAndNeverRunsAhead)
     QFile f(first);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), before);
-    EXPECT_EQ(d3->dm->Upload(files, "SAME", today, today, true), first);
+    // Another sender's file is not replaced even when asked; one's own is.
+    try {
+        d3->dm->Upload(files, "SAME", today, today, true);
+        ADD_FAILURE() << "replaced the file of another sender";
+    } catch (const repl::ReplError& e) {
+        EXPECT_TRUE(e.message().contains("базы №2")) << e.message().toStdString();
+    }
+    EXPECT_EQ(d2->dm->Upload(files, "SAME", today, today, true), first);
 
     try {
         d2->dm->Upload(files, "FUTURE", today, today.addDays(1));

@@ -39,6 +39,11 @@ TEST(ReplCommand, ListsConflictsAndSendersAndResetsASender)
                       "insert into REPL_CONFLICTS (ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON, LOADED) "
                       "values (next value for GEN_REPL_CONFLICTS_ID, 'CAD_ZU', 17, 3, null, 'совпадает', current_timestamp)")
             .execute();
+        fb::Statement(att, tr,
+                      "insert into REPL_CONFLICTS (ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON, LOADED, SETTLED) "
+                      "values (next value for GEN_REPL_CONFLICTS_ID, 'ZU_PART', 18, 3, null, 'не загружена', "
+                      "current_timestamp, timestamp '2027-12-14 09:30:00')")
+            .execute();
         tr.commit();
         att.close();
     }
@@ -46,7 +51,14 @@ TEST(ReplCommand, ListsConflictsAndSendersAndResetsASender)
 
     Outcome r = repl(QStringList{"conflicts"} + dbArg);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains("Конфликт: CAD_ZU, запись 17 базы №3") && r.out.contains("Конфликтов: 1"))
+    // The open conflicts; with --all the settled ones too.
+    EXPECT_TRUE(r.out.contains("Конфликт: CAD_ZU, запись 17 базы №3") && r.out.contains("Открытых конфликтов: 1")
+                && !r.out.contains("ZU_PART"))
+        << r.out.toStdString();
+    r = repl(QStringList{"conflicts", "--all"} + dbArg);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("ZU_PART, запись 18 базы №3") && r.out.contains("[решён 14.12.2027 09:30:00]")
+                && r.out.contains("Конфликтов: 2"))
         << r.out.toStdString();
 
     r = repl(QStringList{"senders"} + dbArg);
@@ -72,6 +84,31 @@ TEST(ReplCommand, ListsConflictsAndSendersAndResetsASender)
     }
     r = repl(QStringList{"senders"} + dbArg);
     EXPECT_EQ(r.out.trimmed(), QString());
+}
+
+// Triggers a former version left off, met by a user who may not switch them
+// on: the message names who can, and does not send a replicator to load a
+// transport file (which is what the replicator is doing).
+TEST(ReplCommand, InactiveTriggersNameWhoCanSwitchThemOn)
+{
+    TestDatabase db(TestDatabase::Main);
+    {
+        fb::Attachment att;
+        att.connect(db.params());
+        fb::Transaction tr(att);
+        att.executeImmediate(tr, "ALTER TRIGGER SUBJECT_BD INACTIVE");
+        att.executeImmediate(tr, "GRANT DB_REPLICATOR TO CLERK");
+        tr.commit();
+        att.close();
+    }
+    fb::Attachment clerk;
+    clerk.connect(db.params("DB_REPLICATOR", "CLERK"));
+    bool ok = true;
+    const QString said = repl::reactivateTriggers(clerk, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(said.contains("SUBJECT_BD") && said.contains("DB_MANAGER") && !said.contains("транспортный файл"))
+        << said.toStdString();
+    clerk.close();
 }
 
 } // namespace

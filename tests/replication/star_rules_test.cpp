@@ -5,6 +5,7 @@
 #include "replfixture.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <QUuid>
 
@@ -375,15 +376,294 @@ TEST_F(StarRules, RefusedDeletionKeepsItsChildren)
     d3->dm->Load(upload(*main));
     EXPECT_EQ(d3->count("UDDOC", "where NOMER = 'N-1'"), 1);
 
-    // Once the right is given up, the person goes with the document, counted.
+    // Once the right is given up, the next load does the deletion: the
+    // person goes with the document, counted with the right.
     tick();
     d3->exec("delete from PO");
     main->dm->Load(upload(*d3));
-    main->dm->Load(d2->dm->Upload(files, "AGAIN", QDate::currentDate().addDays(-1), QDate::currentDate(), true));
     EXPECT_TRUE(main->dm->conflicts().empty());
     EXPECT_EQ(main->count("SUBJECT", "where RNN = '888888888888'"), 0);
     EXPECT_EQ(main->count("UDDOC"), 0);
-    EXPECT_EQ(main->dm->deletedRows(), 2);
+    EXPECT_EQ(main->dm->deletedRows(), 3);
+    main->dm->Load(d2->dm->Upload(files, "AGAIN", QDate::currentDate().addDays(-1), QDate::currentDate(), true));
+    EXPECT_TRUE(main->dm->conflicts().empty());
+    EXPECT_EQ(main->dm->deletedRows(), 0);
+}
+
+// Rows held back by a conflict stay listed as open until what held them is
+// settled; then they load without a full resend, and the conflicts are
+// marked settled (listed no more as open).
+TEST_F(StarRules, HeldRowsLoadOnceTheirConflictIsSettled)
+{
+    plotIn(*d2);
+    main->dm->Load(upload(*d2));
+    const int plot3 = plotIn(*d3); // the same cadastral number
+    d3->exec("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (?, '01005001', 100)", {plot3});
+    main->dm->Load(upload(*d3));
+    ASSERT_EQ(main->dm->conflicts().size(), 3u);
+    auto openTables = [&] {
+        QStringList tables;
+        for (const auto& c : repl::readConflicts(main->att, 1000, true)) {
+            tables << c.table;
+            EXPECT_FALSE(c.settled.isValid());
+        }
+        tables.sort();
+        return tables;
+    };
+    EXPECT_EQ(openTables(), QStringList({"CAD_ZU", "ZU_PART", "ZU_UG"}));
+    // The part and the land type are not sent again (changed days ago).
+    const QDateTime before = QDateTime::currentDateTime().addDays(-3);
+    d3->exec("update ZU_PART set UPD = ?", {before}, true);
+    d3->exec("update ZU_UG set UPD = ?", {before}, true);
+    // A later file of district 3 that settles nothing leaves them open; the
+    // plot it carries again is listed again but stored once.
+    tick();
+    subjectIn(*d3, "999999999999");
+    main->dm->Load(upload(*d3));
+    ASSERT_EQ(main->dm->conflicts().size(), 1u);
+    EXPECT_EQ(main->dm->conflicts().front().table, "CAD_ZU");
+    EXPECT_EQ(openTables(), QStringList({"CAD_ZU", "ZU_PART", "ZU_UG"}));
+    EXPECT_EQ(repl::readConflicts(main->att).size(), 3u);
+    EXPECT_EQ(main->count("ZU_UG"), 0);
+
+    // District 3 renumbers its plot: the plot, its part and its land type
+    // reach main with that one changed row.
+    tick();
+    d3->exec("update CAD_ZU set CADNUM = '0002' where ID = ?", {plot3});
+    main->dm->Load(upload(*d3));
+    EXPECT_TRUE(main->dm->conflicts().empty());
+    EXPECT_EQ(main->count("CAD_ZU", "where CADNUM = '0002' and DB_ID = 3"), 1);
+    EXPECT_EQ(main->count("ZU_UG", "where DB_ID = 3"), 1);
+    EXPECT_EQ(main->count("ZU_PART", "where DB_ID = 3"), 1);
+    EXPECT_EQ(main->exec("select CAD_ZU_ID from ZU_UG").toInt(),
+              main->exec("select ID from CAD_ZU where CADNUM = '0002'").toInt());
+    EXPECT_EQ(openTables(), QStringList());
+    const auto all = repl::readConflicts(main->att);
+    EXPECT_EQ(all.size(), 3u);
+    for (const auto& c : all)
+        EXPECT_TRUE(c.settled.isValid()) << c.table.toStdString();
+    // The rows travel on to the other districts.
+    d2->dm->Load(upload(*main));
+    EXPECT_EQ(d2->count("ZU_UG"), 1);
+    EXPECT_EQ(d2->count("CAD_ZU"), 2);
+}
+
+// A refused deletion stays open until the row is no longer used; the next
+// load (of any sender) then does it, and it travels on.
+TEST_F(StarRules, RefusedDeletionIsDoneOnceTheRowIsFree)
+{
+    const int obrem = d2->exec("insert into OBREM (TEXTNAME) values ('Сервитут') returning ID").toInt();
+    main->dm->Load(upload(*d2));
+    d3->dm->Load(upload(*main));
+    const int plot = plotIn(*d3);
+    const int copy = d3->exec("select ID from OBREM").toInt();
+    d3->exec("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (?, ?)", {plot, copy});
+    main->dm->Load(upload(*d3));
+    tick();
+    d2->exec("delete from OBREM where ID = ?", {obrem});
+    main->dm->Load(upload(*d2));
+    ASSERT_EQ(main->dm->conflicts().size(), 1u);
+    ASSERT_EQ(repl::readConflicts(main->att, 1000, true).size(), 1u);
+    EXPECT_EQ(main->count("OBREM"), 1);
+    tick();
+    d3->exec("delete from ZU_OBREM");
+    main->dm->Load(upload(*d3));
+    EXPECT_TRUE(main->dm->conflicts().empty());
+    EXPECT_EQ(main->count("OBREM"), 0);
+    EXPECT_EQ(repl::readConflicts(main->att, 1000, true).size(), 0u);
+    ASSERT_EQ(repl::readConflicts(main->att).size(), 1u);
+    EXPECT_TRUE(repl::readConflicts(main->att).front().settled.isValid());
+    d3->dm->Load(upload(*main));
+    EXPECT_EQ(d3->count("OBREM"), 0);
+}
+
+// Two districts uploading into one folder under the same name: each works in
+// files of its own (another upload's work folder and part file are left
+// alone), and a name another sender's file holds is refused naming that
+// sender, even with replace; a sender replaces its own file. A folder or
+// file name with letters outside WIN1251 works and is kept as given.
+TEST_F(StarRules, UploadsIntoOneFolderNeverCollide)
+{
+    d2->exec("insert into ZU_CN (TEXTNAME) values ('ИЖС')");
+    d3->exec("insert into ZU_CN (TEXTNAME) values ('Сад')");
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    const QString name = "UPL_" + today;
+    // What another upload of that name is writing right now.
+    const QString otherWork = files + "/tmp$" + name + "$";
+    QDir().mkpath(otherWork);
+    QFile w(otherWork + "/CAD_ZU.XML");
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+    w.write("<half written/>");
+    w.close();
+    QFile part(files + "/." + name + ".LTF.part");
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("PK half written");
+    part.close();
+
+    const QString mine = d2->dm->Upload(files, name, QDate::currentDate().addDays(-1), QDate::currentDate());
+    EXPECT_TRUE(QFileInfo::exists(otherWork + "/CAD_ZU.XML"));
+    EXPECT_EQ(QFileInfo(part.fileName()).size(), qint64(15));
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        QString why;
+        try {
+            d3->dm->Upload(files, name, QDate::currentDate().addDays(-1), QDate::currentDate(), replace);
+        } catch (const repl::ReplError& e) {
+            why = e.message();
+        }
+        EXPECT_TRUE(why.contains(name) && why.contains("базы №2")) << why.toStdString();
+    }
+    EXPECT_EQ(d3->exec("select PAR_VALUE from PARAMS where PAR_NAME = 'REPL_SEQ'").toString(), "");
+    d2->dm->Upload(files, name, QDate::currentDate().addDays(-1), QDate::currentDate(), true);
+    main->dm->Load(mine);
+    EXPECT_EQ(main->count("ZU_CN"), 1);
+    QStringList left = QDir(files).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, QStringList({"." + name + ".LTF.part", name + ".LTF", "tmp$" + name + "$"}));
+
+    // Any name: Kazakh letters in the folder and in the file name.
+    const QString kz = files + "/Қала";
+    QDir().mkpath(kz);
+    const QString file = d3->dm->Upload(kz, "Әуе_3", QDate::currentDate().addDays(-1), QDate::currentDate());
+    EXPECT_EQ(QFileInfo(file).fileName(), "Әуе_3.LTF");
+    EXPECT_EQ(d3->dm->ReadReplicationParams().folder, kz);
+    main->dm->Load(file);
+    EXPECT_EQ(main->count("ZU_CN"), 2);
+    EXPECT_EQ(main->dm->senders().back().fileName, "Әуе_3.LTF");
+}
+
+// An edit made in the main database to a district's row reaches the
+// district that owns it (when newer than the district's own last change),
+// the owner staying the district.
+TEST_F(StarRules, EditInMainReachesTheOwner)
+{
+    // Main's ids differ from district 2's.
+    const int r0 = main->exec("insert into CAD_RAION (CADNUM, TEXTNAME) values ('099', 'Другой') returning ID").toInt();
+    for (const char* kv : {"007", "008", "009"})
+        main->exec("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (?, ?)", {r0, QString(kv)});
+    main->exec("insert into ZU_CN (TEXTNAME) values ('Другое')");
+    const int p2 = subjectIn(*d2, "246802468024", "Орлов");
+    const int plot = plotIn(*d2);
+    auto refs = [&] {
+        return d2->exec("select CAD_KV_ID || '/' || ZU_CN_ID || '/' || ADR_OBJECT_ID from CAD_ZU where ID = ?", {plot})
+            .toString();
+    };
+    const QString refsBefore = refs();
+    main->dm->Load(upload(*d2));
+    d2->dm->Load(upload(*main));
+    tick();
+    main->exec("update SUBJECT set IM = 'Олег' where RNN = '246802468024'");
+    main->exec("update CAD_ZU set SQUARE = 1200 where DB_ID = 2");
+    const QString g = upload(*main);
+    d2->dm->Load(g);
+    d3->dm->Load(g);
+    EXPECT_EQ(d2->exec("select IM from SUBJECT where ID = ?", {p2}).toString(), "Олег");
+    EXPECT_EQ(d2->exec("select DB_ID from SUBJECT where ID = ?", {p2}).toInt(), 2);
+    EXPECT_EQ(d2->dm->updatedRows(), 2);
+    EXPECT_EQ(d2->exec("select SQUARE from CAD_ZU where ID = ?", {plot}).toInt(), 1200);
+    EXPECT_EQ(refs(), refsBefore);
+    EXPECT_EQ(d3->exec("select IM from SUBJECT where RNN = '246802468024'").toString(), "Олег");
+
+    // The district's own later change wins over an older one of main's
+    // coming back.
+    tick();
+    main->exec("update SUBJECT set OTCH = 'Олегович' where RNN = '246802468024'");
+    const QString g2 = upload(*main);
+    tick();
+    d2->exec("update SUBJECT set OTCH = 'Петрович' where ID = ?", {p2});
+    d2->dm->Load(g2);
+    EXPECT_EQ(d2->exec("select OTCH from SUBJECT where ID = ?", {p2}).toString(), "Петрович");
+    main->dm->Load(upload(*d2));
+    EXPECT_EQ(main->exec("select OTCH from SUBJECT where RNN = '246802468024'").toString(), "Петрович");
+    // Its own row coming back unchanged changes nothing.
+    d2->dm->Load(upload(*main));
+    EXPECT_EQ(d2->dm->updatedRows(), 0);
+}
+
+// A row merged in the main database into another district's equal row (a
+// street renamed to the name of a street district 3 sent) travels: its
+// deletion and the rows moved onto the surviving row reach every district.
+TEST_F(StarRules, MergeInMainTravels)
+{
+    const int town = d2->exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (1, 'Город', '0102') "
+                              "returning ID").toInt();
+    const int street2 = d2->exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (?, 'Ленина', '0601') "
+                                 "returning ID", {town}).toInt();
+    const int plot2 = plotIn(*d2);
+    d2->exec("update CAD_ZU set ADR_OBJECT_ID = ? where ID = ?", {street2, plot2});
+    main->dm->Load(upload(*d2));
+    d3->dm->Load(upload(*main));
+    const int town3 = d3->exec("select ID from ADR_OBJECT where TEXTNAME = 'Город'").toInt();
+    const int street3 = d3->exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (?, 'Мира', '0601') "
+                                 "returning ID", {town3}).toInt();
+    main->dm->Load(upload(*d3));
+    ASSERT_EQ(main->count("ADR_OBJECT", "where ADR_OBJTYPE_KLKOD = '0601'"), 2);
+    tick();
+
+    d2->exec("update ADR_OBJECT set TEXTNAME = 'Мира' where ID = ?", {street2});
+    main->dm->Load(upload(*d2));
+    ASSERT_EQ(main->count("ADR_OBJECT", "where ADR_OBJTYPE_KLKOD = '0601'"), 1);
+    const int mira = main->exec("select ID from ADR_OBJECT where TEXTNAME = 'Мира'").toInt();
+    EXPECT_EQ(main->exec("select ADR_OBJECT_ID from CAD_ZU").toInt(), mira);
+
+    const QString g = upload(*main);
+    d3->dm->Load(g);
+    EXPECT_TRUE(d3->dm->conflicts().empty());
+    EXPECT_EQ(d3->count("ADR_OBJECT", "where TEXTNAME = 'Ленина'"), 0);
+    EXPECT_EQ(d3->exec("select ADR_OBJECT_ID from CAD_ZU where DB_ID = 2").toInt(), street3);
+    d2->dm->Load(g);
+    EXPECT_TRUE(d2->dm->conflicts().empty());
+    EXPECT_EQ(d2->count("ADR_OBJECT", "where TEXTNAME = 'Мира'"), 1);
+    EXPECT_EQ(d2->exec("select ADR_OBJECT_ID from CAD_ZU where ID = ?", {plot2}).toInt(),
+              d2->exec("select ID from ADR_OBJECT where TEXTNAME = 'Мира'").toInt());
+}
+
+// The root address object is every database's own: a full global file does
+// not give a district a second one.
+TEST_F(StarRules, FullGlobalFileBringsNoSecondRoot)
+{
+    main->exec("insert into OBREM (TEXTNAME) values ('Сервитут')");
+    d2->dm->Load(main->dm->Upload(files, "FULLG", QDate(2000, 1, 1), QDate::currentDate()));
+    EXPECT_EQ(d2->count("ADR_OBJECT", "where TEXTNAME = 'ROOT'"), 1);
+    EXPECT_EQ(d2->count("OBREM"), 1);
+}
+
+// Work folders left by a killed load or upload (names and РНН of a whole
+// district) are removed by the next one; those of a running process stay.
+TEST_F(StarRules, WorkFoldersOfAKilledProcessAreRemoved)
+{
+    qint64 dead = 0;
+    {
+        QProcess p;
+        p.start("true", {});
+        ASSERT_TRUE(p.waitForStarted());
+        dead = p.processId();
+        p.waitForFinished();
+    }
+    auto leave = [](const QString& folder, qint64 pid) {
+        QDir().mkpath(folder);
+        QFile f(folder + "/owner.pid");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(pid));
+        f.close();
+        QFile data(folder + "/SUBJECT.XML");
+        EXPECT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write("<extract/>");
+    };
+    const QString loads = d2->dm->loadWorkFolder();
+    leave(loads + "/geolira-load-Ab12Cd", dead);
+    leave(loads + "/geolira-load-Ef34Gh", 1); // a process that runs
+    leave(files + "/tmp$UPL$Zx98Yw", dead);
+    leave(files + "/tmp$UPL$Qw12Er", 1);
+
+    main->exec("insert into OBREM (TEXTNAME) values ('Сервитут')");
+    d2->dm->Load(upload(*main));
+    EXPECT_FALSE(QFileInfo::exists(loads + "/geolira-load-Ab12Cd"));
+    EXPECT_TRUE(QFileInfo::exists(loads + "/geolira-load-Ef34Gh/SUBJECT.XML"));
+    d2->exec("insert into ZU_CN (TEXTNAME) values ('ИЖС')");
+    upload(*d2);
+    EXPECT_FALSE(QFileInfo::exists(files + "/tmp$UPL$Zx98Yw"));
+    EXPECT_TRUE(QFileInfo::exists(files + "/tmp$UPL$Qw12Er/SUBJECT.XML"));
 }
 
 } // namespace

@@ -90,6 +90,13 @@ TEST(ExtractFormat, DamagedFilesAreRefused)
         "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"money\"/></columns><rows/></extract>",
         "<extract format=\"2\" table=\"T\"><columns/><rows/></extract>",
         "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"integer\"/></columns><rows><r><v>1</v>",
+        // A document type: its entities would change values silently.
+        "<?xml version=\"1.0\"?><!DOCTYPE extract [<!ENTITY x \"7\">]><extract format=\"1\" table=\"T\"><columns>"
+        "<c name=\"A\" type=\"varchar\"/></columns><rows><r><v>&x;</v></r></rows></extract>",
+        "<!DOCTYPE extract SYSTEM \"extract.dtd\"><extract format=\"1\" table=\"T\"><columns>"
+        "<c name=\"A\" type=\"varchar\"/></columns><rows><r><v>a&ext;b</v></r></rows></extract>",
+        "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"varchar\"/></columns>"
+        "<rows><r><v>a&undeclared;b</v></r></rows></extract>",
     };
     for (const char* text : bad) {
         QByteArray data(text);
@@ -184,6 +191,10 @@ TEST(Manifest, StarAndNumberTravelFromVersionTwo)
     m.prevTo = QDate(2007, 7, 9);
     m.full = true;
     repl::Manifest back = repl::parseManifest(repl::manifestXml(m));
+    EXPECT_FALSE(back.byTime);
+    m.byTime = true;
+    back = repl::parseManifest(repl::manifestXml(m));
+    EXPECT_TRUE(back.byTime);
     EXPECT_EQ(back.format, 2);
     EXPECT_EQ(back.region, "02");
     EXPECT_EQ(back.star, m.star);
@@ -197,6 +208,7 @@ TEST(Manifest, StarAndNumberTravelFromVersionTwo)
     back = repl::parseManifest(repl::manifestXml(m));
     EXPECT_EQ(back.format, 1);
     EXPECT_EQ(back.seq, 0);
+    EXPECT_FALSE(back.byTime);
     EXPECT_TRUE(back.star.isEmpty());
     EXPECT_FALSE(back.full);
 

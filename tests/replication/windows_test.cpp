@@ -109,6 +109,23 @@ TEST(ReplicationWindows, LoadWindowListsConflicts)
     if (const QByteArray dir = qgetenv("GEOLIRA_GRAB_DIR"); !dir.isEmpty())
         load->grab().save(QString::fromLocal8Bit(dir) + "/load_conflicts.png");
     delete load;
+
+    // The window opened again lists the conflict while it is open; once the
+    // encumbrance is free, the next load does the deletion and settles it.
+    load = new TfLoad(main.att, main.number, main.main);
+    load->show();
+    ASSERT_EQ(load->grConflicts->rowCount(), 1);
+    EXPECT_TRUE(load->grConflicts->isVisible());
+    EXPECT_EQ(load->grConflicts->item(0, 0)->text(), "OBREM");
+    main.exec("delete from ZU_OBREM");
+    QThread::msleep(1100);
+    d2.exec("insert into OBREM (TEXTNAME) values ('Аренда')");
+    load->edFileName->setText(d2.uploadToday(work.path(), "C"));
+    load->findChild<QAction*>("chaSelect")->trigger();
+    EXPECT_EQ(load->grConflicts->rowCount(), 0);
+    EXPECT_FALSE(load->grConflicts->isVisible());
+    EXPECT_EQ(main.count("OBREM", "where TEXTNAME = 'Сервитут'"), 0);
+    delete load;
 }
 
 // The load window lists where each sender's files stand and resets one
