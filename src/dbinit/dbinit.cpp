@@ -383,7 +383,10 @@ void createDatabase(const Options& options, const std::function<void(const QStri
     // every page; the database is switched to forced writes when it is done
     // (a fill that fails drops the file anyway).
     const bool bulk = o.syntheticPlots > 0;
-    att.create(params, 8192, !bulk);
+    fb::ConnectParams creating = params;
+    if (bulk)
+        creating.cachePages = 32768; // 256 MB: the fill's indexes stay in memory
+    att.create(creating, 8192, !bulk);
     try {
         Setup done;
         for (const QString& f : files) {

@@ -5,6 +5,8 @@
 // replication stamps, exactly as the registers do.
 #include "dbinit/sample.h"
 
+#include "dbinit/changelog.h"
+
 #include <QDate>
 #include <QList>
 #include <QStringList>
@@ -555,11 +557,12 @@ QString sqlText(const QString& s)
 // addresses, parts, land types, encumbrances, previous numbers, documents
 // and holdings, generated inside the server: one execution for a whole
 // batch, no round trip a row. Every row goes through the tables' own
-// triggers (keys, stamps, full numbers and addresses, the whole part, the
-// change log). Values come from a xorshift32 generator seeded from each
+// triggers (keys, stamps, full numbers and addresses, the whole part).
+// Values come from a xorshift32 generator seeded from each
 // plot's number, so a plot's rows depend only on its number and the seed.
-// Parameters: FIRST_I, LAST_I, SEED, OWN_NO, REGION, DISTRICT_BASE, AREA
-// (the region's address), PREV_SUBJECT (the previous plot's holder or 0),
+// Parameters: FIRST_I, LAST_I, SEED, OWN_NO, REGION, DISTRICT_BASE, STREETS
+// (the keys of the 48 streets of each district, district-major, ten digits
+// each), PREV_SUBJECT (the previous plot's holder or 0),
 // then the books: purposes 0..9, encumbrances 0..6, identity-document
 // issuers, title, certifying and annulling document types.
 // Returns the last plot's holder.
@@ -592,7 +595,7 @@ QString syntheticBlockSql()
 
     QString sql = QStringLiteral(R"(execute block (
   FIRST_I integer = ?, LAST_I integer = ?, SEED bigint = ?, OWN_NO integer = ?, REGION varchar(2) = ?,
-  DISTRICT_BASE integer = ?, AREA integer = ?, PREV_SUBJECT integer = ?,
+  DISTRICT_BASE integer = ?, STREETS varchar(8000) = ?, PREV_SUBJECT integer = ?,
   CN0 integer = ?, CN1 integer = ?, CN2 integer = ?, CN3 integer = ?, CN4 integer = ?,
   CN5 integer = ?, CN6 integer = ?, CN7 integer = ?, CN8 integer = ?, CN9 integer = ?,
   OB0 integer = ?, OB1 integer = ?, OB2 integer = ?, OB3 integer = ?, OB4 integer = ?, OB5 integer = ?, OB6 integer = ?,
@@ -612,7 +615,6 @@ declare raion integer;
 declare kv integer;
 declare ust_org integer;
 declare ud_org integer;
-declare s0 integer; declare s1 integer; declare s2 integer; declare s3 integer;
 declare k integer;
 declare street integer;
 declare org smallint;
@@ -662,11 +664,6 @@ begin
       raion = (select min(ID) from CAD_RAION where CADNUM = lpad(:DISTRICT_BASE + :d, 3, '0'));
       ust_org = (select min(ID) from DOC_UST_ORG where CAD_RAION_ID = :raion);
       ud_org = (select min(ID) from DOC_UD_ORG where CAD_RAION_ID = :raion);
-      k = (select ID from ADR_OBJECT where PARENT_ID = :AREA and TEXTNAME = 'Район ' || (:d + 1) and ADR_OBJTYPE_KLKOD = '0201');
-      s0 = (select ID from ADR_OBJECT where PARENT_ID = :k and TEXTNAME = 'Пункт ' || (:d + 1) || '-1');
-      s1 = (select ID from ADR_OBJECT where PARENT_ID = :k and TEXTNAME = 'Пункт ' || (:d + 1) || '-2');
-      s2 = (select ID from ADR_OBJECT where PARENT_ID = :k and TEXTNAME = 'Пункт ' || (:d + 1) || '-3');
-      s3 = (select ID from ADR_OBJECT where PARENT_ID = :k and TEXTNAME = 'Пункт ' || (:d + 1) || '-4');
       last_d = d;
     end
     if (q <> last_q) then
@@ -676,10 +673,8 @@ begin
         insert into CAD_KV (CAD_RAION_ID, CADNUM) values (:raion, lpad(:q / 10 + 1, 3, '0')) returning ID into :kv;
       last_q = q;
     end
-    x = nx(x); k = mod(x, 48);
-    street = (select ID from ADR_OBJECT
-               where PARENT_ID = decode(:k / 12, 0, :s0, 1, :s1, 2, :s2, :s3)
-                 and TEXTNAME = 'Улица ' || (mod(:k, 12) + 1) and ADR_OBJTYPE_KLKOD = '0601');
+    x = nx(x); k = d * 48 + mod(x, 48);
+    street = cast(substring(STREETS from k * 10 + 1 for 10) as integer);
 
     -- the holder
     x = nx(x); org = iif(mod(x, 100) < 12, 1, 0);
@@ -838,9 +833,8 @@ end)");
 }
 
 // Indexes that the synthetic batches neither read nor need kept row by row:
-// every index of the filled tables that no constraint owns, except the
-// address index the batches look streets up by. Switched off for the fill
-// and rebuilt (sorted, in one pass each) afterwards.
+// every index of the filled tables that no constraint owns. Switched off
+// for the fill and rebuilt (sorted, in one pass each) afterwards.
 QStringList deferredIndexes(fb::Attachment& att)
 {
     QStringList names;
@@ -850,7 +844,6 @@ QStringList deferredIndexes(fb::Attachment& att)
         "where i.RDB$RELATION_NAME in ('ADR_OBJECT', 'SUBJECT', 'UDDOC', 'DOC_UST', 'DOC_UD', 'CAD_KV', "
         "'CAD_ZU', 'ZU_PART', 'ZU_UG', 'ZU_OBREM', 'CAD_ZU_PREDCN', 'PO', 'CHANGE_LOG') "
         "and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0 and coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 "
-        "and i.RDB$INDEX_NAME <> 'IDX_ADR_OBJECT_UNQ' "
         "and not exists (select 1 from RDB$RELATION_CONSTRAINTS c where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
         "order by 1"));
     st.open();
@@ -858,6 +851,37 @@ QStringList deferredIndexes(fb::Attachment& att)
         names << st.toString(0);
     tr.commit();
     return names;
+}
+
+// The change log's triggers of the database (the <TABLE>_LOG triggers of
+// the logged tables), active ones only.
+QStringList changeLogTriggers(fb::Attachment& att)
+{
+    QStringList names;
+    fb::Transaction tr(att, fb::TransactionOptions::snapshot());
+    fb::Statement st(att, tr, QStringLiteral(
+        "select trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS "
+        "where RDB$TRIGGER_NAME = trim(RDB$RELATION_NAME) || '_LOG' and coalesce(RDB$TRIGGER_INACTIVE, 0) = 0"));
+    st.open();
+    while (st.fetch())
+        names << st.toString(0);
+    tr.commit();
+    QStringList logged;
+    for (const LoggedTable& t : loggedTables())
+        if (names.contains(QString::fromLatin1(t.table) + QStringLiteral("_LOG")))
+            logged << QString::fromLatin1(t.table) + QStringLiteral("_LOG");
+    return logged;
+}
+
+void setTriggersActive(fb::Attachment& att, const QStringList& names, bool active)
+{
+    for (const QString& name : names) {
+        fb::Transaction tr(att);
+        // names of the logged tables' triggers (letters and '_')
+        att.executeImmediate(tr, QStringLiteral("alter trigger \"%1\" %2")
+                                     .arg(name, active ? QStringLiteral("active") : QStringLiteral("inactive")));
+        tr.commit();
+    }
 }
 
 void setIndexesActive(fb::Attachment& att, const QStringList& names, bool active)
@@ -874,7 +898,8 @@ void setIndexesActive(fb::Attachment& att, const QStringList& names, bool active
 
 // The batches of the synthetic plots, each committed; the last report
 // carries lastNote.
-void fillSyntheticPlots(fb::Attachment& att, const Options& options, const Books& b, int area, int districtBase,
+void fillSyntheticPlots(fb::Attachment& att, const Options& options, const Books& b, const QList<int>& streets,
+                        int districtBase,
                         const QString& lastNote, const std::function<void(const QString&)>& report)
 {
     const int plots = options.syntheticPlots;
@@ -888,7 +913,10 @@ void fillSyntheticPlots(fb::Attachment& att, const Options& options, const Books
     block.set(at++, options.number);
     block.set(at++, options.regionCode);
     block.set(at++, districtBase);
-    block.set(at++, area);
+    QString streetKeys;
+    for (int id : streets)
+        streetKeys += digits(id, 10);
+    block.set(at++, streetKeys);
     const int prevAt = at++;
     for (int k = 0; k < 10; ++k)
         block.set(at++, b.cn[k]);
@@ -952,6 +980,7 @@ void insertSyntheticData(fb::Attachment& att, const Options& options,
     const int streetsPerSettlement = 12;
     const int area = w.address(1, QStringLiteral("Синтетическая"), QStringLiteral("0101"));
     const int districtBase = 100 + (options.number % 80) * 10;
+    QList<int> streets; // district-major, as the batches pick them
     for (int d = 0; d < nDistricts; ++d) {
         const QString name = QStringLiteral("Район %1").arg(d + 1);
         const int r = w.district(digits(districtBase + d, 3), name);
@@ -963,25 +992,33 @@ void insertSyntheticData(fb::Attachment& att, const Options& options,
             const int sadr = w.address(radr, QStringLiteral("Пункт %1-%2").arg(d + 1).arg(s + 1),
                                        QString::fromLatin1(kinds[s % 4]));
             for (int t = 0; t < streetsPerSettlement; ++t)
-                w.address(sadr, QStringLiteral("Улица %1").arg(t + 1), QStringLiteral("0601"));
+                streets << w.address(sadr, QStringLiteral("Улица %1").arg(t + 1), QStringLiteral("0601"));
         }
     }
     tr.commit();
     report(QStringLiteral("Справочники созданы"));
 
+    // Generated rows are nobody's changes: the change log's triggers are off
+    // for the fill, as are the plain indexes, and both come back after it.
     const QStringList deferred = deferredIndexes(att);
+    const QStringList logTriggers = changeLogTriggers(att);
     setIndexesActive(att, deferred, false);
+    setTriggersActive(att, logTriggers, false);
+    const auto restore = [&] {
+        setTriggersActive(att, logTriggers, true);
+        setIndexesActive(att, deferred, true);
+    };
     try {
-        fillSyntheticPlots(att, options, b, area, districtBase,
+        fillSyntheticPlots(att, options, b, streets, districtBase,
                            deferred.isEmpty() ? QString() : QStringLiteral("; перестройка индексов"), report);
     } catch (...) {
         try {
-            setIndexesActive(att, deferred, true);
+            restore();
         } catch (...) {
         }
         throw;
     }
-    setIndexesActive(att, deferred, true);
+    restore();
 }
 
 } // namespace dbinit

@@ -34,6 +34,8 @@ IXpbBuilder* buildDpb(Status& st, const ConnectParams& p)
         dpb->insertString(&st, isc_dpb_sql_role_name, toCp1251(p.role).constData());
     if (p.forcedWrites >= 0)
         dpb->insertInt(&st, isc_dpb_force_write, p.forcedWrites ? 1 : 0);
+    if (p.cachePages > 0)
+        dpb->insertInt(&st, isc_dpb_num_buffers, p.cachePages);
     st.check();
     return dpb;
 }

@@ -159,8 +159,8 @@ TEST(InitDbTool, CreatesADistrictDatabaseWithRegionAndGrants)
     att.close();
 }
 
-// A synthetic fill is written without forced writes and with the plain
-// indexes switched off; the finished file has both back.
+// A synthetic fill is written without forced writes, with the plain indexes
+// and the change log switched off; the finished file has them all back.
 TEST(InitDbTool, SyntheticDatabaseEndsWithForcedWritesAndEveryIndex)
 {
     QTemporaryDir dir;
@@ -180,13 +180,20 @@ TEST(InitDbTool, SyntheticDatabaseEndsWithForcedWritesAndEveryIndex)
     };
     EXPECT_EQ(value("select MON$FORCED_WRITES from MON$DATABASE"), QStringLiteral("1"));
     EXPECT_EQ(value("select count(*) from RDB$INDICES where RDB$INDEX_INACTIVE = 1"), QStringLiteral("0"));
+    // the change log's triggers, off for the fill, are on again and log
+    EXPECT_EQ(value("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_INACTIVE = 1"), QStringLiteral("0"));
+    EXPECT_EQ(value("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'CAD_ZU_LOG'"), QStringLiteral("1"));
+    EXPECT_EQ(value("select count(*) from CHANGE_LOG"), QStringLiteral("0"));
+    fb::Statement upd(att, tr, QStringLiteral("update CAD_ZU set SQUARE = SQUARE + 1 where ID = (select min(ID) from CAD_ZU)"));
+    upd.execute();
+    EXPECT_EQ(value("select count(*) from CHANGE_LOG where TABLE_NAME = 'CAD_ZU' and OPERATION = 'U'"), QStringLiteral("1"));
     EXPECT_EQ(value("select count(*) from CAD_ZU"), QStringLiteral("300"));
     // the rebuilt indexes answer: a plot by its full number, holdings by right
     EXPECT_EQ(value("select count(*) from CAD_ZU z where exists (select 1 from CAD_ZU y "
                     "where y.FULL_CADNUM = z.FULL_CADNUM and y.ID <> z.ID)"), QStringLiteral("0"));
     EXPECT_EQ(value("select count(*) from PO where PR_PODVID_KLKOD = '01002001001001'"),
               value("select count(*) from PO where PR_PODVID_KLKOD || '' = '01002001001001'"));
-    tr.commit();
+    tr.rollback();
     att.close();
 }
 
