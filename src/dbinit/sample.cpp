@@ -727,7 +727,9 @@ begin
             decode()") + kzCn + QStringLiteral(R"(, 0, :CN0, 1, :CN1, 2, :CN2, 3, :CN3, 4, :CN4, 5, :CN5, 6, :CN6, 7, :CN7, 8, :CN8, :CN9),
             iif(:r < 80, :square * (10 + mod(:x, 891)) / 10, null))
     returning ID into :plot;
-    whole = (select min(ID) from ZU_PART where CAD_ZU_ID = :plot and ZU_PART_TYPE_ID = 1);
+    -- the part the server gave the plot, by the plot's key alone (the part
+    -- type's index would read every whole part of the database)
+    whole = (select first 1 ID from ZU_PART where CAD_ZU_ID = :plot and ZU_PART_TYPE_ID + 0 = 1);
     if (whole is null) then
       insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE) values (:plot, 1, :square) returning ID into :whole;
     if (farm = 1) then
@@ -851,6 +853,36 @@ QStringList deferredIndexes(fb::Attachment& att)
         names << st.toString(0);
     tr.commit();
     return names;
+}
+
+// Every index of the filled tables, the constraints' too: their statistics
+// are made anew after the fill, so that the optimizer sees a table of a
+// million rows as one (as after a restore), not as the empty table of the
+// index's creation.
+QStringList filledTableIndexes(fb::Attachment& att)
+{
+    QStringList names;
+    fb::Transaction tr(att, fb::TransactionOptions::snapshot());
+    fb::Statement st(att, tr, QStringLiteral(
+        "select trim(RDB$INDEX_NAME) from RDB$INDICES "
+        "where RDB$RELATION_NAME in ('ADR_OBJECT', 'SUBJECT', 'UDDOC', 'DOC_UST', 'DOC_UD', 'CAD_KV', "
+        "'CAD_ZU', 'ZU_PART', 'ZU_UG', 'ZU_OBREM', 'CAD_ZU_PREDCN', 'PO', 'CHANGE_LOG') "
+        "and coalesce(RDB$INDEX_INACTIVE, 0) = 0 order by 1"));
+    st.open();
+    while (st.fetch())
+        names << st.toString(0);
+    tr.commit();
+    return names;
+}
+
+void setStatistics(fb::Attachment& att, const QStringList& names)
+{
+    fb::Transaction tr(att);
+    for (const QString& name : names)
+        // names read from the system tables; quoted as identifiers
+        att.executeImmediate(tr, QStringLiteral("set statistics index \"%1\"")
+                                     .arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+    tr.commit();
 }
 
 // The change log's triggers of the database (the <TABLE>_LOG triggers of
@@ -1019,6 +1051,7 @@ void insertSyntheticData(fb::Attachment& att, const Options& options,
         throw;
     }
     restore();
+    setStatistics(att, filledTableIndexes(att));
 }
 
 } // namespace dbinit
