@@ -1,7 +1,7 @@
 // bench_reports: times form 22 (per-cell and grouped) and the period forms
 // on synthetic databases, and prints the figures.
 //
-//   bench_reports [--plots N] [--small N] [--cache DIR] [--no-per-cell]
+//   bench_reports [--plots N] [--small N] [--cache DIR] [--no-per-cell] [--pages N]
 //
 // The databases (--synthetic N of geolira-initdb) are made once in the cache
 // folder (default: the temporary folder) and reused by later runs; the
@@ -10,7 +10,8 @@
 // skips it), grouped form 22 and every period form (all dates and one month)
 // on --plots 100,000 plots, each next to the bare fetch of its main join in
 // the same run, with the process's resident memory (the embedded engine's
-// cache included) now and at its peak.
+// cache included) now and at its peak. --pages: the page cache of the large
+// database (pages of 8 KB; default: the engine's).
 #include "dbinit/dbinit.h"
 #include "reports/xlsxbook.h"
 #include "fb/fb.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int small = 10000, large = 100000;
     bool perCell = true;
+    int pages = 0;
     QString cache = QDir::tempPath() + u"/geolira-bench-reports"_s;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -155,6 +157,8 @@ int main(int argc, char** argv)
             cache = args[++i];
         else if (args[i] == u"--no-per-cell"_s)
             perCell = false;
+        else if (args[i] == u"--pages"_s && i + 1 < args.size())
+            pages = args[++i].toInt();
     }
     QDir().mkpath(cache);
     const auto tpl = reports::readForm22Template(QDir(reports::templateFolder()).filePath(u"Form22.txt"_s));
@@ -182,8 +186,11 @@ int main(int argc, char** argv)
     }
     if (large > 0) {
         fb::Attachment att;
-        att.connect({database(cache, large), u"SYSDBA"_s, QString(), QString(), u"WIN1251"_s});
-        std::printf("%d plots; %s\n", large, qPrintable(memory()));
+        fb::ConnectParams params{database(cache, large), u"SYSDBA"_s, QString(), QString(), u"WIN1251"_s};
+        params.cachePages = pages;
+        att.connect(params);
+        std::printf("%d plots, page cache %s; %s\n", large,
+                    pages > 0 ? qPrintable(u"%1 pages"_s.arg(pages)) : "default", qPrintable(memory()));
         // Form 22's widest join (head 1): land types of plots with holdings and holders.
         qint64 joinRows = 0;
         const double join22 = bareFetch(att,

@@ -328,7 +328,7 @@ qint64 scalar(fb::Attachment& att, const QString& sql)
 
 // The four figures of one access mode; ms.
 struct Figures {
-    double gridOpen = 0, cursorMove = 0, search = 0, duplicates = 0;
+    double gridOpen = 0, cursorMove = 0, cursorMedian = 0, search = 0, duplicates = 0;
     int rows = 0, statements = 0;
 };
 
@@ -354,12 +354,18 @@ Figures measure(const fb::ConnectParams& params)
     w->flushDetails();
     const int moves = 200;
     int rounds = w->detailRounds();
+    std::vector<double> each;
+    QElapsedTimer one;
     t.restart();
     for (int i = 0; i < moves; ++i) {
+        one.restart();
         w->DATASET->next();
         w->flushDetails();
+        each.push_back(ms(one));
     }
     f.cursorMove = ms(t) / moves;
+    std::sort(each.begin(), each.end());
+    f.cursorMedian = each[each.size() / 2];
     f.statements = TfZU::detailQueriesPerRound * (w->detailRounds() - rounds) / moves;
     land::PlotSearch s;
     s.comparison = QStringLiteral("от");
@@ -418,7 +424,8 @@ int runParent(int plots, int rounds, const std::vector<int>& counts)
         std::printf("%-34s %9.1f ms %9.1f ms %8.2f\n", what, a, b, a > 0 ? b / a : 0);
     };
     row(qPrintable(QStringLiteral("grid open of %1 plots").arg(e.rows)), e.gridOpen, s.gridOpen);
-    row(qPrintable(QStringLiteral("cursor move (%1 statements)").arg(s.statements)), e.cursorMove, s.cursorMove);
+    row(qPrintable(QStringLiteral("cursor move (%1 statements), mean").arg(s.statements)), e.cursorMove, s.cursorMove);
+    row("cursor move, median", e.cursorMedian, s.cursorMedian);
     row("plot search by area", e.search, s.search);
     row("duplicate finder (subjects)", e.duplicates, s.duplicates);
 

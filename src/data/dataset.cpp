@@ -211,6 +211,50 @@ void Dataset::open()
         afterScroll(*this);
 }
 
+void Dataset::openRows(const std::vector<QVariantList>& rows)
+{
+    if (isActive())
+        close();
+    const fb::Statement& st = statement(selectSt_, sql_.select);
+    emit aboutToReset();
+    buildFields(st);
+    rows_ = 0;
+    for (const QVariantList& source : rows) {
+        const size_t row = size_t(rows_);
+        for (Column& c : fields_) {
+            switch (c.store) {
+            case Store::Int: c.ints.push_back(0); break;
+            case Store::Real: c.reals.push_back(0); break;
+            case Store::Text: c.texts.emplace_back(); break;
+            }
+            c.nulls.push_back(true);
+            if (c.selectIndex < 0 || c.selectIndex >= source.size())
+                continue;
+            QVariant v = source[c.selectIndex];
+            if (c.def.type == fb::Type::Char && !v.isNull()) {
+                QString t = v.toString(); // as a fetched CHAR: without its padding
+                qsizetype n = t.size();
+                while (n > 0 && t.at(n - 1) == QLatin1Char(' '))
+                    --n;
+                t.truncate(n);
+                v = t;
+            }
+            setCell(c, row, v);
+        }
+        ++rows_;
+    }
+    invalidateKeyIndex();
+    state_ = State::Browse;
+    cursor_ = rows_ > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = rows_ == 0;
+    emit reset();
+    emit stateChanged(state_);
+    emit scrolled(cursor_);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
 void Dataset::close()
 {
     if (!isActive())

@@ -168,6 +168,11 @@ public:
     void reopen() { close(); open(); }
     // Drops the prepared statements as well (the connection is closing).
     void release();
+    // Opens on rows another statement has read, as if the select had
+    // returned them: each row holds the select's columns in its order (the
+    // select is prepared for their types, not run). The caller sets the
+    // parameters the rows answer, master's included.
+    void openRows(const std::vector<QVariantList>& rows);
     bool isActive() const { return state_ != State::Inactive; }
     State state() const { return state_; }
 

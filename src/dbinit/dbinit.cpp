@@ -398,7 +398,14 @@ void createDatabase(const Options& options, const std::function<void(const QStri
 
     fb::Attachment att;
     say(QStringLiteral("Создание БД %1").arg(o.path));
-    att.create(params);
+    // A large synthetic fill is written without waiting for the disk on
+    // every page; the database is switched to forced writes when it is done
+    // (a fill that fails drops the file anyway).
+    const bool bulk = o.syntheticPlots > 0;
+    fb::ConnectParams creating = params;
+    if (bulk)
+        creating.cachePages = 32768; // 256 MB: the fill's indexes stay in memory
+    att.create(creating, 8192, !bulk);
     try {
         Setup done;
         for (const QString& f : files) {
@@ -434,6 +441,12 @@ void createDatabase(const Options& options, const std::function<void(const QStri
             tr.commit();
         }
         att.close();
+        if (bulk) {
+            fb::ConnectParams sync = params;
+            sync.forcedWrites = 1;
+            att.connect(sync);
+            att.close();
+        }
     } catch (...) {
         try {
             att.dropDatabase();

@@ -5,10 +5,13 @@
 // replication stamps, exactly as the registers do.
 #include "dbinit/sample.h"
 
+#include "dbinit/changelog.h"
+
 #include <QDate>
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -17,27 +20,6 @@
 namespace dbinit {
 
 namespace {
-
-// A small deterministic generator (splitmix64) so that the synthetic set is
-// the same on every platform and library.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // 0 .. n-1
-    int below(int n) { return n <= 1 ? 0 : int(next() % std::uint64_t(n)); }
-    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-    bool chance(int percent) { return below(100) < percent; }
-
-private:
-    std::uint64_t state_;
-};
 
 // One prepared insert that returns the new key.
 class Insert {
@@ -564,22 +546,434 @@ const WeightedCode kSynthKz[] = {
     {"02062", 1, 8},
 };
 
-QString pickKz(Rng& rng, int* cnIdx)
+const int kOrgOpf[] = {49, 50, 51, 52, 53, 55, 58, 59, 62, 21, 22, 38, 54, 10};
+
+QString sqlText(const QString& s)
 {
-    static int total = [] { int t = 0; for (auto& c : kSynthKz) t += c.weight; return t; }();
-    int r = rng.below(total);
-    for (auto& c : kSynthKz) {
-        if (r < c.weight) {
-            *cnIdx = c.cn;
-            return QString::fromLatin1(c.kz);
-        }
-        r -= c.weight;
-    }
-    *cnIdx = 0;
-    return QStringLiteral("02003");
+    return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
-const int kOrgOpf[] = {49, 50, 51, 52, 53, 55, 58, 59, 62, 21, 22, 38, 54, 10};
+// The plots of synthetic numbers FIRST_I .. LAST_I with their holders,
+// addresses, parts, land types, encumbrances, previous numbers, documents
+// and holdings, generated inside the server: one execution for a whole
+// batch, no round trip a row. Every row goes through the tables' own
+// triggers (keys, stamps, full numbers and addresses, the whole part).
+// Values come from a xorshift32 generator seeded from each
+// plot's number, so a plot's rows depend only on its number and the seed.
+// Parameters: FIRST_I, LAST_I, SEED, OWN_NO, REGION, DISTRICT_BASE, STREETS
+// (the keys of the 48 streets of each district, district-major, ten digits
+// each), PREV_SUBJECT (the previous plot's holder or 0),
+// then the books: purposes 0..9, encumbrances 0..6, identity-document
+// issuers, title, certifying and annulling document types.
+// Returns the last plot's holder.
+QString syntheticBlockSql()
+{
+    int total = 0;
+    QString kz = QStringLiteral("case");
+    for (const auto& c : kSynthKz) {
+        total += c.weight;
+        kz += QStringLiteral(" when r < %1 then '%2'").arg(total).arg(QLatin1String(c.kz));
+    }
+    kz += QStringLiteral(" end");
+    QString kzCn = QStringLiteral("decode(:kz");
+    for (const auto& c : kSynthKz)
+        kzCn += QStringLiteral(", '%1', %2").arg(QLatin1String(c.kz)).arg(c.cn);
+    kzCn += QStringLiteral(")");
+    QString opf = QStringLiteral("decode(mod(x, %1)").arg(int(std::size(kOrgOpf)));
+    for (int k = 0; k < int(std::size(kOrgOpf)); ++k)
+        opf += QStringLiteral(", %1, %2").arg(k).arg(kOrgOpf[k]);
+    opf += QStringLiteral(")");
+    QString fam = QStringLiteral("decode(:p"), im = fam, otch = fam;
+    for (int k = 0; k < 16; ++k) {
+        fam += QStringLiteral(", %1, %2").arg(k).arg(sqlText(QString::fromUtf8(kPersons[k].fam)));
+        im += QStringLiteral(", %1, %2").arg(k).arg(sqlText(QString::fromUtf8(kPersons[k].im)));
+        otch += QStringLiteral(", %1, %2").arg(k).arg(sqlText(QString::fromUtf8(kPersons[k].otch)));
+    }
+    fam += QLatin1Char(')');
+    im += QLatin1Char(')');
+    otch += QLatin1Char(')');
+
+    QString sql = QStringLiteral(R"(execute block (
+  FIRST_I integer = ?, LAST_I integer = ?, SEED bigint = ?, OWN_NO integer = ?, REGION varchar(2) = ?,
+  DISTRICT_BASE integer = ?, STREETS varchar(8000) = ?, PREV_SUBJECT integer = ?,
+  CN0 integer = ?, CN1 integer = ?, CN2 integer = ?, CN3 integer = ?, CN4 integer = ?,
+  CN5 integer = ?, CN6 integer = ?, CN7 integer = ?, CN8 integer = ?, CN9 integer = ?,
+  OB0 integer = ?, OB1 integer = ?, OB2 integer = ?, OB3 integer = ?, OB4 integer = ?, OB5 integer = ?, OB6 integer = ?,
+  ID_PERSON integer = ?, ID_ORG integer = ?,
+  UST_DECREE integer = ?, UST_CONTRACT integer = ?, UST_SALE integer = ?, UST_ANNUL integer = ?,
+  UD_OWNERSHIP integer = ?, UD_LAND_USE integer = ?, UD_LEASE integer = ?)
+returns (LAST_SUBJECT integer)
+as
+declare i integer;
+declare x bigint;
+declare r integer;
+declare q integer;
+declare d integer;
+declare last_d integer = -1;
+declare last_q integer = -1;
+declare raion integer;
+declare kv integer;
+declare ust_org integer;
+declare ud_org integer;
+declare k integer;
+declare street integer;
+declare org smallint;
+declare opf integer;
+declare home integer;
+declare p integer;
+declare born date;
+declare subj integer;
+declare kz char(5);
+declare farm smallint;
+declare square integer;
+declare sq_postr integer;
+declare plot_adr integer;
+declare plot_no integer;
+declare plot integer;
+declare whole integer;
+declare a integer;
+declare dt date;
+declare right_ char(14);
+declare ust_type integer;
+declare ud_type integer;
+declare srok integer;
+declare ar_stav integer;
+declare long_term smallint;
+declare ust integer;
+declare ud integer;
+declare ann integer;
+declare prev integer;
+declare function nx(v bigint) returns bigint as
+begin
+  v = bin_xor(v, bin_and(bin_shl(v, 13), 4294967295));
+  v = bin_xor(v, bin_shr(v, 17));
+  return bin_xor(v, bin_and(bin_shl(v, 5), 4294967295));
+end
+begin
+  prev = PREV_SUBJECT;
+  i = FIRST_I;
+  while (i <= LAST_I) do
+  begin
+    x = mod(i * 2654435761 + SEED, 4294967296);
+    if (x = 0) then x = 1;
+    x = nx(nx(nx(x)));
+    q = i / 250;
+    d = mod(q, 10);
+    if (d <> last_d) then
+    begin
+      raion = (select min(ID) from CAD_RAION where CADNUM = lpad(:DISTRICT_BASE + :d, 3, '0'));
+      ust_org = (select min(ID) from DOC_UST_ORG where CAD_RAION_ID = :raion);
+      ud_org = (select min(ID) from DOC_UD_ORG where CAD_RAION_ID = :raion);
+      last_d = d;
+    end
+    if (q <> last_q) then
+    begin
+      kv = (select ID from CAD_KV where CAD_RAION_ID = :raion and CADNUM = lpad(:q / 10 + 1, 3, '0'));
+      if (kv is null) then
+        insert into CAD_KV (CAD_RAION_ID, CADNUM) values (:raion, lpad(:q / 10 + 1, 3, '0')) returning ID into :kv;
+      last_q = q;
+    end
+    x = nx(x); k = d * 48 + mod(x, 48);
+    street = cast(substring(STREETS from k * 10 + 1 for 10) as integer);
+
+    -- the holder
+    x = nx(x); org = iif(mod(x, 100) < 12, 1, 0);
+    x = nx(x);
+    opf = 1;
+    if (org = 1) then
+      opf = )") + opf + QStringLiteral(R"(;
+    else if (mod(x, 100) < 8) then
+    begin
+      x = nx(x);
+      opf = iif(mod(x, 100) < 50, 2, 3);
+    end
+    x = nx(x);
+    insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD)
+    values (:street, mod(:x, 300) + 1, '0701') returning ID into :home;
+    x = nx(x); p = mod(x, 16);
+    x = nx(x);
+    born = iif(org = 1, dateadd(-mod(x, 4000) day to date '2003-01-01'), dateadd(mod(x, 22000) day to date '1940-01-01'));
+    insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID)
+    values (iif(:org = 1, 'Организация ' || (:i + 1), )") + fam + QStringLiteral(R"(),
+            iif(:org = 1, null, )") + im + QStringLiteral(R"(), iif(:org = 1, null, )") + otch + QStringLiteral(R"(),
+            :born, lpad(mod(:OWN_NO, 1000) * cast(1000000000 as bigint) + :i, 12, '0'), :opf, :home)
+    returning ID into :subj;
+    if (org = 1) then
+      insert into UDDOC (SUBJECT_ID, UDDOC_TYPE_ID, UDDOC_ORG_ID, NOMER, DATAV, IS_ANN)
+      values (:subj, 7, :ID_ORG, (:i + 1) || '-1910-ТОО', :born, 0);
+    else
+      insert into UDDOC (SUBJECT_ID, UDDOC_TYPE_ID, UDDOC_ORG_ID, NOMER, DATAV, IS_ANN)
+      values (:subj, 1, :ID_PERSON, lpad(10000000 + :i, 9, '0'), dateadd(16 year to :born), 0);
+
+    -- the plot
+    x = nx(x); r = mod(x, )") + QString::number(total) + QStringLiteral(R"();
+    kz = )") + kz + QStringLiteral(R"(;
+    farm = iif(kz starting with '01' or kz starting with '07', 1, 0);
+    x = nx(x);
+    square = iif(farm = 1, 5000 + mod(x, 1995001), 300 + mod(x, 4701));
+    x = nx(x);
+    sq_postr = iif(farm = 1, 0, square * mod(x, 41) / 100);
+    x = nx(x);
+    plot_adr = street;
+    if (mod(x, 100) < 70) then
+      insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD)
+      values (:street, mod(:i, 500) + 1, '0701') returning ID into :plot_adr;
+    x = nx(x);
+    plot_no = mod(i, 250) + 1 + iif(mod(x, 100) < 10, 1000, 0);
+    x = nx(x); r = mod(x, 100);
+    x = nx(x);
+    insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, SQ_POSTR, KZ_SUB_KLKOD, ZU_CN_ID, OCENKA)
+    values (:kv, iif(:plot_no >= 1000, :plot_no, lpad(:plot_no, 3, '0')), :plot_adr, :square, :sq_postr, :kz,
+            decode()") + kzCn + QStringLiteral(R"(, 0, :CN0, 1, :CN1, 2, :CN2, 3, :CN3, 4, :CN4, 5, :CN5, 6, :CN6, 7, :CN7, 8, :CN8, :CN9),
+            iif(:r < 80, :square * (10 + mod(:x, 891)) / 10, null))
+    returning ID into :plot;
+    -- the part the server gave the plot, by the plot's key alone (the part
+    -- type's index would read every whole part of the database)
+    whole = (select first 1 ID from ZU_PART where CAD_ZU_ID = :plot and ZU_PART_TYPE_ID + 0 = 1);
+    if (whole is null) then
+      insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE) values (:plot, 1, :square) returning ID into :whole;
+    if (farm = 1) then
+    begin
+      x = nx(x); a = square * (30 + mod(x, 51)) / 100;
+      x = nx(x);
+      insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE)
+      values (:plot, decode(mod(:x, 6), 0, '01001001', 1, '01001002', 2, '01004001', 3, '01005001', 4, '01006002', '01002001'), :a);
+      x = nx(x);
+      insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE)
+      values (:plot, decode(mod(:x, 6), 0, '01001001', 1, '01001002', 2, '01004001', 3, '01005001', 4, '01006002', '01002001'), :square - :a);
+    end
+    else
+    begin
+      if (sq_postr > 0) then
+        insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (:plot, '05001001', :sq_postr);
+      x = nx(x);
+      insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE)
+      values (:plot, iif(mod(:x, 100) < 50, '01007002', '09002002'), :square - :sq_postr);
+    end
+    x = nx(x);
+    if (mod(x, 100) < 15) then
+    begin
+      x = nx(x);
+      insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID)
+      values (:plot, decode(mod(:x, 7), 0, :OB0, 1, :OB1, 2, :OB2, 3, :OB3, 4, :OB4, 5, :OB5, :OB6));
+    end
+    x = nx(x);
+    if (mod(x, 100) < 5) then
+    begin
+      x = nx(x); r = mod(x, 999) + 1;
+      x = nx(x);
+      insert into CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN)
+      values (:plot, :REGION || '-' || lpad(:DISTRICT_BASE + :d, 3, '0') || '-' || lpad(:r, 3, '0') || '-' || lpad(mod(:x, 999) + 1, 3, '0'));
+    end
+
+    -- documents and holdings
+    x = nx(x);
+    dt = dateadd(mod(x, 3650) day to date '2003-01-01');
+    right_ = '01002001001001';
+    ust_type = UST_DECREE;
+    ud_type = UD_OWNERSHIP;
+    srok = null;
+    ar_stav = null;
+    x = nx(x);
+    if (org = 1 and opf in (21, 22, 38, 54, 10)) then
+    begin
+      right_ = '02001001001001';
+      ud_type = UD_LAND_USE;
+    end
+    else if (org = 1 or mod(x, 100) < 10) then
+    begin
+      x = nx(x); long_term = iif(mod(x, 100) < 70, 1, 0);
+      right_ = '02002001' || iif(long_term = 1, '002', '001') || '001';
+      x = nx(x);
+      srok = iif(long_term = 1, 10 + mod(x, 40), 1 + mod(x, 5));
+      x = nx(x);
+      ar_stav = 500 + mod(x, 49501);
+      ust_type = UST_CONTRACT;
+      ud_type = UD_LEASE;
+    end
+    else
+    begin
+      x = nx(x);
+      if (mod(x, 100) < 20) then ust_type = UST_SALE;
+    end
+    x = nx(x);
+    insert into DOC_UST (DATAV, NOMER, DOC_UST_TYPE_ID, DOC_UST_ORG_ID)
+    values (dateadd(-(5 + mod(:x, 56)) day to :dt), :i + 1, :ust_type, :ust_org) returning ID into :ust;
+    insert into DOC_UD (DATAV, NOMER, DOC_UD_TYPE_ID, DOC_UD_ORG_ID)
+    values (:dt, lpad(:i + 1, 7, '0'), :ud_type, :ud_org) returning ID into :ud;
+    x = nx(x);
+    if (prev > 0 and mod(x, 100) < 5) then
+    begin
+      -- an ended right of an earlier holder
+      insert into DOC_UST (DATAV, NOMER, DOC_UST_TYPE_ID, DOC_UST_ORG_ID)
+      values (dateadd(-3 day to :dt), 'П-' || (:i + 1), :UST_ANNUL, :ust_org) returning ID into :ann;
+      insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, COND, SROK, AR_STAV, DOC_UST_ID, DOC_UD_ID, DOC_ANN_ID)
+      values (:whole, :prev, :right_, 0, :srok, :ar_stav, :ust, :ud, :ann);
+    end
+    x = nx(x);
+    if (prev > 0 and right_ starting with '01' and mod(x, 100) < 10) then
+    begin
+      -- common shared ownership of two holders
+      insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, COND, SROK, AR_STAV, DOC_UST_ID, DOC_UD_ID, DOC_ANN_ID)
+      values (:whole, :subj, '01002002001001', 0, null, null, :ust, :ud, null);
+      insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, COND, SROK, AR_STAV, DOC_UST_ID, DOC_UD_ID, DOC_ANN_ID)
+      values (:whole, :prev, '01002002001001', 0, null, null, :ust, :ud, null);
+    end
+    else
+      insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, COND, SROK, AR_STAV, DOC_UST_ID, DOC_UD_ID, DOC_ANN_ID)
+      values (:whole, :subj, :right_, 0, :srok, :ar_stav, :ust, :ud, null);
+    prev = subj;
+    i = i + 1;
+  end
+  LAST_SUBJECT = prev;
+  suspend;
+end)");
+    // ":name" is a bound parameter to the statement class; ": name" is the
+    // same variable to the server
+    sql.replace(QStringLiteral(":"), QStringLiteral(": "));
+    return sql;
+}
+
+// Indexes that the synthetic batches neither read nor need kept row by row:
+// every index of the filled tables that no constraint owns. Switched off
+// for the fill and rebuilt (sorted, in one pass each) afterwards.
+QStringList deferredIndexes(fb::Attachment& att)
+{
+    QStringList names;
+    fb::Transaction tr(att, fb::TransactionOptions::snapshot());
+    fb::Statement st(att, tr, QStringLiteral(
+        "select trim(i.RDB$INDEX_NAME) from RDB$INDICES i "
+        "where i.RDB$RELATION_NAME in ('ADR_OBJECT', 'SUBJECT', 'UDDOC', 'DOC_UST', 'DOC_UD', 'CAD_KV', "
+        "'CAD_ZU', 'ZU_PART', 'ZU_UG', 'ZU_OBREM', 'CAD_ZU_PREDCN', 'PO', 'CHANGE_LOG') "
+        "and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0 and coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 "
+        "and not exists (select 1 from RDB$RELATION_CONSTRAINTS c where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
+        "order by 1"));
+    st.open();
+    while (st.fetch())
+        names << st.toString(0);
+    tr.commit();
+    return names;
+}
+
+// Every index of the filled tables, the constraints' too: their statistics
+// are made anew after the fill, so that the optimizer sees a table of a
+// million rows as one (as after a restore), not as the empty table of the
+// index's creation.
+QStringList filledTableIndexes(fb::Attachment& att)
+{
+    QStringList names;
+    fb::Transaction tr(att, fb::TransactionOptions::snapshot());
+    fb::Statement st(att, tr, QStringLiteral(
+        "select trim(RDB$INDEX_NAME) from RDB$INDICES "
+        "where RDB$RELATION_NAME in ('ADR_OBJECT', 'SUBJECT', 'UDDOC', 'DOC_UST', 'DOC_UD', 'CAD_KV', "
+        "'CAD_ZU', 'ZU_PART', 'ZU_UG', 'ZU_OBREM', 'CAD_ZU_PREDCN', 'PO', 'CHANGE_LOG') "
+        "and coalesce(RDB$INDEX_INACTIVE, 0) = 0 order by 1"));
+    st.open();
+    while (st.fetch())
+        names << st.toString(0);
+    tr.commit();
+    return names;
+}
+
+void setStatistics(fb::Attachment& att, const QStringList& names)
+{
+    fb::Transaction tr(att);
+    for (const QString& name : names)
+        // names read from the system tables; quoted as identifiers
+        att.executeImmediate(tr, QStringLiteral("set statistics index \"%1\"")
+                                     .arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+    tr.commit();
+}
+
+// The change log's triggers of the database (the <TABLE>_LOG triggers of
+// the logged tables), active ones only.
+QStringList changeLogTriggers(fb::Attachment& att)
+{
+    QStringList names;
+    fb::Transaction tr(att, fb::TransactionOptions::snapshot());
+    fb::Statement st(att, tr, QStringLiteral(
+        "select trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS "
+        "where RDB$TRIGGER_NAME = trim(RDB$RELATION_NAME) || '_LOG' and coalesce(RDB$TRIGGER_INACTIVE, 0) = 0"));
+    st.open();
+    while (st.fetch())
+        names << st.toString(0);
+    tr.commit();
+    QStringList logged;
+    for (const LoggedTable& t : loggedTables())
+        if (names.contains(QString::fromLatin1(t.table) + QStringLiteral("_LOG")))
+            logged << QString::fromLatin1(t.table) + QStringLiteral("_LOG");
+    return logged;
+}
+
+void setTriggersActive(fb::Attachment& att, const QStringList& names, bool active)
+{
+    for (const QString& name : names) {
+        fb::Transaction tr(att);
+        // names of the logged tables' triggers (letters and '_')
+        att.executeImmediate(tr, QStringLiteral("alter trigger \"%1\" %2")
+                                     .arg(name, active ? QStringLiteral("active") : QStringLiteral("inactive")));
+        tr.commit();
+    }
+}
+
+void setIndexesActive(fb::Attachment& att, const QStringList& names, bool active)
+{
+    for (const QString& name : names) {
+        fb::Transaction tr(att);
+        // names read from the system tables; quoted as identifiers
+        att.executeImmediate(tr, QStringLiteral("alter index \"%1\" %2")
+                                     .arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")),
+                                          active ? QStringLiteral("active") : QStringLiteral("inactive")));
+        tr.commit();
+    }
+}
+
+// The batches of the synthetic plots, each committed; the last report
+// carries lastNote.
+void fillSyntheticPlots(fb::Attachment& att, const Options& options, const Books& b, const QList<int>& streets,
+                        int districtBase,
+                        const QString& lastNote, const std::function<void(const QString&)>& report)
+{
+    const int plots = options.syntheticPlots;
+    fb::Transaction tr(att);
+    fb::Statement block(att, tr, syntheticBlockSql());
+    const qint64 seed = qint64(0x47454F4Cu) + options.number;
+    int at = 0;
+    block.set(at++, QVariant()); // FIRST_I, LAST_I: per batch
+    block.set(at++, QVariant());
+    block.set(at++, seed);
+    block.set(at++, options.number);
+    block.set(at++, options.regionCode);
+    block.set(at++, districtBase);
+    QString streetKeys;
+    for (int id : streets)
+        streetKeys += digits(id, 10);
+    block.set(at++, streetKeys);
+    const int prevAt = at++;
+    for (int k = 0; k < 10; ++k)
+        block.set(at++, b.cn[k]);
+    for (int k = 0; k < 7; ++k)
+        block.set(at++, b.obrem[k]);
+    for (int id : {b.idIssuerPerson, b.idIssuerOrg, b.ustDecree, b.ustContract, b.ustSale, b.ustAnnul,
+                   b.udOwnership, b.udLandUse, b.udLease})
+        block.set(at++, id);
+
+    const int batch = 20000;
+    int prevSubject = 0;
+    for (int first = 0; first < plots; first += batch) {
+        const int last = std::min(plots, first + batch) - 1;
+        block.set(0, first);
+        block.set(1, last);
+        block.set(prevAt, prevSubject);
+        block.open();
+        if (block.fetch())
+            prevSubject = block.toInt(0);
+        block.close();
+        tr.commitRetaining();
+        report(QStringLiteral("Участков: %1 из %2").arg(last + 1).arg(plots) + (last + 1 == plots ? lastNote : QString()));
+    }
+    tr.commit();
+}
 
 } // namespace
 
@@ -608,25 +1002,22 @@ void insertSyntheticData(fb::Attachment& att, const Options& options,
 
     fb::Transaction tr(att);
     Writer w(att, tr);
-    Rng rng(0x47454F4C49524100ull + std::uint64_t(options.number));
     const Books b = insertBooks(w);
 
+    // Ten districts, each with its document issuers and an address tree of
+    // four settlements of twelve streets; quarters of 250 plots are made by
+    // the batches as they reach them.
     const int nDistricts = 10;
-    const int perQuarter = 250;
-    const int nQuarters = (plots + perQuarter - 1) / perQuarter;
     const int settlementsPerDistrict = 4;
     const int streetsPerSettlement = 12;
-
     const int area = w.address(1, QStringLiteral("Синтетическая"), QStringLiteral("0101"));
-    QList<int> raions, ustOrgs, udOrgs;
-    QList<int> streets; // all streets, district-major
     const int districtBase = 100 + (options.number % 80) * 10;
+    QList<int> streets; // district-major, as the batches pick them
     for (int d = 0; d < nDistricts; ++d) {
         const QString name = QStringLiteral("Район %1").arg(d + 1);
         const int r = w.district(digits(districtBase + d, 3), name);
-        raions << r;
-        ustOrgs << w.docOrg(w.ustOrg, QStringLiteral("Акимат района %1").arg(d + 1), r);
-        udOrgs << w.docOrg(w.udOrg, QStringLiteral("Отдел земельных отношений района %1").arg(d + 1), r);
+        w.docOrg(w.ustOrg, QStringLiteral("Акимат района %1").arg(d + 1), r);
+        w.docOrg(w.udOrg, QStringLiteral("Отдел земельных отношений района %1").arg(d + 1), r);
         const int radr = w.address(area, name, QStringLiteral("0201"));
         for (int s = 0; s < settlementsPerDistrict; ++s) {
             static const char* kinds[] = {"0302", "0303", "0501", "0502"};
@@ -636,106 +1027,31 @@ void insertSyntheticData(fb::Attachment& att, const Options& options,
                 streets << w.address(sadr, QStringLiteral("Улица %1").arg(t + 1), QStringLiteral("0601"));
         }
     }
-    QList<int> quarters;
-    for (int q = 0; q < nQuarters; ++q)
-        quarters << w.quarter(raions[q % nDistricts], digits(q / nDistricts + 1, 3));
     tr.commit();
-    report(QStringLiteral("Справочники и %1 кварталов созданы").arg(nQuarters));
+    report(QStringLiteral("Справочники созданы"));
 
-    const int batch = 2000;
-    const int streetsPerDistrict = settlementsPerDistrict * streetsPerSettlement;
-    const QDate epoch(2003, 1, 1);
-    int prevSubject = 0;
-    for (int i = 0; i < plots; ++i) {
-        const int q = i / perQuarter;
-        const int d = q % nDistricts;
-        const int street = streets[d * streetsPerDistrict + rng.below(streetsPerDistrict)];
-
-        // The holder.
-        const bool org = rng.chance(12);
-        int opf = 1;
-        if (org)
-            opf = kOrgOpf[rng.below(int(std::size(kOrgOpf)))];
-        else if (rng.chance(8))
-            opf = rng.chance(50) ? 2 : 3;
-        const int home = w.address(street, QString::number(rng.between(1, 300)), QStringLiteral("0701"));
-        const Person& p = kPersons[rng.below(16)];
-        const QDate born = org ? epoch.addDays(-rng.below(4000)) : QDate(1940, 1, 1).addDays(rng.below(22000));
-        const int subj = w.person(org ? QStringLiteral("Организация %1").arg(i + 1) : QString::fromUtf8(p.fam),
-                                  org ? QString() : QString::fromUtf8(p.im), org ? QString() : QString::fromUtf8(p.otch),
-                                  born, digits(qint64(options.number % 1000) * 1000000000LL + i, 12), opf, home);
-        if (org)
-            w.idDoc(subj, 7, b.idIssuerOrg, QStringLiteral("%1-1910-ТОО").arg(i + 1), born);
-        else
-            w.idDoc(subj, 1, b.idIssuerPerson, digits(10000000 + i, 9), born.addYears(16));
-
-        // The plot.
-        int cnIdx = 0;
-        const QString kz = pickKz(rng, &cnIdx);
-        const bool farm = kz.startsWith(QLatin1String("01")) || kz.startsWith(QLatin1String("07"));
-        const int square = farm ? rng.between(5000, 2000000) : rng.between(300, 5000);
-        const int sqPostr = farm ? 0 : square * rng.between(0, 40) / 100;
-        const int plotAdr = rng.chance(70) ? w.address(street, QString::number(i % 500 + 1), QStringLiteral("0701")) : street;
-        const int plotId = w.landPlot(quarters[q], digits(i % perQuarter + 1 + (rng.chance(10) ? 1000 : 0), 3), plotAdr,
-                                      square, sqPostr, kz, b.cn[cnIdx], rng.chance(80) ? square * rng.between(10, 900) / 10 : 0);
-        const int whole = w.whole(plotId, square);
-        if (farm) {
-            static const char* farmUg[] = {"01001001", "01001002", "01004001", "01005001", "01006002", "01002001"};
-            const int a = square * rng.between(30, 80) / 100;
-            w.landType(plotId, QString::fromLatin1(farmUg[rng.below(6)]), a);
-            w.landType(plotId, QString::fromLatin1(farmUg[rng.below(6)]), square - a);
-        } else {
-            if (sqPostr > 0)
-                w.landType(plotId, QStringLiteral("05001001"), sqPostr);
-            w.landType(plotId, rng.chance(50) ? QStringLiteral("01007002") : QStringLiteral("09002002"), square - sqPostr);
+    // Generated rows are nobody's changes: the change log's triggers are off
+    // for the fill, as are the plain indexes, and both come back after it.
+    const QStringList deferred = deferredIndexes(att);
+    const QStringList logTriggers = changeLogTriggers(att);
+    setIndexesActive(att, deferred, false);
+    setTriggersActive(att, logTriggers, false);
+    const auto restore = [&] {
+        setTriggersActive(att, logTriggers, true);
+        setIndexesActive(att, deferred, true);
+    };
+    try {
+        fillSyntheticPlots(att, options, b, streets, districtBase,
+                           deferred.isEmpty() ? QString() : QStringLiteral("; перестройка индексов"), report);
+    } catch (...) {
+        try {
+            restore();
+        } catch (...) {
         }
-        if (rng.chance(15))
-            w.encumbrance(plotId, b.obrem[rng.below(b.obrem.size())]);
-        if (rng.chance(5))
-            w.previousNumber(plotId, options.regionCode + QStringLiteral("-%1-%2-%3")
-                                         .arg(digits(districtBase + d, 3), digits(rng.between(1, 999), 3),
-                                              digits(rng.between(1, 999), 3)));
-
-        // Documents and holdings.
-        const QDate date = epoch.addDays(rng.below(3650));
-        QString right = QStringLiteral("01002001001001");
-        int ustType = b.ustDecree, udType = b.udOwnership, srok = 0, arStav = 0;
-        if (org && (opf == 21 || opf == 22 || opf == 38 || opf == 54 || opf == 10)) {
-            right = QStringLiteral("02001001001001");
-            udType = b.udLandUse;
-        } else if (org || rng.chance(10)) {
-            const bool longTerm = rng.chance(70);
-            right = QStringLiteral("02002001") + (longTerm ? QStringLiteral("002") : QStringLiteral("001")) + QStringLiteral("001");
-            srok = longTerm ? rng.between(10, 49) : rng.between(1, 5);
-            arStav = rng.between(500, 50000);
-            ustType = b.ustContract;
-            udType = b.udLease;
-        } else if (rng.chance(20)) {
-            ustType = b.ustSale;
-        }
-        const int ust = w.document(w.docUst, date.addDays(-rng.between(5, 60)), QString::number(i + 1), ustType, ustOrgs[d]);
-        const int ud = w.document(w.docUd, date, digits(i + 1, 7), udType, udOrgs[d]);
-        if (prevSubject > 0 && rng.chance(5)) {
-            // An ended right of an earlier holder.
-            const int ann = w.document(w.docUst, date.addDays(-3), QStringLiteral("П-%1").arg(i + 1), b.ustAnnul, ustOrgs[d]);
-            w.holding(whole, prevSubject, right, srok, arStav, ust, ud, ann);
-        }
-        if (prevSubject > 0 && right.startsWith(QLatin1String("01")) && rng.chance(10)) {
-            w.holding(whole, subj, QStringLiteral("01002002001001"), 0, 0, ust, ud, 0);
-            w.holding(whole, prevSubject, QStringLiteral("01002002001001"), 0, 0, ust, ud, 0);
-        } else {
-            w.holding(whole, subj, right, srok, arStav, ust, ud, 0);
-        }
-        prevSubject = subj;
-
-        if ((i + 1) % batch == 0 || i + 1 == plots) {
-            tr.commit();
-            tr.start();
-            report(QStringLiteral("Участков: %1 из %2").arg(i + 1).arg(plots));
-        }
+        throw;
     }
-    if (tr.isActive())
-        tr.commit();
+    restore();
+    setStatistics(att, filledTableIndexes(att));
 }
 
 } // namespace dbinit

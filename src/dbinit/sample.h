@@ -23,8 +23,12 @@ void insertDemoData(fb::Attachment& att, const Options& options);
 // Inserts options.syntheticPlots plots with land-type areas, encumbrances,
 // previous numbers, about as many subjects with identity documents, title and
 // certifying documents, addresses and holdings. Deterministic (fixed seed):
-// the same options give the same rows. Every statement is prepared once and
-// executed with bound values; commits every few thousand plots and reports
+// the same options give the same rows. The plots are generated inside the
+// server, a batch of 20,000 by one execution of one prepared block; the
+// tables' triggers make keys, stamps, full numbers and addresses as for a
+// clerk's rows, except the change log's, which are off for the fill (the
+// rows are nobody's changes); the plain indexes of the filled tables are
+// off during the fill and rebuilt after it. Commits each batch and reports
 // progress through progress (may be empty). Throws fb::Error.
 void insertSyntheticData(fb::Attachment& att, const Options& options,
                          const std::function<void(const QString&)>& progress);

@@ -32,6 +32,10 @@ IXpbBuilder* buildDpb(Status& st, const ConnectParams& p)
     dpb->insertString(&st, isc_dpb_password, toCp1251(p.password).constData());
     if (!p.role.isEmpty())
         dpb->insertString(&st, isc_dpb_sql_role_name, toCp1251(p.role).constData());
+    if (p.forcedWrites >= 0)
+        dpb->insertInt(&st, isc_dpb_force_write, p.forcedWrites ? 1 : 0);
+    if (p.cachePages > 0)
+        dpb->insertInt(&st, isc_dpb_num_buffers, p.cachePages);
     st.check();
     return dpb;
 }
@@ -56,7 +60,9 @@ void Attachment::create(const ConnectParams& params, int pageSize, bool forcedWr
 {
     close();
     Status st;
-    IXpbBuilder* dpb = buildDpb(st, params);
+    ConnectParams plain = params;
+    plain.forcedWrites = -1; // given below
+    IXpbBuilder* dpb = buildDpb(st, plain);
     dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
     dpb->insertInt(&st, isc_dpb_page_size, pageSize);
     dpb->insertString(&st, isc_dpb_set_db_charset, "WIN1251");

@@ -34,6 +34,12 @@ struct ConnectParams {
     QString password;          // password
     QString role;              // sql_role_name; empty: none
     QString charset = QStringLiteral("WIN1251"); // lc_ctype
+    // 1 or 0: switches the database's forced (synchronous) writes on or off
+    // for good when attaching (the owner only); -1: leaves them as they are
+    int forcedWrites = -1;
+    // > 0: pages of the database's cache when this attachment opens it
+    // first (a bulk fill); 0: the server's default
+    int cachePages = 0;
 };
 
 class Transaction;

@@ -236,12 +236,121 @@ QList<CardHolding> PlotCardQuery::holdings(int plotId)
     return out;
 }
 
+bool PlotCardQuery::walkPrevious(int plotId, QHash<int, QStringList>& numbersOf, QHash<QString, QList<int>>& plotsOf)
+{
+    // The server follows the previous numbers from the plot, each number
+    // once (a cycle ends where it closes): rows 1 are a plot's previous
+    // numbers in their order, rows 2 the plots that carry a number met for
+    // the first time. Row 9: the walk outgrew its lists (the caller reads
+    // level by level instead).
+    QString sql =
+        u"execute block (ROOT integer = ?) returns (KIND smallint, PLOT integer, CN varchar(15)) as "
+        "declare frontier varchar(30000); "
+        "declare next_ varchar(30000); "
+        "declare seen varchar(30000); "
+        "declare id integer; "
+        "declare p integer; "
+        "declare c varchar(15); "
+        "declare pos integer; "
+        "begin "
+        "  seen = '|' || (select trim(FULL_CADNUM) from CAD_ZU where ID = :ROOT) || '|'; "
+        "  frontier = ROOT || ','; "
+        "  while (frontier <> '') do "
+        "  begin "
+        "    next_ = ''; "
+        "    while (frontier <> '') do "
+        "    begin "
+        "      pos = position(',' in frontier); "
+        "      id = cast(left(frontier, pos - 1) as integer); "
+        "      frontier = substring(frontier from pos + 1); "
+        "      for select trim(PRED_CN) from CAD_ZU_PREDCN where CAD_ZU_ID = :id order by PRED_CN into :c do "
+        "      begin "
+        "        KIND = 1; PLOT = id; CN = c; suspend; "
+        "        if (position('|' || c || '|' in seen) = 0) then "
+        "        begin "
+        "          if (char_length(seen) > 29000 or char_length(next_) > 29000) then "
+        "          begin "
+        "            KIND = 9; suspend; exit; "
+        "          end "
+        "          seen = seen || c || '|'; "
+        "          for select ID from CAD_ZU where FULL_CADNUM = :c into :p do "
+        "          begin "
+        "            KIND = 2; PLOT = p; suspend; "
+        "            next_ = next_ || p || ','; "
+        "          end "
+        "        end "
+        "      end "
+        "    end "
+        "    frontier = next_; "
+        "  end "
+        "end"_s;
+    // ":name" is a bound parameter to the statement class; ": name" is the
+    // block's variable to the server
+    sql.replace(QLatin1Char(':'), QStringLiteral(": "));
+    auto& st = prepared("walkPrevious", sql);
+    st.set(0, plotId);
+    st.open();
+    while (st.fetch()) {
+        switch (st.toInt(0)) {
+        case 1:
+            numbersOf[st.toInt(1)] << st.toString(2);
+            break;
+        case 2:
+            plotsOf[st.toString(2)] << st.toInt(1);
+            break;
+        default:
+            st.close();
+            return false;
+        }
+    }
+    return true;
+}
+
 QList<LineageNode> PlotCardQuery::previous(int plotId)
 {
     QList<LineageNode> nodes;
     PlotRow root;
     if (!plot(plotId, root))
         return nodes;
+    nodes.push_back({root.fullCadnum, plotId, -1, false});
+    QSet<QString> seen{root.fullCadnum};
+    // One statement walks the whole history; the levels are laid out here
+    // as the level-by-level reading below lays them out.
+    QHash<int, QStringList> numbersOf;
+    QHash<QString, QList<int>> plotsOf;
+    if (!walkPrevious(plotId, numbersOf, plotsOf))
+        return previousByLevels(plotId, root);
+    QHash<int, int> level{{plotId, 0}};
+    while (!level.isEmpty()) {
+        QList<int> ids = level.keys();
+        std::sort(ids.begin(), ids.end());
+        QHash<QString, int> found;
+        for (int id : ids) {
+            for (const QString& cn : numbersOf.value(id)) {
+                LineageNode n{cn, 0, level.value(id), seen.contains(cn)};
+                if (!n.repeated) {
+                    seen.insert(cn);
+                    found.insert(cn, int(nodes.size()));
+                }
+                nodes.push_back(n);
+            }
+        }
+        level.clear();
+        QStringList names = found.keys();
+        names.sort();
+        for (const QString& cn : names) {
+            for (int p : plotsOf.value(cn)) {
+                nodes[found.value(cn)].plotId = p;
+                level.insert(p, found.value(cn));
+            }
+        }
+    }
+    return nodes;
+}
+
+QList<LineageNode> PlotCardQuery::previousByLevels(int plotId, const PlotRow& root)
+{
+    QList<LineageNode> nodes;
     nodes.push_back({root.fullCadnum, plotId, -1, false});
     QSet<QString> seen{root.fullCadnum};
     auto& numbers = prepared("prevNumbers", u"select CAD_ZU_ID, trim(PRED_CN) from CAD_ZU_PREDCN "

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -117,6 +118,11 @@ private:
     void forBatches(fb::Statement& st, const QStringList& keys, const std::function<void(fb::Statement&)>& row);
     void forBatches(fb::Statement& st, const QList<int>& keys, const std::function<void(fb::Statement&)>& row);
     QString inList() const;
+    // The previous numbers reachable from the plot, walked by the server in
+    // one statement; false when the history is too long for it.
+    bool walkPrevious(int plotId, QHash<int, QStringList>& numbersOf, QHash<QString, QList<int>>& plotsOf);
+    // The same walk, one statement per level and batch of keys.
+    QList<LineageNode> previousByLevels(int plotId, const PlotRow& root);
 
     fb::Attachment& att_;
     fb::Transaction& tr_;

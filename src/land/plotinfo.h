@@ -1,6 +1,6 @@
 // The information panel of the plot register: the eight values shown for
-// the plot under the cursor, their number formats, and the prepared lookups
-// that read the location and the encumbrance and previous-number summaries.
+// the plot under the cursor, their number formats, and the prepared lookup
+// that reads the location and the encumbrance and previous-number summaries.
 #pragma once
 
 #include "fb/fb.h"
@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 namespace land {
 
@@ -34,23 +35,55 @@ struct PlotRow {
     QVariant ocenka;
 };
 
-// The three server lookups of the panel, each prepared once and re-run with
-// the plot's values (one round trip each).
+// The server lookups of the panel (the location, the encumbrance and
+// previous-number summaries): one statement, prepared once and re-run with
+// the plot's values.
 class PlotInfo {
 public:
     PlotInfo(fb::Attachment& att, fb::Transaction& tr);
     ~PlotInfo();
     // Values in the order of plotInfoKeys().
     QStringList values(const PlotRow& row);
-    // Drops the prepared statements (the connection is closing).
+    // Drops the prepared statement (the connection is closing).
     void release();
 
 private:
-    QString run(std::unique_ptr<fb::Statement>& st, const QString& sql, const QString& param, int value,
-                bool procedure);
     fb::Attachment& att_;
     fb::Transaction& tr_;
-    std::unique_ptr<fb::Statement> address_, obrem_, predcn_;
+    std::unique_ptr<fb::Statement> panel_;
+};
+
+// The panel's values in the order of plotInfoKeys(), from the register's
+// row and the three texts the server reads.
+QStringList panelValues(const PlotRow& row, const QString& address, const QString& obrem, const QString& predcn);
+
+// The selects of the plot register's detail grids: the plot's parts and its
+// land types by :ID, the plot; a part's holdings by :ID, the part.
+QString plotPartsSelect();
+QString partHoldingsSelect();
+QString plotLandTypesSelect();
+
+// What the plot register shows for the plot under the cursor: the panel's
+// texts, the parts, the holdings of the first part read and the land
+// types, read by one statement (one round trip to a server), prepared once.
+// Each list's rows hold the columns of its select above, in its order.
+class PlotDetails {
+public:
+    PlotDetails(fb::Attachment& att, fb::Transaction& tr);
+    ~PlotDetails();
+    struct Rows {
+        QString address, obrem, predcn;
+        std::vector<QVariantList> parts, holdings, landTypes;
+    };
+    // plotId 0 or adrObjectId 0: nothing of that is read.
+    Rows read(int plotId, int adrObjectId);
+    // Drops the prepared statement (the connection is closing).
+    void release();
+
+private:
+    fb::Attachment& att_;
+    fb::Transaction& tr_;
+    std::unique_ptr<fb::Statement> st_;
 };
 
 } // namespace land

@@ -109,26 +109,12 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     dxDBGrid1->setStatusTip(dxDBGrid1->toolTip());
 
     // Detail datasets: read for the plot (and part) the cursor rests on.
-    parts = land::referenceList(this, S("ZU_PART"),
-                                S("select ID, CAD_ZU_ID, SQUARE, ZU_PART_TYPE_ID, comment from ZU_PART "
-                                  "where CAD_ZU_ID = :ID"), true);
+    parts = land::referenceList(this, S("ZU_PART"), land::plotPartsSelect(), true);
     parts->addField(FieldDef::lookup(S("PART_TYPE"), S("Тип части"), partTypes, S("ZU_PART_TYPE_ID"), S("ID"),
                                      S("TEXTNAME")));
-    holdings = land::referenceList(
-        this, S("PO"),
-        // The part's holdings with their holders' names. Driven from PO (the
-        // outer join keeps the server from reading the whole SUB_NAME view for
-        // each part); "is not null" keeps it an inner join.
-        S("select PO.ID, PO.Doc_ann_id, SUB_NAME.FULL_NAME, pr_podvid.textname as pravo from PO "
-          "left join SUB_NAME on SUB_NAME.sub_id = po.subject_id "
-          "join pr_podvid on pr_podvid.klkod = po.pr_podvid_klkod "
-          "where po.zu_part_id = :id and SUB_NAME.sub_id is not null"),
-        true);
+    holdings = land::referenceList(this, S("PO"), land::partHoldingsSelect(), true);
     holdings->setMaster(parts, S("ID"), S("id"));
-    landTypes = land::referenceList(this, S("ZU_UG"),
-                                    S("select zu_ug.SQUARE, UG_PODVID.TEXTNAME from zu_ug, UG_PODVID "
-                                      "where zu_ug.cad_zu_id = :id and UG_PODVID.klkod = zu_ug.UG_PODVID_KLKOD"),
-                                    true);
+    landTypes = land::referenceList(this, S("ZU_UG"), land::plotLandTypesSelect(), true);
     partsModel = new data::DatasetModel(parts, this);
     partsModel->setColumns({{S("COMMENT"), S("№ / Описание"), 140},
                             {S("PART_TYPE"), S("Тип части"), 215},
@@ -260,8 +246,8 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     follow_->setSingleShot(true);
     connect(follow_, &QTimer::timeout, this, [this] { framework::guarded(this, [&] { refreshDetails(); }); });
     if (TDM* dm = TDM::instance()) {
-        info_ = std::make_unique<land::PlotInfo>(dm->DBConn(), dm->IBEditTrans());
-        connect(dm, &TDM::connectionClosing, this, [this] { info_->release(); });
+        details_ = std::make_unique<land::PlotDetails>(dm->DBConn(), dm->IBEditTrans());
+        connect(dm, &TDM::connectionClosing, this, [this] { details_->release(); });
     }
 
     EditDialog = new TfEditZU(DATASET, this);
@@ -320,22 +306,35 @@ void TfZU::refreshDetails()
     ++rounds_;
     const int id = currentId();
     const QVariant key = id > 0 ? QVariant(id) : QVariant();
-    parts->close();
+    if (!details_) {
+        parts->close();
+        parts->setParam(S("ID"), key);
+        parts->open();
+        if (!holdings->isActive())
+            holdings->open();
+        landTypes->close();
+        landTypes->setParam(S("id"), key);
+        landTypes->open();
+        return;
+    }
+    const bool any = !DATASET->isEmpty();
+    const land::PlotDetails::Rows r = details_->read(id, any ? DATASET->fieldInt(S("ADR_OBJECT_ID")) : 0);
+    // The holdings belong to the part the parts list starts on: closed while
+    // the parts are replaced (an open list would re-read itself on the
+    // parts' move), then opened on the rows read for that part.
+    holdings->close();
     parts->setParam(S("ID"), key);
-    parts->open();
-    if (!holdings->isActive())
-        holdings->open();
-    landTypes->close();
+    parts->openRows(r.parts);
+    holdings->setParam(S("id"), r.parts.empty() ? QVariant() : r.parts.front().value(0));
+    holdings->openRows(r.holdings);
     landTypes->setParam(S("id"), key);
-    landTypes->open();
-    if (!DATASET->isEmpty())
-        fillPanel();
+    landTypes->openRows(r.landTypes);
+    if (any)
+        fillPanel(r);
 }
 
-void TfZU::fillPanel()
+void TfZU::fillPanel(const land::PlotDetails::Rows& read)
 {
-    if (!info_)
-        return;
     land::PlotRow row;
     row.id = currentId();
     row.fullCadnum = DATASET->fieldText(S("FULL_CADNUM"));
@@ -344,7 +343,7 @@ void TfZU::fillPanel()
     row.kz = DATASET->fieldText(S("KZ"));
     row.square = DATASET->fieldValue(S("SQUARE"));
     row.ocenka = DATASET->fieldValue(S("OCENKA"));
-    const QStringList values = info_->values(row);
+    const QStringList values = land::panelValues(row, read.address, read.obrem, read.predcn);
     for (int r = 0; r < values.size(); ++r)
         zuValues->item(r, 1)->setText(values[r]);
 }

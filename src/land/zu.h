@@ -8,6 +8,7 @@
 
 #include "framework/childgrid.h"
 #include "framework/registerdef.h"
+#include "land/plotinfo.h"
 
 #include <QStringList>
 
@@ -21,9 +22,6 @@ class QTimer;
 class TfEditZU;
 class TfFindZU;
 
-namespace land {
-class PlotInfo;
-}
 
 extern const RegisterDef kZU;
 
@@ -66,7 +64,7 @@ public:
     // Rounds of panel and detail queries run so far (each a fixed number of
     // statements: see detailQueriesPerRound).
     int detailRounds() const { return rounds_; }
-    static constexpr int detailQueriesPerRound = 6;
+    static constexpr int detailQueriesPerRound = 1;
 
     void OpenDetails() override;
 
@@ -79,7 +77,7 @@ protected:
 
 private:
     void refreshDetails();
-    void fillPanel();
+    void fillPanel(const land::PlotDetails::Rows& read);
     int currentPartId() const;
     void newPO();
     void newPO2();
@@ -87,6 +85,6 @@ private:
     void rereadHoldings();
 
     QTimer* follow_;
-    std::unique_ptr<land::PlotInfo> info_;
+    std::unique_ptr<land::PlotDetails> details_;
     int rounds_ = 0;
 };

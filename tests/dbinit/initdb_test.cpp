@@ -159,6 +159,44 @@ TEST(InitDbTool, CreatesADistrictDatabaseWithRegionAndGrants)
     att.close();
 }
 
+// A synthetic fill is written without forced writes, with the plain indexes
+// and the change log switched off; the finished file has them all back.
+TEST(InitDbTool, SyntheticDatabaseEndsWithForcedWritesAndEveryIndex)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("syn.fdb"));
+    const ToolRun r = initdb({path, "--district", "2", "--synthetic", "300"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    fb::Attachment att;
+    att.connect({path, QStringLiteral("SYSDBA"), QString(), QString()});
+    fb::Transaction tr(att);
+    const auto value = [&](const char* sql) {
+        fb::Statement st(att, tr, QString::fromLatin1(sql));
+        st.open();
+        const QString v = st.fetch() ? st.toString(0).trimmed() : QStringLiteral("<none>");
+        st.close();
+        return v;
+    };
+    EXPECT_EQ(value("select MON$FORCED_WRITES from MON$DATABASE"), QStringLiteral("1"));
+    EXPECT_EQ(value("select count(*) from RDB$INDICES where RDB$INDEX_INACTIVE = 1"), QStringLiteral("0"));
+    // the change log's triggers, off for the fill, are on again and log
+    EXPECT_EQ(value("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_INACTIVE = 1"), QStringLiteral("0"));
+    EXPECT_EQ(value("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'CAD_ZU_LOG'"), QStringLiteral("1"));
+    EXPECT_EQ(value("select count(*) from CHANGE_LOG"), QStringLiteral("0"));
+    fb::Statement upd(att, tr, QStringLiteral("update CAD_ZU set SQUARE = SQUARE + 1 where ID = (select min(ID) from CAD_ZU)"));
+    upd.execute();
+    EXPECT_EQ(value("select count(*) from CHANGE_LOG where TABLE_NAME = 'CAD_ZU' and OPERATION = 'U'"), QStringLiteral("1"));
+    EXPECT_EQ(value("select count(*) from CAD_ZU"), QStringLiteral("300"));
+    // the rebuilt indexes answer: a plot by its full number, holdings by right
+    EXPECT_EQ(value("select count(*) from CAD_ZU z where exists (select 1 from CAD_ZU y "
+                    "where y.FULL_CADNUM = z.FULL_CADNUM and y.ID <> z.ID)"), QStringLiteral("0"));
+    EXPECT_EQ(value("select count(*) from PO where PR_PODVID_KLKOD = '01002001001001'"),
+              value("select count(*) from PO where PR_PODVID_KLKOD || '' = '01002001001001'"));
+    tr.rollback();
+    att.close();
+}
+
 TEST(InitDbTool, ADatabaseThatFailsHalfWayIsRemoved)
 {
     QTemporaryDir scripts;

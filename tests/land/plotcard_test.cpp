@@ -218,3 +218,26 @@ TEST_F(PlotCard, OpensFromThePlotRegisterAndWalksTheLineageByKeyboard)
 }
 
 } // namespace
+
+// A history longer than the server's walk holds in one statement (two
+// thousand previous numbers of one plot, one of them a plot here with a
+// history of its own) is read level by level, with the same nodes.
+TEST_F(PlotCard, LongHistoryIsReadLevelByLevel)
+{
+    const int a = addPlot(QStringLiteral("500"));
+    previousNumbers(a, {number("001")});
+    exec({QStringLiteral("execute block as declare i integer = 0; begin "
+                         "while (i < 2000) do begin "
+                         "insert into CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN) values (%1, '02-009-' || lpad(: i / 1000, 3, '0') "
+                         "|| '-' || lpad(mod(: i, 1000), 3, '0')); i = i + 1; end end")
+              .arg(ids.plot)});
+    land::PlotCardQuery q(dm->DBConn(), dm->IBEditTrans());
+    const QList<land::LineageNode> nodes = q.previous(a);
+    ASSERT_EQ(nodes.size(), 2 + 2000);
+    EXPECT_EQ(nodes[1].cadnum, number("001"));
+    EXPECT_EQ(nodes[1].plotId, ids.plot);
+    EXPECT_EQ(nodes[2].cadnum, QStringLiteral("02-009-000-000"));
+    EXPECT_EQ(nodes[2].parent, 1);
+    EXPECT_EQ(nodes.last().cadnum, QStringLiteral("02-009-001-999"));
+    EXPECT_EQ(nodes.last().plotId, 0);
+}

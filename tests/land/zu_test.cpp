@@ -392,3 +392,87 @@ TEST_F(MainPlots, ReadOnlyInTheMainDatabase)
     w->chaEdit->trigger();
     EXPECT_FALSE(okEnabled);
 }
+
+// The panel and the three grids are read for the plot under the cursor in
+// one statement: what they show is what each list reads alone, the
+// holdings are those of the part the parts list starts on, and moving to
+// the second part shows that part's holdings.
+TEST_F(Plots, DetailsReadTogetherAreWhatEachListReadsAlone)
+{
+    seedPlotBooks();
+    const int a = addPlot(QStringLiteral("001"), 1000, QStringLiteral("5000"));
+    const int b = addPlot(QStringLiteral("002"), 2000);
+    const int whole = scalar(QStringLiteral("select id from zu_part where cad_zu_id = %1").arg(a));
+    exec({QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (%1, 2, 400, 'Ч-2')").arg(a),
+          QStringLiteral("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (%1, '05001001', 300)").arg(a),
+          QStringLiteral("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (%1, '01007002', 700)").arg(a),
+          QStringLiteral("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (%1, %2)").arg(a).arg(obremId),
+          QStringLiteral("insert into CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN) values (%1, '02-001-021-777')").arg(a),
+          QStringLiteral("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
+                         "values ('Ахметов', 'Нурлан', 'Серикович', '1970-01-01', '700101300111', 1, %1)").arg(streetId),
+          QStringLiteral("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
+                         "values ('Ким', 'Виктор', null, '1971-01-01', '710101300222', 1, %1)").arg(streetId),
+          QStringLiteral("insert into DOC_UST_TYPE (SHORTNAME, TEXTNAME) values ('Пост.', 'Постановление')"),
+          QStringLiteral("insert into DOC_UST_ORG (TEXTNAME) values ('Акимат')"),
+          QStringLiteral("insert into DOC_UD_TYPE (SHORTNAME, TEXTNAME) values ('Акт', 'Акт')"),
+          QStringLiteral("insert into DOC_UD_ORG (TEXTNAME, CAD_RAION_ID) values ('Отдел', %1)").arg(raionId(QStringLiteral("001")))});
+    exec({QStringLiteral("insert into DOC_UST (DATAV, NOMER, DOC_UST_TYPE_ID, DOC_UST_ORG_ID) "
+                         "select '2010-01-01', '1', (select min(id) from doc_ust_type), (select min(id) from doc_ust_org) "
+                         "from rdb$database"),
+          QStringLiteral("insert into DOC_UD (DATAV, NOMER, DOC_UD_TYPE_ID, DOC_UD_ORG_ID) "
+                         "select '2010-01-05', '2', (select min(id) from doc_ud_type), (select min(id) from doc_ud_org) "
+                         "from rdb$database")});
+    const int second = scalar(QStringLiteral("select id from zu_part where comment = 'Ч-2'"));
+    const QString po = QStringLiteral("insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, COND, DOC_UST_ID, DOC_UD_ID, DOC_ANN_ID) "
+                                      "select %1, (select id from subject where rnn = '%2'), '%3', 0, "
+                                      "(select min(id) from doc_ust), (select min(id) from doc_ud), %4 from rdb$database");
+    exec({po.arg(whole).arg("700101300111").arg("01002001001001").arg("null"),
+          po.arg(whole).arg("710101300222").arg("01002002001001").arg("(select min(id) from doc_ust)"),
+          po.arg(second).arg("710101300222").arg("02002001002001").arg("null")});
+
+    auto* w = openPlots();
+    ASSERT_EQ(w->DATASET->rowCount(), 2);
+    const auto rows = [](data::Dataset* ds) {
+        QStringList l;
+        for (int r = 0; r < ds->rowCount(); ++r) {
+            QStringList cells;
+            for (int f = 0; f < ds->fieldCount(); ++f)
+                cells << (ds->isNull(r, f) ? QStringLiteral("<null>") : ds->value(r, f).toString());
+            l << cells.join('|');
+        }
+        return l;
+    };
+    // to b and back to a: each list as the round read it, then as it reads itself
+    for (int target : {b, a}) {
+        ASSERT_TRUE(w->DATASET->locate(QStringLiteral("ID"), target));
+        w->flushDetails();
+        const QStringList parts = rows(w->parts), holdings = rows(w->holdings), land = rows(w->landTypes);
+        const QStringList panel = w->panelValues();
+        EXPECT_EQ(parts.size(), target == a ? 2 : 1);
+        EXPECT_EQ(land.size(), target == a ? 2 : 0);
+        const QVariant partRead = w->parts->fieldValue(QStringLiteral("ID"));
+        EXPECT_EQ(w->holdings->param(QStringLiteral("id")), partRead);
+        w->parts->reopen();
+        w->holdings->reopen();
+        w->landTypes->reopen();
+        EXPECT_EQ(rows(w->parts), parts) << target;
+        EXPECT_EQ(rows(w->holdings), holdings) << target;
+        EXPECT_EQ(rows(w->landTypes), land) << target;
+        EXPECT_EQ(w->holdings->param(QStringLiteral("id")), w->parts->fieldValue(QStringLiteral("ID")));
+        if (target == a) {
+            EXPECT_EQ(panel[1], text(QStringLiteral("select full_name from adr_object where id = %1").arg(streetId)));
+            EXPECT_EQ(panel[5], QStringLiteral("Сервитут проезда"));
+            EXPECT_EQ(panel[7], QStringLiteral("02-001-021-777"));
+            EXPECT_EQ(panel[6], QStringLiteral("5000 тг"));
+        } else {
+            EXPECT_EQ(panel[5], QString());
+            EXPECT_EQ(panel[7], QString());
+        }
+    }
+    // a's whole part holds two holdings, one annulled; its second part one lease
+    ASSERT_TRUE(w->parts->locate(QStringLiteral("ID"), whole));
+    EXPECT_EQ(w->holdings->rowCount(), 2);
+    ASSERT_TRUE(w->parts->locate(QStringLiteral("ID"), second));
+    ASSERT_EQ(w->holdings->rowCount(), 1);
+    EXPECT_EQ(w->holdings->fieldText(QStringLiteral("FULL_NAME")), QStringLiteral("Ким Виктор"));
+}

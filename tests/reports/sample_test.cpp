@@ -87,6 +87,22 @@ TEST(SyntheticData, RequestedPlotCountAndConsistentRows)
     expectConsistent(att);
     // rows carry this database's number
     EXPECT_EQ(scalar(att, QStringLiteral("select count(*) from CAD_ZU where DB_ID <> 4")), 0);
+    // the mix a region has: organisations, farms, leases, encumbrances,
+    // previous numbers, shared ownership, plots numbered in thousands
+    const char* present[] = {
+        "select count(*) from SUBJECT where SUB_OPF_ID <> 1",
+        "select count(*) from CAD_ZU where KZ_SUB_KLKOD starting with '01'",
+        "select count(*) from PO where PR_PODVID_KLKOD starting with '02002'",
+        "select count(*) from ZU_OBREM",
+        "select count(*) from CAD_ZU_PREDCN",
+        "select count(*) from PO where PR_PODVID_KLKOD = '01002002001001'",
+        "select count(*) from CAD_ZU where char_length(trim(CADNUM)) = 4",
+        "select count(*) from ADR_OBJECT where ADR_OBJTYPE_KLKOD = '0701'",
+    };
+    for (const char* sql : present)
+        EXPECT_GT(scalar(att, QString::fromLatin1(sql)), 0) << sql;
+    // the plain indexes switched off for the fill are on again
+    EXPECT_EQ(scalar(att, QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_INACTIVE = 1")), 0);
 }
 
 TEST(SyntheticData, SameOptionsGiveTheSameRows)
