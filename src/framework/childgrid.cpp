@@ -482,10 +482,50 @@ void TfChildGrid::syncGridToCursor()
     syncing_ = false;
 }
 
+int TfChildGrid::searchColumn() const
+{
+    const QHeaderView* h = dxDBGrid1->horizontalHeader();
+    if (h->isSortIndicatorShown() && h->sortIndicatorSection() >= 0)
+        return h->sortIndicatorSection();
+    static const QRegularExpression firstField(QStringLiteral("order\\s+by\\s+(?:\\w+\\.)?(\\w+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString field = firstField.match(OrderClause).captured(1);
+    if (field.isEmpty())
+        return -1;
+    const auto& columns = model->columns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
 bool TfChildGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == dxDBGrid1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        const Qt::KeyboardModifiers mods = keyEvent->modifiers() & ~Qt::KeypadModifier;
+        const QModelIndex current = dxDBGrid1->currentIndex();
+        // Home and End go to the first and the last record.
+        if ((key == Qt::Key_Home || key == Qt::Key_End) && mods == Qt::NoModifier && model->rowCount() > 0) {
+            const int row = key == Qt::Key_Home ? 0 : model->rowCount() - 1;
+            dxDBGrid1->setCurrentIndex(model->index(row, current.isValid() ? current.column() : 0));
+            return true;
+        }
+        // Shift+F10 opens the context menu, as the Menu key does.
+        if (key == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+            const QRect cell = current.isValid() ? dxDBGrid1->visualRect(current) : QRect();
+            contextMenu()->popup(dxDBGrid1->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint(8, 8)));
+            return true;
+        }
+        // Typing searches the column the list is sorted by.
+        const QString text = keyEvent->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && key != Qt::Key_Space
+            && (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+            const int column = searchColumn();
+            if (column >= 0 && current.isValid() && current.column() != column)
+                dxDBGrid1->setCurrentIndex(model->index(current.row(), column));
+        }
         if (key == Qt::Key_Space) {
             selectOrEdit();
             return true;

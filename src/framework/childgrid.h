@@ -64,6 +64,9 @@ public:
     void useTwoLineGrid(TwoLineLayout layout);
     // Sorts by a column as a click on its title does.
     void sortByHeader(int column);
+    // The column typing searches: the one the list is sorted by (a clicked
+    // title, else the first field of the register's order), else -1.
+    int searchColumn() const;
     // Points the edit dialog at DATASET.
     void BindEditDialog();
     data::SelectFragments fragments() const;

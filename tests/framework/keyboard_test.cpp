@@ -6,11 +6,14 @@
 #include "testregister.h"
 
 #include <QLayout>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -199,4 +202,35 @@ TEST_F(Keyboard, PlainChildStartsInItsFirstFieldWhereEnterRunsAndF3PressesTheFie
     ASSERT_EQ(QApplication::focusWidget(), second);
     QTest::keyClick(second, Qt::Key_F3);
     EXPECT_EQ(chosen.size(), 1) << second->actions().size();
+}
+
+// In a list: typing searches the column the list is sorted by, whatever
+// column the cursor is in; Home and End go to the first and the last
+// record; Shift+F10 opens the context menu.
+TEST_F(Keyboard, TypingSearchesTheSortedColumnHomeEndAndShiftF10)
+{
+    TfTestRaions* w = openChild();
+    QTableView* grid = w->dxDBGrid1;
+    w->sortByHeader(1); // by name: Второй, Первый, Третий
+    grid->setCurrentIndex(w->model->index(0, 0));
+    const struct {
+        const char* what;
+        std::function<void()> keys;
+        const char* cadnum;
+    } cases[] = {
+        {"typing «Т» in the number column", [&] { typeText(grid, QStringLiteral("Т")); }, "003"},
+        {"Home", [&] { QTest::keyClick(grid, Qt::Key_Home); }, "002"},
+        {"End", [&] { QTest::keyClick(grid, Qt::Key_End); }, "003"},
+        {"typing «П»", [&] { QTest::qWait(QApplication::keyboardInputInterval() + 50); typeText(grid, QStringLiteral("П")); }, "001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.keys();
+        settle();
+        EXPECT_EQ(w->DATASET->fieldInt(QStringLiteral("ID")), idOf(c.cadnum));
+    }
+    QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+    EXPECT_TRUE(w->contextMenu()->isVisible());
+    w->contextMenu()->close();
 }
