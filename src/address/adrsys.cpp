@@ -125,7 +125,12 @@ TfEditAdr::TfEditAdr(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     setHeader(u"Адресная единица"_s);
     setHelpTopic(u"Adr_sys.htm"_s);
     setDataSource(ds);
-    types_ = list(this, u"ADR_TYPE"_s, u"select KLKOD, TEXTNAME from ADR_TYPE"_s, false);
+    // Only types that have kinds to choose from (the root of the address
+    // system has none a clerk may use).
+    types_ = list(this, u"ADR_TYPE"_s,
+                  u"select KLKOD, TEXTNAME from ADR_TYPE t where exists (select 1 from ADR_OBJTYPE k "
+                  "where k.ADR_TYPE_KLKOD = t.KLKOD and k.TEXTNAME <> 'ROOT')"_s,
+                  false);
     kinds_ = list(this, u"ADR_OBJTYPE"_s,
                   u"select ADR_TYPE_KLKOD, KLKOD, TEXTNAME \nfrom ADR_OBJTYPE\nwhere ADR_TYPE_KLKOD = :klkod\n"
                     "and TEXTNAME <> 'ROOT'"_s,

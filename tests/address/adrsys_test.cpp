@@ -124,6 +124,13 @@ TEST_F(Addresses, CreateInsideTheCurrentObject)
     onNextModal([&](QWidget* d) {
         auto* dlg = static_cast<TfEditAdr*>(d);
         EXPECT_EQ(dlg->dxDBLookupEdit1->currentIndex(), -1);
+        // Every type offered has kinds to choose; the root of the system is not offered.
+        ASSERT_GT(dlg->dxDBLookupEdit1->count(), 0);
+        EXPECT_EQ(dlg->dxDBLookupEdit1->findText(QStringLiteral("Корень адресной системы")), -1);
+        for (int i = 0; i < dlg->dxDBLookupEdit1->count(); ++i) {
+            dlg->dxDBLookupEdit1->setCurrentIndex(i);
+            EXPECT_GT(dlg->edAdrType->count(), 0) << dlg->dxDBLookupEdit1->itemText(i).toStdString();
+        }
         dlg->dxDBLookupEdit1->setCurrentIndex(dlg->dxDBLookupEdit1->findData(QStringLiteral("06")));
         for (int i = 0; i < dlg->edAdrType->count(); ++i)
             EXPECT_TRUE(dlg->edAdrType->itemData(i).toString().startsWith(QStringLiteral("06")));
