@@ -190,10 +190,24 @@ void TfChild::showInHost()
             sub->resize(wanted + frame);
         }
         sub->setWindowIcon(windowIcon());
-        // Centred in the frame's visible area (at the top left when larger).
+        // Centred in the frame's visible area (at the top left when larger);
+        // a window already there pushes the new one down and right by a
+        // title bar, so that no window hides another exactly.
         const QRect area = host->mdiArea()->viewport()->rect();
-        sub->move(QPoint(std::max(0, (area.width() - sub->width()) / 2),
-                         std::max(0, (area.height() - sub->height()) / 2)));
+        QPoint at(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
+        const int step = sub->fontMetrics().height() + 10;
+        const auto others = host->mdiArea()->subWindowList();
+        for (int guard = 0; guard < 64; ++guard) {
+            const bool taken = std::any_of(others.begin(), others.end(), [&](QMdiSubWindow* o) {
+                return o != sub && o->isVisible() && !o->isMaximized() && (o->pos() - at).manhattanLength() < step;
+            });
+            if (!taken)
+                break;
+            at += QPoint(step, step);
+            if (at.x() + sub->width() > area.width() || at.y() + sub->height() > area.height())
+                at = QPoint((guard + 1) * step % std::max(step, area.width() - sub->width() + 1), 0);
+        }
+        sub->move(at);
         connect(host->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* w) {
             activationChanged(w == sub);
             if (w == sub) {

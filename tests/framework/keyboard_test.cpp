@@ -234,3 +234,19 @@ TEST_F(Keyboard, TypingSearchesTheSortedColumnHomeEndAndShiftF10)
     EXPECT_TRUE(w->contextMenu()->isVisible());
     w->contextMenu()->close();
 }
+
+// New windows never open exactly on top of one another: each is moved down
+// and right from the one already there, so the earlier ones show.
+TEST_F(Keyboard, NewWindowsAreCascaded)
+{
+    QList<QPoint> positions;
+    for (int i = 0; i < 4; ++i) {
+        TfTestRaions* w = openChild();
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_FALSE(positions.contains(sub->pos())) << i;
+        positions << sub->pos();
+    }
+    EXPECT_GT(positions[1].x(), positions[0].x());
+    EXPECT_GT(positions[1].y(), positions[0].y());
+}
