@@ -387,11 +387,15 @@ void TfChildGrid::doDelete()
     // The question names what goes with the row (identity documents of a
     // subject, parts and holdings of a plot) and how many.
     QString withIt;
-    if (!table_.isEmpty() && DATASET->attachment() && DATASET->transaction())
-        framework::guarded(this, [&] {
+    if (!table_.isEmpty() && DATASET->attachment() && DATASET->transaction()) {
+        try {
             withIt = data::cascadeText(
                 data::cascadeCounts(*DATASET->attachment(), *DATASET->transaction(), table_, currentId()));
-        });
+        } catch (const std::exception&) {
+            // The question goes without the count; the delete itself then
+            // meets (and reports) whatever stopped the count.
+        }
+    }
     QMessageBox ask(QMessageBox::Warning, QStringLiteral("Внимание!"), QStringLiteral("Удалить текущую запись?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     ask.setObjectName(QStringLiteral("DeleteQuestion"));

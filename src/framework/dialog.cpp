@@ -446,6 +446,7 @@ bool TfDialog::run()
     PrepareShow();
     framework::enableForChange(daOk, true);
     running_ = true;
+    connectionLost_ = false;
     const int result = exec();
     running_ = false;
     return result == QDialog::Accepted;
@@ -511,6 +512,8 @@ void TfDialog::accept()
         } catch (const data::RowChanged&) {
             changedMeanwhile = true; // nothing written; rolled back below
         } catch (const fb::ServerError& e) {
+            // With the server gone nothing can be saved: Cancel then asks nothing.
+            connectionLost_ = data::isConnectionLost(e);
             framework::showError(this, e, context);
             return; // rolled back; the row stays in insert or edit state
         } catch (const std::exception& e) {
@@ -621,7 +624,7 @@ void TfDialog::discard()
 
 void TfDialog::reject()
 {
-    if (!dropping_ && running_ && daOk->isEnabled() && isChanged()) {
+    if (!dropping_ && !connectionLost_ && running_ && daOk->isEnabled() && isChanged()) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Внимание!"), QStringLiteral("Сохранить изменения?"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));

@@ -158,4 +158,5 @@ private:
     QStringList shownState_;
     bool running_ = false;
     bool dropping_ = false; // reject without asking whether to save
+    bool connectionLost_ = false; // the last save found the server gone
 };
