@@ -571,7 +571,8 @@ commit;
 /* ------------------------------------------------------------------------
    Values that cannot be: negative areas and values, a built-up area above
    the plot's, a birth or registration date after tomorrow (a day's slack for
-   the clocks of the offices). The dialogs refuse these before they are sent;
+   the clocks of the offices), a negative term or rent, a term or rent on a
+   right of ownership (codes starting '01'). The dialogs refuse these before they are sent;
    these checks hold for the query window and the load as well.
    ------------------------------------------------------------------------ */
 
@@ -581,5 +582,9 @@ alter table CAD_ZU add constraint CHK_CAD_ZU_OCENKA check (OCENKA is null or OCE
 alter table ZU_PART add constraint CHK_ZU_PART_SQUARE check (SQUARE >= 0);
 alter table ZU_UG add constraint CHK_ZU_UG_SQUARE check (SQUARE >= 0);
 alter table SUBJECT add constraint CHK_SUBJECT_DATARR check (DATARR <= current_date + 1);
+alter table PO add constraint CHK_PO_SROK check (SROK is null or SROK >= 0);
+alter table PO add constraint CHK_PO_AR_STAV check (AR_STAV is null or AR_STAV >= 0);
+alter table PO add constraint CHK_PO_OWNERSHIP check (PR_PODVID_KLKOD not starting with '01'
+    or (coalesce(SROK, 0) = 0 and coalesce(AR_STAV, 0) = 0));
 
 commit;

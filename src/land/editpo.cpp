@@ -118,6 +118,35 @@ void TfEditPO::afterShow()
     });
 }
 
+bool TfEditPO::checkValues(QString* error, QWidget** where)
+{
+    const QVariant term = dsEditDlg->fieldValue(QStringLiteral("SROK"));
+    const QVariant rent = dsEditDlg->fieldValue(QStringLiteral("AR_STAV"));
+    if (!term.isNull() && term.toLongLong() < 0) {
+        *where = dxDBEdit1;
+        *error = QStringLiteral("Срок действия не может быть отрицательным: %1").arg(term.toLongLong());
+        return false;
+    }
+    if (!rent.isNull() && rent.toLongLong() < 0) {
+        *where = dxDBEdit2;
+        *error = QStringLiteral("Арендная ставка не может быть отрицательной: %1").arg(rent.toLongLong());
+        return false;
+    }
+    // A term and a rent belong to land use; an owner has neither.
+    const QString code = dsEditDlg->fieldValue(QStringLiteral("PR_PODVID_KLKOD")).toString();
+    if (!code.startsWith(QLatin1String("01")))
+        return true;
+    QWidget* filled = term.toLongLong() != 0 ? static_cast<QWidget*>(dxDBEdit1)
+                      : rent.toLongLong() != 0 ? static_cast<QWidget*>(dxDBEdit2) : nullptr;
+    if (!filled)
+        return true;
+    *where = filled;
+    *error = QStringLiteral("Для права собственности («%1») %2 не заполняется")
+                 .arg(edPravo->text().trimmed(),
+                      filled == dxDBEdit1 ? QStringLiteral("срок действия") : QStringLiteral("арендная ставка"));
+    return false;
+}
+
 void TfEditPO::choose(ButtonEdit* box, Reg registerNumber, const QString& table, const QString& column,
                       const QString& idField)
 {

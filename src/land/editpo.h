@@ -26,6 +26,7 @@ public:
 
 protected:
     void afterShow() override;
+    bool checkValues(QString* error, QWidget** where) override;
 
 private:
     ButtonEdit* lookupBox(const QString& label, const QString& name, const QString& hint);

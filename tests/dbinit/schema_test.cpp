@@ -155,8 +155,10 @@ TEST_F(Schema, NewPlotGetsOneWholePlotPart)
 
 TEST_F(Schema, ImpossibleValuesAreRefusedWhateverWritesThem)
 {
-    const int z = plot(kv(raion()), "123", 2500);
+    const int r = raion();
+    const int z = plot(kv(r), "123", 2500);
     const int subj = subject();
+    const int po = holding(z, subj, r);
     const QString ug = str("select first 1 KLKOD from UG_PODVID");
     struct Case {
         const char* what;
@@ -174,6 +176,11 @@ TEST_F(Schema, ImpossibleValuesAreRefusedWhateverWritesThem)
         {"zero land type", QStringLiteral("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (%1, '%2', 0)").arg(z).arg(ug), true},
         {"birth date in 2099", QStringLiteral("update SUBJECT set DATARR = date '2099-01-01' where ID = %1").arg(subj), false},
         {"birth date today", QStringLiteral("update SUBJECT set DATARR = current_date where ID = %1").arg(subj), true},
+        {"term on private ownership", QStringLiteral("update PO set PR_PODVID_KLKOD = '01002001001001', SROK = 5 where ID = %1").arg(po), false},
+        {"rent on private ownership", QStringLiteral("update PO set PR_PODVID_KLKOD = '01002001001001', AR_STAV = 900 where ID = %1").arg(po), false},
+        {"term and rent on a lease", QStringLiteral("update PO set PR_PODVID_KLKOD = '02002001001001', SROK = 5, AR_STAV = 900 where ID = %1").arg(po), true},
+        {"negative term", QStringLiteral("update PO set SROK = -1 where ID = %1").arg(po), false},
+        {"negative rent", QStringLiteral("update PO set AR_STAV = -1 where ID = %1").arg(po), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

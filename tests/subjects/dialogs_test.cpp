@@ -350,10 +350,18 @@ TEST_F(Dialogs, ImpossibleValuesAreRefusedInTheDialogWithTheFiguresNamed)
          "Делимые и неделимые части участка в сумме больше его площади: 500 + 700 = 1 200 кв.м. при площади участка 1 100 кв.м."},
         {18, parts, "dxDBEdit1", "550", ""},
         {3, QStringLiteral("SUBJECT"), "dxDBDateEdit1", "01.01.2099", "Дата рождения / регистрации 01.01.2099 ещё не наступила"},
+        {4, QStringLiteral("PO"), "dxDBEdit1", "-2", "Срок действия не может быть отрицательным: -2"},
+        {4, QStringLiteral("PO"), "dxDBEdit2", "-5", "Арендная ставка не может быть отрицательной: -5"},
+        {4, QStringLiteral("PO"), "dxDBEdit1", "5", "Для права собственности («частная собственность») срок действия не заполняется"},
+        {4, QStringLiteral("PO"), "dxDBEdit2", "1200", "Для права собственности («частная собственность») арендная ставка не заполняется"},
+        {4, QStringLiteral("PO"), "dxDBEdit2", "", ""},
     };
+    // The newest holding, the one the PO cases edit, is a private ownership.
+    exec({QStringLiteral("update PO set PR_PODVID_KLKOD = '01002001001001', SROK = null, AR_STAV = null "
+                         "where ID = (select max(ID) from PO)")});
     for (const Value& v : values) {
         SCOPED_TRACE(v.typed.toStdString() + " in " + v.field);
-        const Case c{v.reg, v.reg == 3 || v.reg == 20 ? 0 : ids.plot, v.table};
+        const Case c{v.reg, v.reg == 3 || v.reg == 20 ? 0 : v.reg == 4 ? ids.part : ids.plot, v.table};
         QString message;
         bool open = false, closedAccepted = false;
         ASSERT_TRUE(editRow(c, [&](TfDialog* dlg) {
@@ -375,5 +383,6 @@ TEST_F(Dialogs, ImpossibleValuesAreRefusedInTheDialogWithTheFiguresNamed)
     EXPECT_EQ(scalar(QStringLiteral("select SQUARE from CAD_ZU where ID = %1").arg(ids.plot)), 1100);
     EXPECT_EQ(scalar(QStringLiteral("select SQ_POSTR from CAD_ZU where ID = %1").arg(ids.plot)), 0);
     EXPECT_EQ(scalar(QStringLiteral("select SQUARE from ZU_UG")), 700);
-    EXPECT_EQ(scalar(QStringLiteral("select max(SQUARE) from ZU_PART where ZU_PART_TYPE_ID = 2")), 550);
+    EXPECT_EQ(scalar(QStringLiteral("select max(SQUARE) from ZU_PART where ZU_PART_TYPE_ID = 2")), 550);    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PO where PR_PODVID_KLKOD starting with '01' "
+                                    "and (SROK is not null or AR_STAV is not null)")), 0);
 }
