@@ -1,5 +1,8 @@
 #include "connection/cliconnect.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,4 +30,25 @@ fb::ConnectParams CliConnection::params(const QCommandLineParser& parser) const
     cp.password = qEnvironmentVariable("ISC_PASSWORD");
     cp.role = parser.value(role);
     return cp;
+}
+
+QString databaseInUseText(const QString& database)
+{
+    return u"База данных %1 открыта другой программой (сервером базы данных или другим процессом). "
+           "Подключитесь через сервер (имя_сервера:путь) или закройте программу, которая ее держит."_s
+        .arg(QDir::toNativeSeparators(database));
+}
+
+QString connectErrorText(const fb::Error& e, const QString& database)
+{
+    const QString db = QDir::toNativeSeparators(database);
+    if (e.hasCode(fb::codes::FileInUse))
+        return databaseInUseText(database);
+    if (e.hasCode(fb::codes::LoginRefused))
+        return u"Неверное имя пользователя или пароль (база данных %1)."_s.arg(db);
+    if (e.hasCode(fb::codes::FileNotFound) && !QFileInfo::exists(database))
+        return u"Не удается найти файл БД %1"_s.arg(db);
+    if (e.hasCode(fb::codes::FileNotFound))
+        return u"Не удается открыть файл БД %1: %2"_s.arg(db, e.message().simplified());
+    return e.message();
 }

@@ -20,3 +20,11 @@ public:
     // What the parsed command line and the environment name.
     fb::ConnectParams params(const QCommandLineParser& parser) const;
 };
+
+// A failed connection in the user's words: a database file held by another
+// process, a missing or unreadable file, a refused login; anything else the
+// server's text.
+QString connectErrorText(const fb::Error& e, const QString& database);
+// The text for a file another process holds open (the server, another
+// program on the embedded engine).
+QString databaseInUseText(const QString& database);

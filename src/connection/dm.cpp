@@ -1,7 +1,9 @@
 #include "connection/dm.h"
 
+#include "connection/cliconnect.h"
 #include "connection/loginui.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -281,10 +283,21 @@ bool TDM::Connect(LoginUi& ui)
                     QMessageBox::Yes | QMessageBox::No);
                 if (answer != QMessageBox::Yes)
                     return false;
+            } else if (e.hasCode(fb::codes::FileInUse)) {
+                // The file is there but another process (a server, another
+                // program on the embedded engine) holds it: another path
+                // would not help.
+                const auto answer = ui.message(QMessageBox::Critical, kConnectCaption, databaseInUseText(path),
+                                               QMessageBox::Retry | QMessageBox::Cancel);
+                if (answer != QMessageBox::Retry)
+                    return false;
             } else if (e.code() == fb::codes::FileNotFound) {
+                const QString what = QFileInfo::exists(path)
+                                         ? QStringLiteral("Не удается открыть файл БД ") + path + QStringLiteral(": ") +
+                                               e.message().simplified()
+                                         : QStringLiteral("Не удается найти файл БД ") + path;
                 const auto answer = ui.message(QMessageBox::Critical, kConnectCaption,
-                                               QStringLiteral("Не удается найти файл БД ") + path +
-                                                   QStringLiteral("\nВвести другой путь?"),
+                                               what + QStringLiteral("\nВвести другой путь?"),
                                                QMessageBox::Yes | QMessageBox::No);
                 if (answer != QMessageBox::Yes)
                     return false;

@@ -159,21 +159,6 @@ double wrappedRowHeight(const std::vector<std::pair<QString, double>>& textsAndW
     return lines > 1 ? lines * 12.0 + 3 : 0;
 }
 
-QString connectErrorText(const fb::Error& e, const QString& database)
-{
-    const QString db = QDir::toNativeSeparators(database);
-    if (e.hasCode(fb::codes::FileInUse))
-        return u"База данных %1 открыта другой программой (сервером базы данных или другим процессом). "
-               "Подключитесь через сервер (имя_сервера:путь) или закройте программу, которая ее держит."_s.arg(db);
-    if (e.hasCode(fb::codes::LoginRefused))
-        return u"Неверное имя пользователя или пароль (база данных %1)."_s.arg(db);
-    if (e.hasCode(fb::codes::FileNotFound) && !QFileInfo::exists(database))
-        return u"Не удается найти файл БД %1"_s.arg(db);
-    if (e.hasCode(fb::codes::FileNotFound))
-        return u"Не удается открыть файл БД %1: %2"_s.arg(db, e.message().simplified());
-    return e.message();
-}
-
 QString noDataMessage() { return u"За указанный период данные отсутствуют!"_s; }
 
 int producePeriodForm(fb::Attachment& att, fb::Transaction& tr, const PeriodForm& form, const QDate& from,

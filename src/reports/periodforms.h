@@ -102,10 +102,6 @@ public:
 // (characters); 0 when every text fits on one line (the sheet's default).
 double wrappedRowHeight(const std::vector<std::pair<QString, double>>& textsAndWidths);
 
-// A failed connection in the user's words: a database file held by another
-// process, a missing file, a refused login; anything else the server's text.
-QString connectErrorText(const fb::Error& e, const QString& database);
-
 // "За указанный период данные отсутствуют!"
 QString noDataMessage();
 

@@ -108,7 +108,7 @@ int main(int argc, char** argv)
         try {
             att.connect(cp);
         } catch (const fb::Error& e) {
-            throw reports::ReportError(reports::connectErrorText(e, cp.database));
+            throw reports::ReportError(connectErrorText(e, cp.database));
         }
         fb::Transaction tr(att, fb::TransactionOptions::snapshot());
         const QString tplDir = reports::templateFolder();

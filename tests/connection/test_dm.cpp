@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -249,6 +250,33 @@ TEST_F(ConnectLoop, OtherServerErrorOffersRetryWithTheServerText)
     EXPECT_FALSE(ui.calls[1].text.contains(QStringLiteral("Не удается найти файл БД")));
     EXPECT_EQ(ui.calls[2].storedUser, QStringLiteral("STORED"));
     EXPECT_FALSE(dm.isConnected());
+}
+
+TEST_F(ConnectLoop, DatabaseHeldByAnotherProcessIsNamedAndOffersRetry)
+{
+    // Another program on the embedded engine holds the file: the path is
+    // right, so the clerk is told who holds it instead of "not found".
+    const auto& db = makeDb();
+    QProcess holder;
+    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db.path()});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("select 'held' from rdb$database;\n");
+    QByteArray seen;
+    while (!seen.contains("held") && holder.waitForReadyRead(20000))
+        seen += holder.readAllStandardOutput();
+    ASSERT_TRUE(seen.contains("held")) << holder.readAllStandardError().constData();
+
+    TDM::WriteDbPath(db.path());
+    ui.logins = {sysdba()};
+    ui.answers = {QMessageBox::Cancel};
+    EXPECT_FALSE(dm.Connect(ui));
+    holder.closeWriteChannel();
+    holder.waitForFinished(20000);
+    ASSERT_EQ(ui.kinds(), (QStringList{"login", "message"}));
+    EXPECT_EQ(ui.calls[1].caption, QStringLiteral("Ошибка подключения к БД"));
+    EXPECT_TRUE(ui.calls[1].text.startsWith(QStringLiteral("База данных ") + db.path() + QStringLiteral(" открыта другой программой")))
+        << ui.calls[1].text.toStdString();
+    EXPECT_EQ(ui.calls[1].buttons, QMessageBox::Retry | QMessageBox::Cancel);
 }
 
 TEST_F(ConnectLoop, DisconnectAnnouncesItselfAndClosesDatasets)
