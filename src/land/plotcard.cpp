@@ -441,6 +441,61 @@ QList<CardChange> PlotCardQuery::changes(int plotId)
     return out;
 }
 
+QString PlotCardQuery::valueText(const QString& column, const QString& value)
+{
+    struct Lookup {
+        const char* column;
+        const char* sql; // one parameter, the value; the text in column 0, a date to add in column 1
+        bool integerKey;
+    };
+    static const Lookup lookups[] = {
+        {"CAD_ZU_ID", "select FULL_CADNUM from CAD_ZU where ID = ?", true},
+        {"CAD_KV_ID", "select 'квартал ' || trim(CADNUM) from CAD_KV where ID = ?", true},
+        {"ADR_OBJECT_ID", "select FULL_NAME from ADR_OBJECT where ID = ?", true},
+        {"KZ_SUB_KLKOD", "select TEXTNAME from KZ_SUB where KLKOD = ?", false},
+        {"ZU_CN_ID", "select TEXTNAME from ZU_CN where ID = ?", true},
+        {"ZU_PART_TYPE_ID", "select TEXTNAME from ZU_PART_TYPE where ID = ?", true},
+        {"UG_PODVID_KLKOD", "select TEXTNAME from UG_PODVID where KLKOD = ?", false},
+        {"OBREM_ID", "select TEXTNAME from OBREM where ID = ?", true},
+        {"ZU_PART_ID",
+         "select coalesce(nullif(trim(P.COMMENT), ''), T.TEXTNAME) from ZU_PART P "
+         "join ZU_PART_TYPE T on T.ID = P.ZU_PART_TYPE_ID where P.ID = ?",
+         true},
+        {"SUBJECT_ID", "select FULL_NAME from SUB_NAME where SUB_ID = ?", true},
+        {"PR_PODVID_KLKOD", "select TEXTNAME from PR_PODVID where KLKOD = ?", false},
+        {"DOC_UST_ID", "select '№ ' || NOMER, DATAV from DOC_UST where ID = ?", true},
+        {"DOC_ANN_ID", "select '№ ' || NOMER, DATAV from DOC_UST where ID = ?", true},
+        {"DOC_UD_ID", "select '№ ' || NOMER, DATAV from DOC_UD where ID = ?", true},
+    };
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return value;
+    for (const Lookup& l : lookups) {
+        if (column.compare(QLatin1String(l.column), Qt::CaseInsensitive) != 0)
+            continue;
+        bool isNumber = false;
+        const int id = v.toInt(&isNumber);
+        if (l.integerKey && !isNumber)
+            return value;
+        auto& st = prepared(l.column, QString::fromUtf8(l.sql));
+        if (l.integerKey)
+            st.set(0, id);
+        else
+            st.set(0, v);
+        st.open();
+        QString text;
+        if (st.fetch()) {
+            text = st.toString(0).trimmed();
+            if (st.columnCount() > 1 && !st.isNull(1))
+                text += u" от "_s + st.toDate(1).toString(u"dd.MM.yyyy"_s);
+            st.close();
+            return text;
+        }
+        return v + u" (удалена)"_s;
+    }
+    return value;
+}
+
 QString PlotCardQuery::currentUser()
 {
     auto& st = prepared("user", u"select current_user from RDB$DATABASE"_s);

@@ -99,6 +99,10 @@ public:
     QList<CardChange> changes(int plotId);
     // The user the connection works as.
     QString currentUser();
+    // A logged value in words: a reference (a location, a holder, a
+    // document, a kind from a reference book) by what it names, "(удалена)"
+    // after it when that row is gone; other values as they were logged.
+    QString valueText(const QString& column, const QString& value);
 
     // Drops the prepared statements (the connection is closing).
     void release();

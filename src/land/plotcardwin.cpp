@@ -353,8 +353,8 @@ void TfPlotCard::fillChanges(int plotId)
         for (const land::ColumnChange& col : c.columns) {
             auto* sub = new QTreeWidgetItem(item);
             sub->setText(0, land::PlotCardQuery::columnCaption(c.table, col.column));
-            sub->setText(2, col.before);
-            sub->setText(3, col.after);
+            sub->setText(2, query_->valueText(col.column, col.before));
+            sub->setText(3, query_->valueText(col.column, col.after));
         }
     }
     treeChanges->expandAll();

@@ -146,6 +146,23 @@ TEST_F(PlotCard, HoldersOverTimeAndChanges)
     for (const land::CardChange& c : changes)
         holdingsLogged += c.table == "PO" && c.operation == QChar(u'I');
     EXPECT_EQ(holdingsLogged, 3);
+    // References read as what they name; a deleted row says so; plain values stay.
+    const int subject = scalar(QStringLiteral("select max(id) from subject"));
+    struct Value {
+        const char* column;
+        QString value, text;
+    };
+    const Value values[] = {
+        {"SUBJECT_ID", QString::number(ids.subjectFree), QStringLiteral("Сидоров Пётр")},
+        {"SUBJECT_ID", QString::number(subject + 1000), QString::number(subject + 1000) + QStringLiteral(" (удалена)")},
+        {"DOC_UST_ID", QString::number(later), QStringLiteral("№ П-999 от 12.03.2007")},
+        {"PR_PODVID_KLKOD", QStringLiteral("01002001001001"), QStringLiteral("частная собственность")},
+        {"ZU_PART_ID", QString::number(ids.part), QStringLiteral("Весь участок")},
+        {"SQUARE", QStringLiteral("1600"), QStringLiteral("1600")},
+        {"SUBJECT_ID", QString(), QString()},
+    };
+    for (const Value& v : values)
+        EXPECT_EQ(q.valueText(QString::fromLatin1(v.column), v.value), v.text) << v.column << " " << v.value.toStdString();
     EXPECT_EQ(land::PlotCardQuery::columnCaption("CAD_ZU", "SQUARE"), "Площадь, кв.м.");
     EXPECT_EQ(land::PlotCardQuery::columnCaption("PO", "DOC_ANN_ID"), "Документ аннулирования");
 }
