@@ -113,20 +113,24 @@ TfPlotCard::TfPlotCard(fb::Attachment& att, QWidget* parent)
                              {u"Состояние"_s, u"Правообладатель"_s, u"Право"_s, u"Часть"_s, u"Вид документа"_s,
                               u"Номер"_s, u"Дата"_s, u"Правоудостоверяющий документ"_s,
                               u"Документ аннулирования"_s, u"Дата аннулирования"_s});
-    gridHoldings->setColumnWidth(0, 90);
+    gridHoldings->setColumnWidth(0, gridHoldings->fontMetrics().horizontalAdvance(u"аннулировано"_s) + 16);
     gridHoldings->setColumnWidth(1, 200);
     gridHoldings->setColumnWidth(2, 200);
-    pcPages->addTab(gridHoldings, u"Правообладатели во времени"_s);
+    // The other columns are at least as wide as their titles.
+    for (int c = 3; c < gridHoldings->columnCount(); ++c)
+        gridHoldings->setColumnWidth(c, std::max(gridHoldings->columnWidth(c),
+                                                 gridHoldings->horizontalHeader()->sectionSizeHint(c) + 8));
+    pcPages->addTab(gridHoldings, u"&Правообладатели во времени"_s);
     treeLineage = makeTree(u"treeLineage"_s, {u"Кадастровый номер"_s, u""_s});
     treeLineage->setColumnWidth(0, 320);
-    pcPages->addTab(treeLineage, u"Происхождение"_s);
+    pcPages->addTab(treeLineage, u"Пр&оисхождение"_s);
     treeChanges = makeTree(u"treeChanges"_s, {u"Когда / поле"_s, u"Что"_s, u"Было"_s, u"Стало"_s, u"Пользователь"_s,
                                               u"Роль"_s, u"БД"_s});
-    treeChanges->setColumnWidth(0, 250);
-    treeChanges->setColumnWidth(1, 250);
-    treeChanges->setColumnWidth(2, 130);
-    treeChanges->setColumnWidth(3, 130);
-    pcPages->addTab(treeChanges, u"Изменения"_s);
+    treeChanges->setColumnWidth(0, 220);
+    treeChanges->setColumnWidth(1, 220);
+    treeChanges->setColumnWidth(2, 190);
+    treeChanges->setColumnWidth(3, 190);
+    pcPages->addTab(treeChanges, u"&Изменения"_s);
     bl->addWidget(pcPages, 1);
     outer->addWidget(body, 1);
 
@@ -355,6 +359,8 @@ void TfPlotCard::fillChanges(int plotId)
             sub->setText(0, land::PlotCardQuery::columnCaption(c.table, col.column));
             sub->setText(2, query_->valueText(col.column, col.before));
             sub->setText(3, query_->valueText(col.column, col.after));
+            for (int column = 0; column < 4; ++column)
+                sub->setToolTip(column, sub->text(column));
         }
     }
     treeChanges->expandAll();
