@@ -1,6 +1,7 @@
 // Opening a grid browser over 100,000 rows (first screen shown, every row
 // fetched) against fetching the same rows with the bare client layer, and
 // the memory the dataset keeps per row.
+#include "common/bench.h"
 #include "connection/dm.h"
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
@@ -19,12 +20,7 @@
 
 namespace {
 
-struct Host : ChildHost {
-    QMdiArea area;
-    QMdiArea* mdiArea() override { return &area; }
-    void setExportEnabled(bool) override {}
-    void showHelpTopic(QWidget*, const QString&) override {}
-};
+using bench::Host;
 
 size_t heapInUse()
 {

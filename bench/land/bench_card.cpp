@@ -4,6 +4,7 @@
 // time to fill the card (queries and widgets), its queries alone, and the
 // bare fetch of the same rows with plain statements.
 //   bench_card [DB]   (default: a new --synthetic 100000 database)
+#include "common/bench.h"
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
 #include "land/plotcard.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-double ms(const QElapsedTimer& t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
+using bench::ms;
 
 qint64 scalar(fb::Attachment& att, fb::Transaction& tr, const QString& sql)
 {

@@ -7,6 +7,7 @@
 //    for a single move and for a held arrow key.
 //
 //   bench_land [ADDRESS_PLOTS [PLOTS]]   (defaults 29500 and 100000)
+#include "common/bench.h"
 #include "address/addresstree.h"
 #include "address/adrsys.h"
 #include "address/registers.h"
@@ -30,17 +31,8 @@
 
 namespace {
 
-struct Host : ChildHost {
-    QMdiArea area;
-    QMdiArea* mdiArea() override { return &area; }
-    void setExportEnabled(bool) override {}
-    void showHelpTopic(QWidget*, const QString&) override {}
-};
-
-double ms(const QElapsedTimer& t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
+using bench::Host;
+using bench::ms;
 
 fb::ConnectParams create(const QString& path, int plots)
 {

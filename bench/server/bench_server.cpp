@@ -24,6 +24,7 @@
 //    plot's cadastral value, so the sum shows a lost one), every part,
 //    holding and subject present, no cadastral number twice, gfix -v -full
 //    clean.
+#include "common/bench.h"
 #include "connection/dm.h"
 #include "data/dataset.h"
 #include "dbinit/dbinit.h"
@@ -52,17 +53,8 @@
 
 namespace {
 
-struct Host : ChildHost {
-    QMdiArea area;
-    QMdiArea* mdiArea() override { return &area; }
-    void setExportEnabled(bool) override {}
-    void showHelpTopic(QWidget*, const QString&) override {}
-};
-
-double ms(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::Host;
+using bench::ms;
 
 const char* const kOps[] = {"open", "search number", "search address", "cursor move", "save", "part+holding",
                             "subject"};

@@ -9,6 +9,7 @@
 // --subjects N tops the subjects up to N (default 200,000) with copies of
 // the synthetic ones (other dates, own tax numbers), so that a smaller
 // synthetic database can be measured at full size.
+#include "common/bench.h"
 #include "connection/dm.h"
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
@@ -32,17 +33,8 @@
 
 namespace {
 
-struct Host : ChildHost {
-    QMdiArea area;
-    QMdiArea* mdiArea() override { return &area; }
-    void setExportEnabled(bool) override {}
-    void showHelpTopic(QWidget*, const QString&) override {}
-};
-
-double ms(const QElapsedTimer& t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
+using bench::Host;
+using bench::ms;
 
 // Every column of every row read as text, as the grid's dataset reads them.
 double bareFetch(TDM& dm, const QString& sql, int* rows)
