@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -100,16 +99,3 @@ TEST_F(OpenTransportFile, NothingOpensWhenTheUserCannotLoad)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settingsDir;
-    qputenv("XDG_CONFIG_HOME", settingsDir.path().toLocal8Bit());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

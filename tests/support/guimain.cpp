@@ -1,5 +1,6 @@
-// Test runner: a QApplication on the offscreen platform and per-user settings
-// in a private folder, so that no test touches the user's own settings.
+// The runner of the tests that open windows: a QApplication on the offscreen
+// platform (unless told otherwise) and per-user settings in a private folder,
+// so that no test reads or touches the user's own settings.
 #include <gtest/gtest.h>
 
 #include <QApplication>
