@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace repl {
@@ -561,6 +563,20 @@ void writeZip(const QString& archivePath, const QStringList& files)
     }
 }
 
+QString writeFailure(const QString& filePath, const QString& why)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    const QStorageInfo info(folder);
+    const qint64 free = info.isValid() ? info.bytesAvailable() : -1;
+    if (why == qt_error_string(ENOSPC) || (free >= 0 && free < (1LL << 20)))
+        return QStringLiteral("Недостаточно места на диске: не удалось записать файл %1 (каталог %2, диск %3, "
+                              "свободно %4 КБ)")
+            .arg(QFileInfo(filePath).fileName(), QDir::toNativeSeparators(folder),
+                 QDir::toNativeSeparators(info.rootPath()))
+            .arg(std::max<qint64>(free, 0) / 1024);
+    return QStringLiteral("Невозможно записать файл %1: %2").arg(QDir::toNativeSeparators(filePath), why);
+}
+
 QStringList unpackZip(const QString& archivePath, const QString& folder)
 {
     // No entry is written beyond the size its manifest states (the manifest
@@ -596,7 +612,7 @@ QStringList unpackZip(const QString& archivePath, const QString& folder)
             } catch (const zip::WriteError& e) {
                 out.close();
                 out.remove();
-                throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(out.fileName(), e.message()));
+                throw ReplError(writeFailure(out.fileName(), e.message()));
             }
             if (n < 0) {
                 out.close();

@@ -142,6 +142,10 @@ constexpr qint64 kUnpackRatioBound = 200;
 constexpr qint64 kUnpackMinBound = 16LL << 20;
 constexpr qint64 kManifestLimit = 1LL << 20;
 
+// A failed write of a file in words for the user: a full disk is named as
+// such (the folder, its disk and what is free), anything else with why.
+QString writeFailure(const QString& filePath, const QString& why);
+
 // Unpacks a ZIP archive into folder. Accepts regular files with plain names
 // only (no folders, no "..", no links, no absolute paths); refuses anything
 // else before writing it. An entry longer than its manifest states (or the
