@@ -71,6 +71,17 @@ double peakMb()
     return u.ru_maxrss / 1024.0;
 }
 
+// Resident memory of this process now, MB.
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 // Lets the peak be measured again from here (Linux: clear_refs 5).
 void resetPeak()
 {
@@ -190,10 +201,12 @@ void run(int plots, double bare)
     dbinit::createDatabase(d3);
     fb::Attachment d3a;
     d3a.connect({d3.path, "SYSDBA", "", "", "WIN1251"});
-    double ownBackSecs = 0, firstGlobalSecs = 0, ownBackPeak = 0, firstGlobalPeak = 0;
+    double ownBackSecs = 0, firstGlobalSecs = 0, ownBackPeak = 0, firstGlobalPeak = 0, ownBackBase = 0,
+           firstGlobalBase = 0;
     {
         TReplDM own(da, 2, false);
         own.setLoadWorkFolder(dir.path() + "/load");
+        ownBackBase = residentMb();
         resetPeak();
         t.restart();
         own.Load(global);
@@ -201,6 +214,7 @@ void run(int plots, double bare)
         ownBackPeak = peakMb();
         TReplDM other(d3a, 3, false);
         other.setLoadWorkFolder(dir.path() + "/load");
+        firstGlobalBase = residentMb();
         resetPeak();
         t.restart();
         other.Load(global);
@@ -224,9 +238,9 @@ void run(int plots, double bare)
                 "| peak memory during the first load %.0f MB (process peak before it %.0f MB)\n",
                 firstSecs, copySecs, copySecs > 0 ? firstSecs / copySecs : 0.0, gbakSecs,
                 gbakSecs > 0 ? firstSecs / gbakSecs : 0.0, loadPeak, peakBefore);
-    std::printf("        global file: district 2 takes its rows back %.1f s, peak %.0f MB | a fresh district's first "
-                "global file %.1f s, peak %.0f MB\n",
-                ownBackSecs, ownBackPeak, firstGlobalSecs, firstGlobalPeak);
+    std::printf("        global file: district 2 takes its rows back %.1f s, peak %.0f MB (resident before it %.0f MB) "
+                "| a fresh district's first global file %.1f s, peak %.0f MB (resident before it %.0f MB)\n",
+                ownBackSecs, ownBackPeak, ownBackBase, firstGlobalSecs, firstGlobalPeak, firstGlobalBase);
     std::fflush(stdout);
 }
 

@@ -2,6 +2,7 @@
 
 #include "connection/dm.h"
 #include "data/dataset.h"
+#include "data/localedit.h"
 #include "fb/fb.h"
 #include "framework/access.h"
 #include "framework/catalogue.h"
@@ -474,6 +475,33 @@ void TfDialog::showEvent(QShowEvent* event)
     shownState_ = inputState();
 }
 
+namespace {
+
+// A saved change of a row another database created stays in this one: said
+// once it is saved. A failure to tell leaves the save as it is.
+void noteLocalOnlyEdit(QWidget* parent, data::Dataset* ds)
+{
+    TDM* dm = TDM::instance();
+    if (!dm || !dm->isConnected() || !ds || !ds->attachment() || !ds->transaction())
+        return;
+    QString note;
+    try {
+        const QString key = ds->keyField().isEmpty() ? QStringLiteral("ID") : ds->keyField();
+        if (ds->fieldIndex(key) < 0)
+            return;
+        const qint64 id = ds->fieldValue(key).toLongLong();
+        fb::Transaction tr(*ds->attachment());
+        note = data::localOnlyEditNote(*ds->attachment(), tr, data::updatedTable(*ds), id, dm->DbNumber(), dm->IsMain());
+        tr.commit();
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!note.isEmpty())
+        framework::showWarning(parent, note);
+}
+
+} // namespace
+
 void TfDialog::accept()
 {
     if (!running_ || !daOk->isEnabled())
@@ -503,6 +531,7 @@ void TfDialog::accept()
         }
     }
     const data::ErrorContext context{dsEditDlg};
+    const bool wasNew = isNewRecord();
     bool committed = false;
     bool changedMeanwhile = false;
     {
@@ -536,6 +565,8 @@ void TfDialog::accept()
         resolveChangedMeanwhile();
         return;
     }
+    if (committed && !wasNew)
+        noteLocalOnlyEdit(this, dsEditDlg);
     // A failed commit was rolled back: the row is no longer in the database,
     // and the register re-reads its list.
     done(committed ? QDialog::Accepted : QDialog::Rejected);

@@ -157,10 +157,14 @@ void TReplDM::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Ma
 // of this database (a district's own row coming back); mode Any takes any
 // candidate. prefer: a local id taken first when it matches.
 // searched: some group could be searched.
+// senderRow: the first candidate passed over because it stands for another
+// row of this sender (0 when none).
 bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId,
-                                 bool* searched)
+                                 bool* searched, int* senderRow)
 {
     *searched = false;
+    if (senderRow)
+        *senderRow = 0;
     const auto& row = t.ex.rows[rowIdx];
     const auto& r = *t.rule;
     if (t.uniqueSt.empty()) {
@@ -207,6 +211,9 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
                 found = (db == own_ && !translatedLocal_.contains(tkey(r.table, 0, id))) ? id : 0;
             else if (db != rowDb && !translatedLocal_.contains(tkey(r.table, 0, id)))
                 found = id;
+            if (found == 0 && senderRow && *senderRow == 0 && id != prefer
+                && translatedLocal_.contains(tkey(r.table, 0, id)))
+                *senderRow = id;
         }
         st.close();
         if (found > 0) {
@@ -291,7 +298,7 @@ void TReplDM::RecordLoaded(TableCtx& t, int localId, bool inserted)
     (inserted ? loadedNew_ : loadedOut_).push_back({t.rule->table, localId, loadedAt_});
 }
 
-void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
+void TReplDM::prepareUpdate(TableCtx& t)
 {
     if (!t.updateSt) {
         QStringList items;
@@ -302,6 +309,11 @@ void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
             att_, trans(),
             QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(quoted(t.rule->table), items.join(QStringLiteral(", "))));
     }
+}
+
+void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
+{
+    prepareUpdate(t);
     const size_t before = pending_.size();
     try {
         bindRow(t, rowIdx, *t.updateSt, localId);
@@ -396,8 +408,16 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
     // A translation naming a row no longer here is no translation: the row
     // is inserted again (and the translation replaced).
     if (FindLocalId(T, c, id, &M) && LocalRowOrigin(T, M) != 0) {
-        int U = 0;
-        const bool found = FindByUniqueFields(t, rowIdx, c, M, mode, &U, &searched);
+        int U = 0, S = 0;
+        const bool found = FindByUniqueFields(t, rowIdx, c, M, mode, &U, &searched, &S);
+        // Unique values another row of this sender holds now may be freed by
+        // a later row of the file (two numbers swapped): the update waits
+        // for the end of the table.
+        if (found && U != M && t.rule->conflictOnMatch && translatedLocal_.contains(tkey(T, 0, U))
+            && deferUpdate(t, rowIdx, c, id, M, U))
+            return;
+        if (S > 0 && !(found && U != M) && deferUpdate(t, rowIdx, c, id, M, S))
+            return;
         if (found && U != M) {
             if (t.rule->conflictOnMatch) {
                 holdRow(t, rowIdx, clashReason(t, rowIdx, U));
@@ -610,6 +630,8 @@ void TReplDM::Load(const QString& path)
     conflicts_.clear();
     heldThisLoad_.clear();
     deferredDeletions_.clear();
+    deferredUpdates_.clear();
+    parked_ = 0;
     loadFileName_ = QFileInfo(path).fileName();
 
     // Triggers an older version left switched off are switched on again
@@ -715,6 +737,7 @@ void TReplDM::Load(const QString& path)
                             applyPart();
                     });
                 applyPart();
+                applyDeferredUpdates(*t);
                 flushLoadWrites();
             }
         }
@@ -736,6 +759,7 @@ void TReplDM::Load(const QString& path)
                 next = readAhead(tables_[i + 1]->rule->table);
             loadTableRows(t, std::move(ex), manifest);
             apply(tableRows(t));
+            applyDeferredUpdates(*t);
             flushLoadWrites();
             // Only the columns stay: later tables refer to them.
             std::vector<std::vector<QVariant>>().swap(t->ex.rows);

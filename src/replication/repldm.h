@@ -230,7 +230,12 @@ private:
     void recordLoadedDeletion(const QString& table, int localId, const QDateTime& upd, int db);
     void RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id);
     enum class MatchMode { Other, Own, Any };
-    bool FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId, bool* searched);
+    bool FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId, bool* searched,
+                            int* senderRow = nullptr);
+    // values moved between rows of one sender (repl_swap.cpp)
+    bool deferUpdate(TableCtx& t, int rowIdx, int c, int id, int localId, int clash);
+    void applyDeferredUpdates(TableCtx& t);
+    void prepareUpdate(TableCtx& t);
     QString clashReason(TableCtx& t, int rowIdx, int localId);
     QString missingParent(TableCtx& t, int rowIdx);
     // conflicts (repl_conflicts.cpp)
@@ -310,6 +315,14 @@ private:
     QSet<QString> heldThisLoad_; // "table#id" of the conflicts of the running load
     bool reapplying_ = false;
     std::vector<LoadRow> deferredDeletions_; // refused before the file's rows, tried again after them
+    struct DeferredUpdate {
+        std::vector<QVariant> row;
+        int c = 0, id = 0;
+        int localId = 0; // the row it updates
+        int clash = 0;   // the row of the same sender that holds its unique values now
+    };
+    std::vector<DeferredUpdate> deferredUpdates_; // of the table being applied, tried after its last row
+    int parked_ = 0;                              // parked values given by the running load
     bool lastTry_ = false;    // applying rows held by earlier loads: a refusal leaves its conflict as it is
     QString loadFileName_;
     int sender_ = 0;

@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace repl {
@@ -560,8 +563,30 @@ void writeZip(const QString& archivePath, const QStringList& files)
     }
 }
 
+QString writeFailure(const QString& filePath, const QString& why)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    const QStorageInfo info(folder);
+    const qint64 free = info.isValid() ? info.bytesAvailable() : -1;
+    if (why == qt_error_string(ENOSPC) || (free >= 0 && free < (1LL << 20)))
+        return QStringLiteral("Недостаточно места на диске: не удалось записать файл %1 (каталог %2, диск %3, "
+                              "свободно %4 КБ)")
+            .arg(QFileInfo(filePath).fileName(), QDir::toNativeSeparators(folder),
+                 QDir::toNativeSeparators(info.rootPath()))
+            .arg(std::max<qint64>(free, 0) / 1024);
+    return QStringLiteral("Невозможно записать файл %1: %2").arg(QDir::toNativeSeparators(filePath), why);
+}
+
 QStringList unpackZip(const QString& archivePath, const QString& folder)
 {
+    // No entry is written beyond the size its manifest states (the manifest
+    // comes first in every file this program writes); before the manifest,
+    // or for an entry it does not name, beyond a bound drawn from the
+    // archive's own size (extracts pack ten to thirty times; deflate cannot
+    // pack more than about a thousand times). A zip bomb is cut off there.
+    const qint64 archiveSize = QFileInfo(archivePath).size();
+    const qint64 bound = std::max<qint64>(kUnpackMinBound, archiveSize * kUnpackRatioBound);
+    QHash<QString, qint64> stated;
     try {
         zip::Reader r(archivePath);
         QStringList names;
@@ -579,11 +604,40 @@ QStringList unpackZip(const QString& archivePath, const QString& folder)
             QFile out(QDir(folder).filePath(name));
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(out.fileName(), out.errorString()));
-            char buf[1 << 16];
-            for (qint64 n; (n = r.read(buf, sizeof buf)) > 0;)
-                if (out.write(buf, n) != n)
-                    throw ReplError(
-                        QStringLiteral("Невозможно записать файл %1: %2").arg(out.fileName(), out.errorString()));
+            const bool known = stated.contains(name);
+            const qint64 limit = name == kManifestName ? std::min(bound, kManifestLimit) : stated.value(name, bound);
+            qint64 n = 0;
+            try {
+                n = r.copyTo(out, limit);
+            } catch (const zip::WriteError& e) {
+                out.close();
+                out.remove();
+                throw ReplError(writeFailure(out.fileName(), e.message()));
+            }
+            if (n < 0) {
+                out.close();
+                out.remove();
+                throw ReplError(known ? QStringLiteral("Файл %1 в транспортном файле больше, чем указано в его "
+                                                       "оглавлении (%2 байт): транспортный файл повреждён или изменён")
+                                            .arg(name)
+                                            .arg(limit)
+                                      : QStringLiteral("Файл %1 в транспортном файле больше допустимого (%2 байт при "
+                                                       "размере транспортного файла %3 байт): транспортный файл "
+                                                       "повреждён или изменён")
+                                            .arg(name)
+                                            .arg(limit)
+                                            .arg(archiveSize));
+            }
+            out.close();
+            if (name == kManifestName && out.open(QIODevice::ReadOnly)) {
+                // A manifest that cannot be read is refused by the caller.
+                try {
+                    for (const auto& e : parseManifest(out.readAll()).entries)
+                        stated.insert(e.name, e.size);
+                } catch (const ReplError&) {
+                }
+                out.close();
+            }
             names << name;
         }
         return names;

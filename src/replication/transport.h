@@ -135,9 +135,22 @@ ManifestEntry describeFile(const QString& path, const QString& name, qint64 rows
 // Throws ReplError; a partly written archive is removed.
 void writeZip(const QString& archivePath, const QStringList& files);
 
+// Bounds of an unpacked entry when its manifest states no size: the
+// archive's size times the ratio, at least the minimum; a manifest itself
+// at most kManifestLimit.
+constexpr qint64 kUnpackRatioBound = 200;
+constexpr qint64 kUnpackMinBound = 16LL << 20;
+constexpr qint64 kManifestLimit = 1LL << 20;
+
+// A failed write of a file in words for the user: a full disk is named as
+// such (the folder, its disk and what is free), anything else with why.
+QString writeFailure(const QString& filePath, const QString& why);
+
 // Unpacks a ZIP archive into folder. Accepts regular files with plain names
 // only (no folders, no "..", no links, no absolute paths); refuses anything
-// else before writing it. Returns the names written. Throws ReplError.
+// else before writing it. An entry longer than its manifest states (or the
+// bound above) is refused without writing the rest of it. Returns the names
+// written. Throws ReplError.
 QStringList unpackZip(const QString& archivePath, const QString& folder);
 
 // Checks the unpacked files of folder against the manifest: every entry

@@ -68,6 +68,22 @@ QByteArray Reader::readAll()
     return data;
 }
 
+qint64 Reader::copyTo(QFileDevice& out, qint64 limit)
+{
+    char buf[1 << 16];
+    qint64 total = 0;
+    for (qint64 n; (n = read(buf, qMin<qint64>(sizeof buf, limit - total + 1))) > 0;) {
+        if (total + n > limit)
+            return -1;
+        if (out.write(buf, n) != n)
+            throw WriteError(out.errorString());
+        total += n;
+    }
+    if (!out.flush())
+        throw WriteError(out.errorString());
+    return total;
+}
+
 Writer::Writer(const QString& path, Compression compression) : a_(archive_write_new())
 {
     if (archive_write_set_format_zip(a_) != ARCHIVE_OK

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QFileDevice;
 struct archive;
 struct archive_entry;
 
@@ -18,6 +19,12 @@ namespace zip {
 class Error : public geolira::Error {
 public:
     using geolira::Error::Error;
+};
+
+// A member's data that could not be written out (the device's own words).
+class WriteError : public Error {
+public:
+    using Error::Error;
 };
 
 // One member of an archive being read.
@@ -40,6 +47,11 @@ public:
     qint64 read(char* buffer, qint64 size);
     // The rest of the current member's data.
     QByteArray readAll();
+    // Writes the current member's data to out and flushes it; returns the
+    // bytes written, or -1 as soon as the member proves longer than limit
+    // (no more than limit bytes are read or written). A failed write throws
+    // WriteError.
+    qint64 copyTo(QFileDevice& out, qint64 limit);
 
 private:
     archive* a_;

@@ -3,6 +3,7 @@
 #include "replfixture.h"
 
 #include <QFile>
+#include <QThread>
 
 namespace {
 
@@ -290,6 +291,71 @@ TEST_F(BadFiles, RowTheDatabaseRefusesIsAConflictOfItsOwn)
         EXPECT_EQ(main->count("REPL_CONFLICTS"), 1);
         EXPECT_EQ(main->count("ZU_CN"), 1);
         EXPECT_EQ(main->count("CAD_KV") + main->count("OBREM"), 2);
+    }
+}
+
+// A row that a CHECK of the database refuses (an area below zero, a birth
+// date to come) is a listed conflict of its own, with the rows hanging on it;
+// every other row of the file loads.
+TEST_F(BadFiles, RowRefusedByACheckIsAConflictAndTheRestLoads)
+{
+    QThread::msleep(1100);
+    const int kv = d2->exec("select ID from CAD_KV where CADNUM = '001'").toInt();
+    for (const char* n : {"0001", "0002"})
+        d2->exec("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
+                 "values (?, ?, 1, 1000, '01021', (select ID from ZU_CN))",
+                 {kv, QString(n)});
+    d2->exec("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
+             "values ('Петров', 'Пётр', 'Петрович', ?, '123456789012', 10, 1)",
+             {QDate(1970, 5, 5)});
+    const QString plots = d2->uploadToday(files, "PLOTS");
+
+    struct Case {
+        const char* name;
+        const char* table;
+        std::function<void(repl::Extract&, int)> spoil; // the row to spoil
+        QStringList conflictTables;
+        qint64 plots, subjects; // loaded
+    };
+    const Case cases[] = {
+        {"plot area below zero", "CAD_ZU",
+         [](repl::Extract& ex, int r) { ex.rows[r][ex.columnIndex("SQUARE")] = -5; },
+         {"CAD_ZU", "ZU_PART"}, 1, 1},
+        {"birth date to come", "SUBJECT",
+         [](repl::Extract& ex, int r) { ex.rows[r][ex.columnIndex("DATARR")] = QDate(2100, 1, 1); },
+         {"SUBJECT"}, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main = std::make_unique<Office>(TestDatabase::Main, 1, work.path());
+        main->dm->Load(ltf);
+        const QString spoilt = files + "/check.LTF";
+        QFile::remove(spoilt);
+        QFile::copy(plots, spoilt);
+        int rowId = 0;
+        rewriteTransport(spoilt, [&](const QString& dir) {
+            editExtract(dir, c.table, [&](repl::Extract& ex) {
+                const int r = int(ex.rows.size()) - 1;
+                rowId = ex.rows[r][ex.columnIndex("ID")].toInt();
+                c.spoil(ex, r);
+            });
+        });
+        main->dm->Load(spoilt);
+        QStringList tables;
+        for (const auto& k : main->dm->conflicts())
+            tables << k.table;
+        tables.sort();
+        EXPECT_EQ(tables, c.conflictTables);
+        ASSERT_FALSE(main->dm->conflicts().empty());
+        const repl::Conflict& k = main->dm->conflicts().front();
+        EXPECT_EQ(k.table, c.table);
+        EXPECT_EQ(k.rowId, rowId);
+        EXPECT_TRUE(k.reason.contains(QString::number(rowId)) && k.reason.contains("CHK_")) << k.reason.toStdString();
+        EXPECT_EQ(repl::readConflicts(main->att, 1000, true).size(), size_t(c.conflictTables.size()));
+        EXPECT_EQ(main->count("CAD_ZU"), c.plots);
+        EXPECT_EQ(main->count("SUBJECT", "where RNN = '123456789012'"), c.subjects);
+        EXPECT_EQ(main->count("CAD_KV"), 2);
+        EXPECT_TRUE(main->triggersActive());
     }
 }
 

@@ -628,6 +628,62 @@ TEST_F(StarRules, FullGlobalFileBringsNoSecondRoot)
     EXPECT_EQ(d2->count("OBREM"), 1);
 }
 
+// Plot numbers swapped within a district (and a ring of three moved round)
+// load as the district left them: a file's numbers are checked against what
+// the whole table holds once the file is applied, not row by row. A full
+// resend of the same state loads without a conflict too.
+TEST_F(StarRules, SwappedPlotNumbersLoad)
+{
+    std::map<QString, int> plot; // number as entered -> id in district 2
+    for (const char* n : {"0010", "0011", "0020", "0021", "0022"})
+        plot[n] = plotIn(*d2, n);
+    main->dm->Load(upload(*d2));
+    d3->dm->Load(upload(*main));
+    ASSERT_EQ(main->count("CAD_ZU"), 5);
+    ASSERT_EQ(d3->count("CAD_ZU"), 5);
+    // Each plot is told apart by its area.
+    int square = 100;
+    for (const auto& [n, id] : plot)
+        d2->exec("update CAD_ZU set SQUARE = ? where ID = ?", {square++, id});
+    main->dm->Load(upload(*d2));
+    d3->dm->Load(upload(*main));
+    tick();
+
+    // 0010 <-> 0011; 0020 -> 0021 -> 0022 -> 0020 (through free numbers, as a
+    // clerk must do it under the unique number).
+    const std::map<QString, QString> moved{
+        {"0010", "0011"}, {"0011", "0010"}, {"0020", "0021"}, {"0021", "0022"}, {"0022", "0020"}};
+    for (const auto& [from, to] : moved)
+        d2->exec("update CAD_ZU set CADNUM = ? where ID = ?", {"9" + to.right(3), plot[from]});
+    for (const auto& [from, to] : moved)
+        d2->exec("update CAD_ZU set CADNUM = ? where ID = ?", {to, plot[from]});
+    auto numbersByArea = [](Office& o) {
+        QStringList l;
+        for (int sq = 100; sq < 105; ++sq)
+            l << QString::number(sq) + "=" + o.exec("select CADNUM from CAD_ZU where SQUARE = ?", {sq}).toString();
+        return l.join(' ');
+    };
+    const QString expected = numbersByArea(*d2);
+    ASSERT_EQ(expected, "100=0011 101=0010 102=0021 103=0022 104=0020");
+
+    main->dm->Load(upload(*d2));
+    EXPECT_TRUE(main->dm->conflicts().empty()) << main->dm->conflicts().front().reason.toStdString();
+    EXPECT_EQ(numbersByArea(*main), expected);
+    EXPECT_EQ(main->dm->updatedRows(), 5);
+    d3->dm->Load(upload(*main));
+    EXPECT_TRUE(d3->dm->conflicts().empty()) << d3->dm->conflicts().front().reason.toStdString();
+    EXPECT_EQ(numbersByArea(*d3), expected);
+    EXPECT_EQ(d3->count("CAD_ZU"), 5);
+
+    // A full resend of the same state changes nothing and holds nothing back.
+    const QDate today = QDate::currentDate();
+    main->dm->Load(d2->dm->Upload(files, "FULL", today.addDays(-30), today));
+    EXPECT_TRUE(main->dm->conflicts().empty()) << main->dm->conflicts().front().reason.toStdString();
+    EXPECT_EQ(numbersByArea(*main), expected);
+    EXPECT_EQ(repl::readConflicts(main->att, 1000, true).size(), 0u);
+    EXPECT_EQ(repl::readConflicts(d3->att, 1000, true).size(), 0u);
+}
+
 // Work folders left by a killed load or upload (names and РНН of a whole
 // district) are removed by the next one; those of a running process stay.
 TEST_F(StarRules, WorkFoldersOfAKilledProcessAreRemoved)

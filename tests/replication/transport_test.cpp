@@ -3,6 +3,8 @@
 #include "replication/transport.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,37 @@ TEST(Archive, PacksAndUnpacksPlainFiles)
     QFile a(dst.path() + "/A.XML");
     a.open(QIODevice::ReadOnly);
     EXPECT_EQ(a.readAll(), QByteArray(100000, 'A'));
+}
+
+// A full disk while a transport file is unpacked is named as such, for a
+// large entry and for one small enough to sit in a write buffer. The disk
+// is the kernel's own full device: the entries' places lead to /dev/full.
+TEST(Archive, FullDiskWhileUnpackingIsNamed)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        GTEST_SKIP() << "no /dev/full here";
+    for (const char* full : {"A.XML", "B.XML"}) {
+        SCOPED_TRACE(full);
+        QTemporaryDir src, dst;
+        QStringList files;
+        for (const auto& [n, size] : {std::pair{"A.XML", 300000}, std::pair{"B.XML", 100}}) {
+            QFile f(src.path() + "/" + n);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(size, n[0]));
+            files << f.fileName();
+        }
+        const QString zip = src.path() + "/x.zip";
+        repl::writeZip(zip, files);
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dst.path() + "/" + full));
+        try {
+            repl::unpackZip(zip, dst.path());
+            ADD_FAILURE() << "unpacked";
+        } catch (const repl::ReplError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Недостаточно места на диске"))
+                        && e.message().contains(QString::fromLatin1(full)))
+                << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <archive.h>
 #include <archive_entry.h>
+
+#include <functional>
 
 namespace {
 
@@ -87,6 +90,71 @@ TEST(Zip, LinksAndFoldersAreNotPlainFilesAndTheTransportRefusesThem)
             EXPECT_TRUE(e.message().contains(QStringLiteral("недопустимый элемент"))) << e.message().toStdString();
         }
         EXPECT_TRUE(QDir(out.path()).isEmpty());
+    }
+}
+
+// An entry that unpacks to more than its archive can honestly hold (a zip
+// bomb: 300 MB of zeros in a few hundred KB) is cut off at the size the
+// manifest states for it, or at a bound drawn from the archive's size when
+// no manifest came before it; the file is refused and nothing near its real
+// size is written.
+TEST(Zip, EntryLargerThanStatedIsCutOffAndRefused)
+{
+    constexpr qint64 kBomb = 300LL << 20;
+    const QByteArray manifest =
+        "<?xml version=\"1.0\"?>\n<manifest format=\"2\" kind=\"LTF\" db=\"2\" main=\"0\" from=\"01.01.2020\" "
+        "to=\"02.01.2020\"><file name=\"SUBJECT.XML\" rows=\"1\" size=\"4096\" sha256=\""
+        + QByteArray(64, '0') + "\"/></manifest>\n";
+    struct Case {
+        const char* what;
+        bool manifestFirst;
+        qint64 mostWritten; // of SUBJECT.XML
+    };
+    for (const Case& c : {Case{"size stated by the manifest", true, 4096},
+                          Case{"no manifest before the entry", false, 64LL << 20}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bomb.LTF"));
+        archive* a = archive_write_new();
+        archive_write_set_format_zip(a);
+        archive_write_set_options(a, "zip:compression=deflate");
+        ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(path).constData()), ARCHIVE_OK);
+        auto member = [&](const char* name, qint64 size, const std::function<void()>& data) {
+            archive_entry* e = archive_entry_new();
+            archive_entry_set_pathname(e, name);
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_perm(e, 0644);
+            archive_entry_set_size(e, size);
+            archive_write_header(a, e);
+            archive_entry_free(e);
+            data();
+        };
+        auto writeManifest = [&] {
+            member("MANIFEST.XML", manifest.size(), [&] { archive_write_data(a, manifest.constData(), size_t(manifest.size())); });
+        };
+        if (c.manifestFirst)
+            writeManifest();
+        member("SUBJECT.XML", kBomb, [&] {
+            const QByteArray zeros(1 << 20, '\0');
+            for (qint64 n = 0; n < kBomb; n += zeros.size())
+                archive_write_data(a, zeros.constData(), size_t(zeros.size()));
+        });
+        if (!c.manifestFirst)
+            writeManifest();
+        archive_write_close(a);
+        archive_write_free(a);
+        ASSERT_LT(QFileInfo(path).size(), 1 << 20);
+
+        QTemporaryDir out;
+        try {
+            repl::unpackZip(path, out.path());
+            ADD_FAILURE() << "unpacked";
+        } catch (const repl::ReplError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("SUBJECT.XML"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("больше"))) << e.message().toStdString();
+        }
+        const QFileInfo written(out.filePath(QStringLiteral("SUBJECT.XML")));
+        EXPECT_LE(written.exists() ? written.size() : 0, c.mostWritten);
     }
 }
 
