@@ -90,6 +90,7 @@ QTableView* detailGrid(data::DatasetModel* model, const QString& objectName, con
     grid->verticalHeader()->setFixedWidth(14);
     grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { color: navy; font-weight: bold; }"));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid->setTabKeyNavigation(false); // Tab goes on to the next list, not to the next cell
     for (int c = 0; c < int(model->columns().size()); ++c)
         grid->setColumnWidth(c, model->columns()[size_t(c)].width);
     return grid;

@@ -152,6 +152,8 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     zuValues->setSelectionMode(QAbstractItemView::SingleSelection);
     zuValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
     zuValues->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A panel to read, not a stop of Tab: Tab goes from the list straight to the parts.
+    zuValues->setFocusPolicy(Qt::NoFocus);
     const QStringList keys = land::plotInfoKeys();
     for (int r = 0; r < keys.size(); ++r) {
         auto* k = new QTableWidgetItem(keys[r]);

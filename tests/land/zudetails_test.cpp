@@ -225,3 +225,22 @@ TEST_F(PlotDetails, CategoryPickerCodes)
     EXPECT_TRUE(refusal.contains(QStringLiteral("Категория земель"))) << refusal.toStdString();
     EXPECT_EQ(text(QStringLiteral("select kz_sub_klkod from cad_zu")), QStringLiteral("02003"));
 }
+
+TEST_F(PlotDetails, TabGoesFromThePlotListToEachDetailListInOneStep)
+{
+    seedPlotBooks();
+    addPlot(QStringLiteral("001"), 1000);
+    TfZU* w = openPlots();
+    ASSERT_NE(w, nullptr);
+    w->dxDBGrid1->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->dxDBGrid1);
+    // The information panel is read, not stopped at; the lists are left by Tab, not walked cell by cell.
+    for (QWidget* next : {static_cast<QWidget*>(w->dxDBGrid4), static_cast<QWidget*>(w->dxDBGrid3),
+                          static_cast<QWidget*>(w->dxDBGrid2)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << QApplication::focusWidget()->objectName().toStdString();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w->dxDBGrid3);
+}
