@@ -8,6 +8,8 @@
 #include "subjects/uddoc.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
@@ -126,6 +128,19 @@ TEST_F(Subjects, NewSubjectStoresEmptyNamesAndHasNoDocumentsButton)
         ASSERT_GE(fl, 0);
         popupGrid = {grid->model()->index(fl, 0).data().toString(), grid->model()->index(fl, 1).data().toString(),
                      QString::number(grid->columnWidth(0)), QString::number(grid->columnWidth(1))};
+        // Dropped down, the list has its caption and its column titles.
+        opf->showPopup();
+        QCoreApplication::processEvents();
+        auto* caption = grid->parentWidget()->findChild<QLabel*>(QStringLiteral("lbPopupCaption"));
+        popupGrid << (caption && caption->isVisible() ? caption->text() : QString())
+                  << (grid->horizontalHeader()->isVisible() ? grid->model()->headerData(0, Qt::Horizontal).toString()
+                                                            : QString())
+                  << grid->model()->headerData(1, Qt::Horizontal).toString();
+        // The caption sits above the rows, not over them.
+        if (caption) {
+            EXPECT_LE(caption->geometry().bottom(), grid->geometry().top());
+        }
+        opf->hidePopup();
         opf->setCurrentIndex(fl);
         shownText = opf->currentText();
         dlg->dxDBEdit1->setFocus();
@@ -139,7 +154,8 @@ TEST_F(Subjects, NewSubjectStoresEmptyNamesAndHasNoDocumentsButton)
         dlg->daOk->trigger();
     });
     w->chaAdd->trigger();
-    EXPECT_EQ(popupGrid, QStringList({"ФЛ", "Физическое лицо", "95", "300"}));
+    EXPECT_EQ(popupGrid, QStringList({"ФЛ", "Физическое лицо", "95", "300", "Выбор ОПФ субъекта", "Кр. наименование",
+                                      "Наименование"}));
     EXPECT_EQ(shownText, QStringLiteral("Физическое лицо"));
     EXPECT_FALSE(docsEnabled);
     EXPECT_EQ(docsText, QString());
