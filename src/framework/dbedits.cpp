@@ -213,8 +213,10 @@ void DbLookupCombo::reload()
     items->setHorizontalHeaderLabels(titles);
     if (auto* table = qobject_cast<QTableView*>(view())) {
         table->horizontalHeader()->setVisible(labelled);
+        const QFontMetrics metrics(table->horizontalHeader()->font());
         for (int c = 0; c < grid_.size(); ++c)
-            table->setColumnWidth(c, grid_[c].second);
+            table->setColumnWidth(c, std::max(grid_[c].second,
+                                              labelled ? metrics.horizontalAdvance(titles[c]) + 16 : 0));
     }
 }
 
@@ -285,6 +287,9 @@ QString ButtonEdit::text() const
 void ButtonEdit::setText(const QString& text)
 {
     edit_->setText(text);
+    // A long address or document name shows its beginning; the whole text is the hint.
+    edit_->setCursorPosition(0);
+    edit_->setToolTip(text);
 }
 
 void ButtonEdit::click()

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QShowEvent>
+#include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -256,6 +257,16 @@ TfSubject::TfSubject(QWidget* parent) : TfChildGrid(kSubject, parent)
     EditDialog = new TfEditSubject(DATASET, dsOPF, this);
     BindEditDialog();
     FindDialog = new TfFindSubject(this);
+
+    // Wide enough at its first size for every column, "РНН" the last, with
+    // room for the vertical scroll bar: no horizontal one.
+    int columns = 0;
+    for (int c = 0; c < model->columnCount(); ++c)
+        columns += dxDBGrid1->columnWidth(c);
+    const int need = columns + dxDBGrid1->verticalHeader()->sizeHint().width()
+                     + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * dxDBGrid1->frameWidth() + 24;
+    if (width() < need)
+        resize(need, height());
 }
 
 void TfSubject::prepareOpen()

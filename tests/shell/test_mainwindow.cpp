@@ -6,12 +6,16 @@
 #include "shell/about.h"
 #include "shell/help.h"
 #include "shell/mainwindow.h"
+#include "shell/splash.h"
+#include "connection/login.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -451,3 +455,18 @@ TEST(About, WindowContents)
 }
 
 } // namespace
+
+// The login dialog opens in the middle of the screen; the splash's two lines stay above it.
+TEST(Splash, LoginDialogLeavesTheProgramsNameVisible)
+{
+    TfSplash splash;
+    splash.show();
+    TfLogin login;
+    login.show();
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect dialog(QPoint(), login.frameGeometry().size());
+    dialog.moveCenter(avail.center());
+    const QRect text(splash.mapToGlobal(QPoint(16, 30)), QSize(splash.width() - 32, 70));
+    EXPECT_FALSE(text.intersects(dialog)) << text.bottom() << " / " << dialog.top();
+    EXPECT_TRUE(avail.contains(splash.geometry()));
+}
