@@ -98,6 +98,7 @@ QTableView* grid(data::DatasetModel* model, const char* name, const char* hint, 
     g->horizontalHeader()->setStyleSheet(u"QHeaderView::section { color: navy; font-weight: bold; }"_s);
     g->setStyleSheet(u"QTableView { selection-background-color: %1; selection-color: black; }"_s.arg(QString::fromUtf8(highlight)));
     g->setContextMenuPolicy(Qt::CustomContextMenu);
+    g->setTabKeyNavigation(false); // Tab goes on to the next list, not to the next cell
     for (int c = 0; c < int(model->columns().size()); ++c)
         g->setColumnWidth(c, model->columns()[size_t(c)].width);
     return g;

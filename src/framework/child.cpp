@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include <algorithm>
 
@@ -175,6 +176,46 @@ void TfChild::SetSelectMode(bool on)
     updateActions();
 }
 
+namespace {
+
+// The "?" button of a child's frame opens the help topic of the window whose
+// frame was clicked (the frame is active by then) instead of the
+// "What's this" pointer.
+class FrameHelpButton : public QObject {
+public:
+    static void install()
+    {
+        static FrameHelpButton* filter = nullptr;
+        if (!filter && qApp) {
+            filter = new FrameHelpButton(qApp);
+            qApp->installEventFilter(filter);
+        }
+    }
+
+protected:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::EnterWhatsThisMode || pending_)
+            return false;
+        pending_ = true; // the event comes once for each top-level window
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            QWhatsThis::leaveWhatsThisMode();
+            ChildHost* host = childHost();
+            QMdiSubWindow* sub = host && host->mdiArea() ? host->mdiArea()->activeSubWindow() : nullptr;
+            if (auto* child = sub ? qobject_cast<TfChild*>(sub->widget()) : nullptr)
+                child->chaHelp->trigger();
+        });
+        return false;
+    }
+
+private:
+    bool pending_ = false;
+};
+
+} // namespace
+
 void TfChild::showInHost()
 {
     ChildHost* host = childHost();
@@ -185,6 +226,8 @@ void TfChild::showInHost()
         const QSize wanted = size();
         QMdiSubWindow* sub = host->mdiArea()->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowFlag(Qt::WindowContextHelpButtonHint);
+        FrameHelpButton::install();
         if (sized) {
             const QSize frame = (sub->sizeHint() - sizeHint()).expandedTo(QSize(0, 0));
             sub->resize(wanted + frame);

@@ -174,6 +174,11 @@ void TfChildGrid::declare(const RegisterDef& def)
         chaFilter->setVisible(false);
         chaFilter->setEnabled(false);
     }
+    if (def.inertSearch) {
+        chaFilter->setEnabled(false);
+        chaFilter->setToolTip(chaFilter->toolTip() + QStringLiteral(" (в этом списке поиска нет)"));
+        chaFilter->setStatusTip(chaFilter->toolTip());
+    }
     if (!def.textSearch.header.isEmpty()) {
         FindDialog = new TfFindText(this);
         TextSearchHeader = def.textSearch.header;

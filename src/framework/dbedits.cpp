@@ -4,7 +4,9 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QEvent>
 #include <QIntValidator>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -201,9 +203,21 @@ void DbLookupCombo::reload()
         }
         items->appendRow(row);
     }
-    if (auto* table = qobject_cast<QTableView*>(view()))
+    // Column titles: the list's field labels, where it declares them.
+    QStringList titles;
+    bool labelled = false;
+    for (int f : fields) {
+        titles << list_->field(f).displayLabel();
+        labelled = labelled || !list_->field(f).label.isEmpty();
+    }
+    items->setHorizontalHeaderLabels(titles);
+    if (auto* table = qobject_cast<QTableView*>(view())) {
+        table->horizontalHeader()->setVisible(labelled);
+        const QFontMetrics metrics(table->horizontalHeader()->font());
         for (int c = 0; c < grid_.size(); ++c)
-            table->setColumnWidth(c, grid_[c].second);
+            table->setColumnWidth(c, std::max(grid_[c].second,
+                                              labelled ? metrics.horizontalAdvance(titles[c]) + 16 : 0));
+    }
 }
 
 void DbLookupCombo::showAsGrid(const QList<QPair<QString, int>>& fieldsAndWidths, QSize popup)
@@ -273,9 +287,66 @@ QString ButtonEdit::text() const
 void ButtonEdit::setText(const QString& text)
 {
     edit_->setText(text);
+    // A long address or document name shows its beginning; the whole text is the hint.
+    edit_->setCursorPosition(0);
+    edit_->setToolTip(text);
 }
 
 void ButtonEdit::click()
 {
     emit buttonClicked();
+}
+
+// --- caption of a drop-down list
+
+namespace {
+
+// Puts a caption strip above the rows of a combo box's drop-down and makes
+// the drop-down that much taller.
+class PopupCaption : public QObject {
+public:
+    PopupCaption(QWidget* container, const QString& text) : QObject(container), container_(container)
+    {
+        label_ = new QLabel(text, container);
+        label_->setObjectName(QStringLiteral("lbPopupCaption"));
+        label_->setStyleSheet(QStringLiteral(
+            "background: palette(highlight); color: palette(highlighted-text); font-weight: bold; padding: 2px 4px;"));
+        container->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) {
+            const int h = label_->sizeHint().height();
+            if (!margined_) {
+                base_ = container_->contentsMargins();
+                container_->setContentsMargins(base_.left(), base_.top() + h, base_.right(), base_.bottom());
+                margined_ = true;
+            }
+            // The list keeps the height its rows were given.
+            QRect g = container_->geometry();
+            g.setHeight(g.height() + h);
+            container_->setGeometry(g);
+            const QRect inner = container_->rect().marginsRemoved(base_);
+            label_->setGeometry(inner.left(), inner.top(), inner.width(), h);
+            label_->raise();
+        }
+        return false;
+    }
+
+private:
+    QWidget* container_;
+    QLabel* label_;
+    QMargins base_;
+    bool margined_ = false;
+};
+
+} // namespace
+
+void setPopupCaption(QComboBox* box, const QString& text)
+{
+    box->view()->setWindowTitle(text);
+    if (QWidget* container = box->view()->parentWidget())
+        new PopupCaption(container, text);
 }

@@ -126,3 +126,6 @@ private:
     QLineEdit* edit_;
     QToolButton* button_;
 };
+
+// A caption above the rows of the box's drop-down list (set after its view).
+void setPopupCaption(QComboBox* box, const QString& text);

@@ -154,6 +154,7 @@ struct RegisterDef {
     QString order = {};          // OrderClause
     QString detail = {};         // DetailSelectSQL
     bool hideSearch = false;     // the register has no search: its action is hidden
+    bool inertSearch = false;    // the register has no search: its action is shown, disabled
     TextSearchSpec textSearch = {}; // the one-value text search, when header is given
 
     DialogSpec dialog = {};      // empty objectName: no edit dialog

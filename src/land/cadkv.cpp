@@ -1,6 +1,7 @@
 #include "land/cadkv.h"
 
 #include "connection/dm.h"
+#include "framework/dbedits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -64,13 +65,13 @@ TfCadKV::TfCadKV(QWidget* parent) : TfChildGrid(kCadKV, parent)
     dxDBExtLookupEdit1->setToolTip(u"Выберите необходимый район"_s);
     dxDBExtLookupEdit1->setStyleSheet(u"font-weight: bold;"_s);
     auto* popup = new QTableView;
-    popup->setWindowTitle(u"Район"_s);
     popup->setSelectionBehavior(QAbstractItemView::SelectRows);
     popup->verticalHeader()->hide();
     popup->setMinimumWidth(500);
     dxDBExtLookupEdit1->setModel(raionModel);
     dxDBExtLookupEdit1->setView(popup);
     dxDBExtLookupEdit1->setModelColumn(1);
+    setPopupCaption(dxDBExtLookupEdit1, u"Район"_s);
     popup->setColumnWidth(0, 60);
     popup->horizontalHeader()->setStretchLastSection(true);
     bl->addWidget(label);

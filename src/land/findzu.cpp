@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,7 +32,14 @@ QString plotSearchCondition(const PlotSearch& search)
 {
     data::ConditionBuilder condition(true);
     if (search.byNumber) {
-        condition.contains(QStringLiteral("full_cadnum"), typedCadnumPrefix(search.number));
+        const QString typed = typedCadnumPrefix(search.number);
+        // A whole number with a three-digit plot is that plot alone, not also
+        // the four-digit plots that begin with it (the column pads it with a blank).
+        static const QRegularExpression whole3(QStringLiteral("^\\d{2}-\\d{3}-\\d{3}-\\d{3}$"));
+        if (whole3.match(typed).hasMatch())
+            condition.raw(QStringLiteral("full_cadnum = '%1'").arg(typed)); // digits and dashes only
+        else
+            condition.contains(QStringLiteral("full_cadnum"), typed);
         return condition.text();
     }
     const double lower = search.lower.trimmed().toDouble();

@@ -90,8 +90,14 @@ QTableView* detailGrid(data::DatasetModel* model, const QString& objectName, con
     grid->verticalHeader()->setFixedWidth(14);
     grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { color: navy; font-weight: bold; }"));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid->setTabKeyNavigation(false); // Tab goes on to the next list, not to the next cell
+    // Never narrower than the column's bold title ("Площадь, кв.м.").
+    QFont bold = grid->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
     for (int c = 0; c < int(model->columns().size()); ++c)
-        grid->setColumnWidth(c, model->columns()[size_t(c)].width);
+        grid->setColumnWidth(c, std::max(model->columns()[size_t(c)].width,
+                                         metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + 16));
     return grid;
 }
 

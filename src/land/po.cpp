@@ -154,5 +154,6 @@ void TfPO::updateActions()
 
 void TfPO::updateFooter()
 {
-    lbSum->setText(QStringLiteral("Площадь, кв.м.: ") + model->footerText(cSquare));
+    // Whole square metres, as the other lists' sums read.
+    lbSum->setText(QStringLiteral("Площадь, кв.м.: ") + QString::number(qRound64(model->columnSum(cSquare))));
 }

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -152,6 +153,12 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     zuValues->setSelectionMode(QAbstractItemView::SingleSelection);
     zuValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
     zuValues->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A panel to read, not a stop of Tab: Tab goes from the list straight to the parts.
+    zuValues->setFocusPolicy(Qt::NoFocus);
+    // All eight rows at once, the values cut with "…" at the panel's edge rather than scrolled.
+    zuValues->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    zuValues->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    zuValues->setMinimumHeight(8 * 18 + 2 * zuValues->frameWidth());
     const QStringList keys = land::plotInfoKeys();
     for (int r = 0; r < keys.size(); ++r) {
         auto* k = new QTableWidgetItem(keys[r]);
@@ -172,18 +179,32 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     auto* right = new QSplitter(Qt::Vertical);
     right->setObjectName(S("splitRight"));
     right->setChildrenCollapsible(false);
-    right->addWidget(section("Земельный участок", zuValues, 151));
+    const int panel = 18 + zuValues->minimumHeight();
+    right->addWidget(section("Земельный участок", zuValues, panel));
     right->addWidget(section("Части земельного участка", dxDBGrid4, 100));
     right->addWidget(section("Правоотношения", dxDBGrid3, 97));
     right->addWidget(section("Состав земель", dxDBGrid2, 94));
-    right->setSizes({151, 100, 97, 94});
+    right->setSizes({panel, 100, 97, 94});
     auto* split = new QSplitter(Qt::Horizontal);
     split->setObjectName(S("splitMain"));
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
-    split->setSizes({268, 520});
+    // The right side as wide as its widest list, so that no column (the
+    // areas last) is cut at the window's first size.
+    int rightWidth = 520;
+    for (QTableView* g : {dxDBGrid4, dxDBGrid3, dxDBGrid2}) {
+        int w = g->verticalHeader()->width() + 2 * g->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            w += g->columnWidth(c);
+        rightWidth = std::max(rightWidth, w);
+    }
+    right->setMinimumWidth(rightWidth);
+    split->setSizes({268, rightWidth});
     clientArea()->layout()->addWidget(split);
+    const int wanted = 268 + split->handleWidth() + rightWidth + 24;
+    if (width() < wanted)
+        resize(wanted, height() + panel - 151);
 
     // Actions.
     chaNewPO = action(this, "chaNewPO", "Правоотношения...", "Список правоотношений участка");
@@ -345,7 +366,10 @@ void TfZU::fillPanel(const land::PlotDetails::Rows& read)
     row.ocenka = DATASET->fieldValue(S("OCENKA"));
     const QStringList values = land::panelValues(row, read.address, read.obrem, read.predcn);
     for (int r = 0; r < values.size(); ++r)
+    {
         zuValues->item(r, 1)->setText(values[r]);
+        zuValues->item(r, 1)->setToolTip(values[r]); // a long address or list is read whole in the hint
+    }
 }
 
 QStringList TfZU::panelValues() const

@@ -72,7 +72,7 @@ const RegisterDef kPredCN{
                {u"PRED_CN"_s, u"Предыдущий кадастровый номер"_s, Required}},
     .columns = {{u"PRED_CN"_s, 245}},
     .order = u" order by cad_zu_predcn.id"_s,
-    .hideSearch = true,
+    .inertSearch = true,
     .dialog = {u"fEditPredCN"_s, u"Предыдущий кадастровый номер"_s, {258, 148},
                {[] {
                    EditorSpec e = mask(u"PRED_CN"_s, u"00-000-000-0009"_s, u"dxDBMaskEdit1"_s,
@@ -102,7 +102,7 @@ const RegisterDef kUg{
                {u"UG_NAME"_s, u"Подвид угодия"_s}},
     .columns = {{u"SQUARE"_s, 106, Qt::AlignRight | Qt::AlignVCenter}, {u"UG_NAME"_s, 364}},
     .order = u" order by zu_ug.id"_s,
-    .hideSearch = true,
+    .inertSearch = true,
 };
 
 const RegisterDef kZuParts{

@@ -28,6 +28,16 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
     return l;
 }
 
+// A date is one stop of Tab: the day, month and year are typed in a row
+// (each part moves on when full) or chosen by the arrows, not tabbed through.
+class DateField : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 } // namespace
 
 TfUpload::TfUpload(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) : TfChild(parent)
@@ -38,12 +48,12 @@ TfUpload::TfUpload(fb::Attachment& att, int dbNumber, bool isMain, QWidget* pare
     setHelpTopic(QStringLiteral("Upload.htm"));
 
     auto* grid = new QGridLayout;
-    edStart = new QDateEdit(clientArea());
+    edStart = new DateField(clientArea());
     edStart->setObjectName(QStringLiteral("edStart"));
     edStart->setCalendarPopup(true);
     edStart->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edStart->setToolTip(QStringLiteral("Начальная дата выгрузки данных"));
-    edEnd = new QDateEdit(clientArea());
+    edEnd = new DateField(clientArea());
     edEnd->setObjectName(QStringLiteral("edEnd"));
     edEnd->setCalendarPopup(true);
     edEnd->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

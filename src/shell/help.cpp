@@ -6,13 +6,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -125,6 +129,17 @@ void ShowHelpTopic(QWidget* owner, const QString& topic)
     if (!target) {
         target = new HelpWindow(ownerWindow);
         openWindows().append(target);
+        // Over its owner, but wholly on the owner's screen: help asked for
+        // from a dialog low on the screen must not run off its bottom.
+        QScreen* screen = ownerWindow ? ownerWindow->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect avail = screen->availableGeometry().adjusted(0, 0, 0, -40); // room for the frame's title
+            QRect g(QPoint(), target->size().boundedTo(avail.size()));
+            g.moveCenter(ownerWindow ? ownerWindow->frameGeometry().center() : avail.center());
+            g.moveLeft(std::clamp(g.left(), avail.left(), avail.right() - g.width() + 1));
+            g.moveTop(std::clamp(g.top(), avail.top(), avail.bottom() - g.height() + 1));
+            target->setGeometry(g);
+        }
     }
     target->showPage(topicUrl(topic));
     target->show();

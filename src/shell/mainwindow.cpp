@@ -245,6 +245,61 @@ void TfMain::buildMenus()
     windowListSeparator_ = menuWindow_->addSeparator();
     connect(menuWindow_, &QMenu::aboutToShow, this, &TfMain::fillWindowMenu);
     addMenu(kHelp, "mnHelp", 3, {"Help", "-", "About"});
+    setMnemonics();
+}
+
+void TfMain::setMnemonics()
+{
+    // Alt+letter opens a menu of the bar, a letter then chooses an item;
+    // each letter is used once within its menu (the window list takes digits).
+    const std::pair<const char*, const char*> menus[] = {
+        {"mnWork", "&Работа"},    {"mnRefs", "&Справочники"}, {"mnReports", "&Отчеты"},
+        {"mnReplication", "Р&епликация"}, {"mnWindow", "О&кно"}, {"mnHelp", "&Помощь"},
+    };
+    for (const auto& [name, title] : menus)
+        if (auto* m = findChild<QMenu*>(QLatin1String(name)))
+            m->setTitle(QString::fromUtf8(title));
+    const std::pair<const char*, const char*> items[] = {
+        {"ZemUch", "&Земельные участки"},
+        {"Query", "За&прос"},
+        {"SaveChild", "&Экспорт..."},
+        {"ChangeUser", "&Сменить пользователя..."},
+        {"FileExit", "&Выход"},
+        {"AdrSystem", "&Адресная система"},
+        {"Subjects", "&Субъекты"},
+        {"DocUst", "&Правоустанавливающие документы"},
+        {"DocUd", "Правоу&достоверяющие документы"},
+        {"CelNazn", "&Целевые назначения"},
+        {"Obrem", "&Обременения / Ограничения"},
+        {"Raions", "&Районы"},
+        {"CadKV", "&Кадастровые кварталы"},
+        {"Form26", "Форма 2&6"},
+        {"Form27", "Форма 2&7"},
+        {"Form28", "Форма 2&8"},
+        {"Form68", "&Форма 68"},
+        {"Form69", "Форма 6&9"},
+        {"Form70", "Форма 7&0"},
+        {"Form71", "Форма 7&1"},
+        {"Form72", "Форма 7&2"},
+        {"Form22", "Ф&орма 22"},
+        {"UploadData", "&Выгрузка"},
+        {"LoadData", "&Загрузка"},
+        {"ImportText", "&Импорт"},
+        {"WindowArrange", "&Выстроить"},
+        {"WindowCascade", "&Каскадом"},
+        {"WindowClose", "&Закрыть"},
+        {"WindowMinimizeAll", "&Свернуть все"},
+        {"WindowTileHorizontal", "По &горизонтали"},
+        {"WindowTileVertical", "По ве&ртикали"},
+        {"Help", "&Справка"},
+        {"About", "&О программе..."},
+    };
+    for (const auto& [name, caption] : items) {
+        QAction* a = actions_.value(QLatin1String(name));
+        // Only where the caption is still the plain one: a renamed item keeps its own text.
+        if (a && a->text() == QString::fromUtf8(caption).remove(QLatin1Char('&')))
+            a->setText(QString::fromUtf8(caption));
+    }
 }
 
 void TfMain::fillWindowMenu()

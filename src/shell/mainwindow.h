@@ -69,6 +69,7 @@ private:
                         int icon = -1, const QKeySequence& key = {});
     void buildActions();
     void buildMenus();
+    void setMnemonics();
     void buildToolBar();
     void buildStatusBar();
     void subWindowActivated(QMdiSubWindow* window);

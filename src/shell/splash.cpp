@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include <algorithm>
+
 void paintLandPicture(QPainter& p, const QRect& r)
 {
     p.save();
@@ -65,7 +67,12 @@ TfSplash::TfSplash(QWidget* parent)
     setFixedSize(460, 280);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
+        // Above the login dialog, which opens in the middle of the screen:
+        // the dialog must not cover the program's name.
+        const int loginHalf = 140;
+        QPoint at = area.center() - rect().center();
+        at.setY(std::max(area.top(), area.center().y() - loginHalf - height()));
+        move(at);
     }
 }
 

@@ -172,7 +172,7 @@ RegisterDef typeDef(const subjects::DocSet& set)
         .fields = {{u"SHORTNAME"_s, u"Краткое наименование"_s, Required}, {u"TEXTNAME"_s, u"Наименование"_s, Required}},
         .columns = {{u"TEXTNAME"_s, set.wTypeName}, {u"SHORTNAME"_s, set.wTypeShort}},
         .order = u" order by %1.id"_s.arg(y.toLower()),
-        .hideSearch = true, // the types book has no search
+        .inertSearch = true, // the types book has no search
         .dialog = {u"fEditPr%1Type"_s.arg(set.key), u"Вид документа"_s, {420, 200},
                    {text(u"TEXTNAME"_s, u"dxDBEdit1"_s, u"Полное наименование вида документа"_s, 252),
                     text(u"SHORTNAME"_s, u"dxDBEdit2"_s, u"Сокращенное наименование вида документа"_s, 50)},

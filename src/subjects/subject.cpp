@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QShowEvent>
+#include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -56,7 +57,7 @@ TfEditSubject::TfEditSubject(data::Dataset* ds, data::Dataset* opf, QWidget* par
                                    QStringLiteral("SUB_OPF_ID"), QStringLiteral("dxDBExtLookupEdit1"),
                                    QStringLiteral("Выберите ОПФ субъекта"));
     dxDBExtLookupEdit1->showAsGrid({{QStringLiteral("SHORTNAME"), 95}, {QStringLiteral("TEXTNAME"), 300}}, QSize(400, 300));
-    dxDBExtLookupEdit1->view()->setWindowTitle(QStringLiteral("Выбор ОПФ субъекта"));
+    setPopupCaption(dxDBExtLookupEdit1, QStringLiteral("Выбор ОПФ субъекта"));
     dxDBEdit1 = addEditor(QStringLiteral("Наименование / Фамилия"), new DbEdit, QStringLiteral("FAM_NAIM"),
                           QStringLiteral("dxDBEdit1"), QStringLiteral("Наименование или фамилия субъекта"));
     dxDBEdit1->setMaxLength(100);
@@ -216,6 +217,8 @@ TfSubject::TfSubject(QWidget* parent) : TfChildGrid(kSubject, parent)
     }
     dsOPF->setSql({QStringLiteral("select ID, SHORTNAME, TEXTNAME, FIZ, GOS from SUB_OPF"), {}, {}, {}, {}});
     dsOPF->setReadOnly(true);
+    dsOPF->addField(data::FieldDef::data(QStringLiteral("SHORTNAME"), QStringLiteral("Кр. наименование")));
+    dsOPF->addField(data::FieldDef::data(QStringLiteral("TEXTNAME"), QStringLiteral("Наименование")));
     using data::FieldDef;
     DATASET->addField(FieldDef::lookup(QStringLiteral("OPF"), QStringLiteral("ОПФ"), dsOPF, QStringLiteral("SUB_OPF_ID"),
                                        QStringLiteral("ID"), QStringLiteral("SHORTNAME")));
@@ -254,6 +257,16 @@ TfSubject::TfSubject(QWidget* parent) : TfChildGrid(kSubject, parent)
     EditDialog = new TfEditSubject(DATASET, dsOPF, this);
     BindEditDialog();
     FindDialog = new TfFindSubject(this);
+
+    // Wide enough at its first size for every column, "РНН" the last, with
+    // room for the vertical scroll bar: no horizontal one.
+    int columns = 0;
+    for (int c = 0; c < model->columnCount(); ++c)
+        columns += dxDBGrid1->columnWidth(c);
+    const int need = columns + dxDBGrid1->verticalHeader()->sizeHint().width()
+                     + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * dxDBGrid1->frameWidth() + 24;
+    if (width() < need)
+        resize(need, height());
 }
 
 void TfSubject::prepareOpen()

@@ -65,7 +65,7 @@ const RegisterDef kUdDoc{
     .columns = {{u"DOC_TYPE"_s, 140, Qt::AlignLeft | Qt::AlignVCenter, u"Вид документа"_s}, {u"NOMER"_s, 70},
                 {u"DATAV"_s, 86, Qt::AlignCenter}, {u"TEXTNAME"_s, 163}, {u"IS_ANN"_s, 101, Qt::AlignCenter}},
     .order = u" order by uddoc.id"_s,
-    .hideSearch = true,
+    .inertSearch = true,
     // The dialog has a drop-down list of the document types: TfEditUdDoc.
 };
 

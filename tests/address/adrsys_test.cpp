@@ -115,6 +115,20 @@ TEST_F(Addresses, HousesOfAStreetComeByNumber)
     EXPECT_EQ(w->dxDBTreeList1->currentIndex().data().toString(), QStringLiteral("д.317"));
 }
 
+TEST_F(Addresses, TabGoesFromTheTreeToEachListInOneStep)
+{
+    seed();
+    TfAdrSys* w = open();
+    ASSERT_NE(w, nullptr);
+    w->dxDBTreeList1->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->dxDBTreeList1);
+    for (QWidget* next : {static_cast<QWidget*>(w->dxDBGrid2), static_cast<QWidget*>(w->dxDBGrid3)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << QApplication::focusWidget()->objectName().toStdString();
+    }
+}
+
 TEST_F(Addresses, CreateInsideTheCurrentObject)
 {
     seed();

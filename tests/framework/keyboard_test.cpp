@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
+#include <QWhatsThis>
 
 #include <functional>
 
@@ -249,4 +250,19 @@ TEST_F(Keyboard, NewWindowsAreCascaded)
     }
     EXPECT_GT(positions[1].x(), positions[0].x());
     EXPECT_GT(positions[1].y(), positions[0].y());
+}
+
+TEST_F(Keyboard, FrameHelpButtonOpensTheWindowsTopic)
+{
+    TfTestRaions* w = openChild();
+    w->setHelpTopic(QStringLiteral("Raion.htm"));
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->windowFlags() & Qt::WindowContextHelpButtonHint);
+    // The frame's "?" button enters the "What's this" mode; the window's topic opens instead.
+    host.topics.clear();
+    QWhatsThis::enterWhatsThisMode();
+    settle();
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    EXPECT_EQ(host.topics, QStringList{QStringLiteral("Raion.htm")});
 }

@@ -1,6 +1,7 @@
 #include "landfixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -42,6 +43,14 @@ TEST_F(Quarters, SelectorReReadsQuartersOfChosenDistrict)
 {
     seedQuarters();
     auto* w = openRegister<TfCadKV>(1);
+    // The district list drops down under its caption.
+    w->dxDBExtLookupEdit1->showPopup();
+    QCoreApplication::processEvents();
+    auto* caption = w->dxDBExtLookupEdit1->view()->parentWidget()->findChild<QLabel*>(QStringLiteral("lbPopupCaption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text(), QStringLiteral("Район"));
+    w->dxDBExtLookupEdit1->hidePopup();
     EXPECT_EQ(w->dxDBExtLookupEdit1->currentText(), QStringLiteral("Алгинский"));
     EXPECT_EQ(numbers(w), (QStringList{"011", "012"}));
     struct Case { int index; QStringList expected; };

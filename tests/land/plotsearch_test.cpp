@@ -36,7 +36,10 @@ TEST(PlotSearch, ConditionForEachModeAndComparison)
         {false, "", "<", "250", "0", " and square < 250"},
         {false, "", ">", "100", "0", " and square > 100"},
         {false, "", "от", "200", "300", " and square between 200 and 300"},
-        {true, "02-021-001-015 ", "=", "0", "0", " and full_cadnum like '%02-021-001-015%'"},
+        // A whole three-digit plot number is that plot only; a four-digit one or a part is searched within.
+        {true, "02-021-001-015 ", "=", "0", "0", " and full_cadnum = '02-021-001-015'"},
+        {true, "02-021-001-0151", "=", "0", "0", " and full_cadnum like '%02-021-001-0151%'"},
+        {true, "02-021-001-01  ", "=", "0", "0", " and full_cadnum like '%02-021-001-01%'"},
         {true, "02-021-   -    ", "=", "0", "0", " and full_cadnum like '%02-021-%'"},
         {true, "  -   -   -    ", "=", "0", "0", ""},
         // An unexpected operator never reaches the statement.

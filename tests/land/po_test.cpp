@@ -64,7 +64,7 @@ TEST_F(Holdings, PartListShowsHoldingsAnnulledRedFooterSum)
         EXPECT_EQ(po->DATASET->rowCount(), 2);
         EXPECT_TRUE(red(po, ids.annulled));
         EXPECT_FALSE(red(po, ids.holding));
-        EXPECT_EQ(po->lbSum->text(), QStringLiteral("Площадь, кв.м.: 3000.00"));
+        EXPECT_EQ(po->lbSum->text(), QStringLiteral("Площадь, кв.м.: 3000"));
         EXPECT_TRUE(po->chaAdd->isEnabled());
         EXPECT_FALSE(po->chaFilter->isVisible());
         // The jump to the plots opens the plot register on the holding's plot.

@@ -249,6 +249,7 @@ TEST_F(Plots, SearchByNumberAndArea)
     addPlot(QStringLiteral("002"), 300);
     addPlot(QStringLiteral("003"), 300);
     addPlot(QStringLiteral("1004"), 500);
+    addPlot(QStringLiteral("0031"), 300); // begins with the whole number of plot 003
     auto* w = openPlots();
     struct Case {
         const char* number; // typed into the number box; null: area search
@@ -257,12 +258,12 @@ TEST_F(Plots, SearchByNumberAndArea)
         QStringList areas;
     };
     const Case cases[] = {
-        {nullptr, "=", 300, 0, {"300", "300"}},
+        {nullptr, "=", 300, 0, {"300", "300", "300"}},
         {nullptr, "<", 300, 0, {"100"}},
-        {nullptr, ">", 100, 0, {"300", "300", "500"}},
-        {nullptr, "от", 300, 300, {"300", "300"}},
-        {nullptr, "от", 100, 400, {"100", "300", "300"}},
-        {"", "=", 0, 0, {"100", "300", "300", "500"}},
+        {nullptr, ">", 100, 0, {"300", "300", "300", "500"}},
+        {nullptr, "от", 300, 300, {"300", "300", "300"}},
+        {nullptr, "от", 100, 400, {"100", "300", "300", "300"}},
+        {"", "=", 0, 0, {"100", "300", "300", "300", "500"}},
     };
     for (const Case& c : cases) {
         onNextModal([&](QWidget* d) {
@@ -282,10 +283,13 @@ TEST_F(Plots, SearchByNumberAndArea)
         w->chaFilter->trigger();
         EXPECT_EQ(column(w->model, 1), c.areas) << c.op << c.lower;
     }
-    // By number: the whole number, then a typed prefix of the quarter.
+    // By number: the whole number (not 0031 with it), the four-digit one, then a typed prefix of the quarter.
     const QString digits = QString(kvFull).remove(QLatin1Char('-'));
-    for (const auto& [typed, expected] : {std::pair{digits + QStringLiteral("003"), QStringList{"300"}},
-                                          std::pair{digits.left(5), QStringList{"100", "300", "300", "500"}}}) {
+    for (const auto& [typed, expected] :
+         {std::pair{digits + QStringLiteral("003"), QStringList{"300"}},
+          std::pair{digits + QStringLiteral("0031"), QStringList{"300"}},
+          std::pair{digits + QStringLiteral("00"), QStringList{"100", "300", "300", "300"}},
+          std::pair{digits.left(5), QStringList{"100", "300", "300", "300", "500"}}}) {
         onNextModal([&](QWidget* d) {
             auto* f = qobject_cast<TfFindZU*>(d);
             f->edCN->setFocus();

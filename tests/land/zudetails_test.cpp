@@ -7,6 +7,10 @@
 #include "land/zudetails.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 
 namespace {
@@ -224,4 +228,39 @@ TEST_F(PlotDetails, CategoryPickerCodes)
     EXPECT_EQ(shown, QString());
     EXPECT_TRUE(refusal.contains(QStringLiteral("Категория земель"))) << refusal.toStdString();
     EXPECT_EQ(text(QStringLiteral("select kz_sub_klkod from cad_zu")), QStringLiteral("02003"));
+}
+
+TEST_F(PlotDetails, TabGoesFromThePlotListToEachDetailListInOneStep)
+{
+    seedPlotBooks();
+    addPlot(QStringLiteral("001"), 1000);
+    TfZU* w = openPlots();
+    ASSERT_NE(w, nullptr);
+    w->dxDBGrid1->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->dxDBGrid1);
+    // The information panel is read, not stopped at; the lists are left by Tab, not walked cell by cell.
+    for (QWidget* next : {static_cast<QWidget*>(w->dxDBGrid4), static_cast<QWidget*>(w->dxDBGrid3),
+                          static_cast<QWidget*>(w->dxDBGrid2)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << QApplication::focusWidget()->objectName().toStdString();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w->dxDBGrid3);
+    // At the window's first size nothing is cut: the panel shows its eight rows, each list every column,
+    // no column narrower than its title.
+    QCoreApplication::processEvents();
+    EXPECT_LE(w->zuValues->rowViewportPosition(7) + w->zuValues->rowHeight(7), w->zuValues->viewport()->height());
+    EXPECT_FALSE(w->zuValues->item(1, 1)->toolTip().isNull());
+    for (QTableView* g : {w->dxDBGrid4, w->dxDBGrid3, w->dxDBGrid2}) {
+        EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0)
+            << g->objectName().toStdString() << " window " << w->width() << " viewport " << g->viewport()->width()
+            << " columns " << g->horizontalHeader()->length() << " parent " << w->parentWidget()->width();
+        QFont bold = g->horizontalHeader()->font();
+        bold.setBold(true);
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            EXPECT_GE(g->columnWidth(c),
+                      QFontMetrics(bold).horizontalAdvance(g->model()->headerData(c, Qt::Horizontal).toString()))
+                << g->objectName().toStdString() << " " << c;
+    }
 }

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QThread>
+#include <QKeyEvent>
 
 namespace {
 
@@ -66,6 +67,30 @@ TEST(ReplicationWindows, UploadThenLoadThroughTheWindows)
     EXPECT_EQ(progress->value(), 2);
     EXPECT_EQ(main.count("OBREM"), 1);
     delete load;
+}
+
+// A date field is one stop of Tab, not one per day, month and year.
+TEST(ReplicationWindows, DateFieldIsOneTabStop)
+{
+    QTemporaryDir work;
+    Office d2(TestDatabase::District, 2, work.path());
+    auto* up = new TfUpload(d2.att, d2.number, d2.main);
+    up->show();
+    up->activateWindow();
+    up->edStart->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), up->edStart);
+    auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), up->edEnd);
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), up->edEnd);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), up->edEnd);
+    delete up;
 }
 
 // The load window lists what the load did not apply, and its summary wraps

@@ -10,7 +10,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -124,6 +127,21 @@ TEST_F(Help, F1InAChildShowsItsTopicElsewhereTheMainOne)
     ASSERT_EQ(help::windows().size(), 1); // the frame's help window is reused
     EXPECT_EQ(QFileInfo(help::windows()[0]->browser()->source().toLocalFile()).fileName(),
               QStringLiteral("Main_window.htm"));
+}
+
+TEST_F(Help, HelpFromADialogLowOnTheScreenStaysOnIt)
+{
+    QDialog dialog;
+    dialog.resize(400, 300);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    // Near the bottom right corner, as a dialog over a lower window can be.
+    dialog.move(avail.right() - 420, avail.bottom() - 320);
+    dialog.show();
+    help::ShowHelpTopic(&dialog, QStringLiteral("Vvod_Zu.htm"));
+    ASSERT_EQ(help::windows().size(), 1);
+    const QRect g = help::windows()[0]->geometry();
+    EXPECT_TRUE(avail.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+    EXPECT_GE(g.width(), 400); // a readable window, not squeezed
 }
 
 TEST_F(Help, WithoutPagesEachRequestSaysSo)

@@ -6,12 +6,16 @@
 #include "shell/about.h"
 #include "shell/help.h"
 #include "shell/mainwindow.h"
+#include "shell/splash.h"
+#include "connection/login.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -40,7 +44,7 @@ QStringList actionNames(QWidget* w)
         if (a->isSeparator())
             names << QStringLiteral("-");
         else if (a->menu())
-            names << a->menu()->title();
+            names << a->menu()->title().remove(QLatin1Char('&'));
         else if (a->objectName().isEmpty()) {
             auto* bar = qobject_cast<QToolBar*>(w);
             QWidget* widget = bar ? bar->widgetForAction(a) : nullptr;
@@ -103,6 +107,52 @@ TEST_F(MainWindow, CaptionAndMenusInOrder)
     EXPECT_EQ(menu("mnRefs")->property("group").toInt(), 3);
 }
 
+// The letter after '&' in a caption, lower-cased; a null character when there is none.
+QChar mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+TEST_F(MainWindow, EveryMenuItemHasItsOwnAltLetter)
+{
+    // The bar's menus, then the items of each menu: every one has a letter, none twice in one place.
+    auto check = [](const QList<QAction*>& actions, const QString& where) {
+        QHash<QChar, QString> seen;
+        for (QAction* a : actions) {
+            if (a->isSeparator())
+                continue;
+            const QString text = a->menu() && a->text().isEmpty() ? a->menu()->title() : a->text();
+            const QChar letter = mnemonicOf(text);
+            EXPECT_FALSE(letter.isNull()) << where.toStdString() << ": " << text.toStdString();
+            if (letter.isNull())
+                continue;
+            EXPECT_FALSE(seen.contains(letter)) << where.toStdString() << ": " << text.toStdString() << " and "
+                                                << seen.value(letter).toStdString();
+            seen.insert(letter, text);
+        }
+    };
+    check(main.menuBar()->actions(), QStringLiteral("menu bar"));
+    for (QAction* top : main.menuBar()->actions()) {
+        ASSERT_NE(top->menu(), nullptr);
+        emit top->menu()->aboutToShow(); // the window menu fills its list then
+        check(top->menu()->actions(), top->menu()->objectName());
+    }
+    // Alt+Р (the Cyrillic letter) opens "Работа".
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::sendKeyEvent(QTest::Click, &main, Qt::Key(0x0420), QStringLiteral("р"), Qt::AltModifier);
+    settle();
+    EXPECT_TRUE(menu("mnWork")->isVisible());
+    menu("mnWork")->hide();
+}
+
 TEST_F(MainWindow, ToolbarAndReportsButton)
 {
     auto* bar = main.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
@@ -158,7 +208,7 @@ TEST_F(MainWindow, ActionCaptionsHintsAndKeys)
         QAction* a = act(c.name);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->property("category").toString(), QString::fromUtf8(c.category)) << c.name;
-        EXPECT_EQ(a->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(a->text().remove(QLatin1Char('&')), QString::fromUtf8(c.caption)) << c.name;
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.toolTip)) << c.name; // no hint: Qt shows the caption
         EXPECT_EQ(a->statusTip(), QString::fromUtf8(c.statusTip)) << c.name;
         EXPECT_EQ(a->shortcut().toString(), QLatin1String(c.key)) << c.name;
@@ -405,3 +455,18 @@ TEST(About, WindowContents)
 }
 
 } // namespace
+
+// The login dialog opens in the middle of the screen; the splash's two lines stay above it.
+TEST(Splash, LoginDialogLeavesTheProgramsNameVisible)
+{
+    TfSplash splash;
+    splash.show();
+    TfLogin login;
+    login.show();
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect dialog(QPoint(), login.frameGeometry().size());
+    dialog.moveCenter(avail.center());
+    const QRect text(splash.mapToGlobal(QPoint(16, 30)), QSize(splash.width() - 32, 70));
+    EXPECT_FALSE(text.intersects(dialog)) << text.bottom() << " / " << dialog.top();
+    EXPECT_TRUE(avail.contains(splash.geometry()));
+}

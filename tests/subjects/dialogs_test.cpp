@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <map>
+#include <memory>
+
 namespace {
 
 void settle()
@@ -385,4 +388,27 @@ TEST_F(Dialogs, ImpossibleValuesAreRefusedInTheDialogWithTheFiguresNamed)
     EXPECT_EQ(scalar(QStringLiteral("select SQUARE from ZU_UG")), 700);
     EXPECT_EQ(scalar(QStringLiteral("select max(SQUARE) from ZU_PART where ZU_PART_TYPE_ID = 2")), 550);    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PO where PR_PODVID_KLKOD starting with '01' "
                                     "and (SROK is not null or AR_STAV is not null)")), 0);
+}
+
+// The search action: present and working where a register has a search; present and disabled where a list
+// has none of its own; hidden in the books whose description leaves it out.
+TEST_F(Dialogs, SearchActionOfEveryRegister)
+{
+    struct Expect { bool visible, enabled; };
+    const std::map<int, Expect> special = {{0, {false, false}}, {1, {false, false}}, {4, {false, false}},
+                                           {8, {true, false}},  {9, {true, false}},  {11, {true, false}},
+                                           {16, {true, false}}, {17, {true, false}}, {18, {false, false}},
+                                           {19, {false, false}}};
+    for (const Case& c : everyRegister()) {
+        std::unique_ptr<TfChild> w(registers::CreateRegister(c.reg));
+        auto* grid = qobject_cast<TfChildGrid*>(w.get());
+        ASSERT_NE(grid, nullptr) << c.reg;
+        const auto it = special.find(c.reg);
+        const Expect e = it == special.end() ? Expect{true, true} : it->second;
+        EXPECT_EQ(grid->chaFilter->isVisible(), e.visible) << c.reg;
+        EXPECT_EQ(grid->chaFilter->isEnabled(), e.enabled) << c.reg;
+        if (e.visible && !e.enabled) {
+            EXPECT_TRUE(grid->chaFilter->toolTip().contains(QStringLiteral("поиска нет"))) << c.reg;
+        }
+    }
 }

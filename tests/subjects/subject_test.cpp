@@ -8,7 +8,10 @@
 #include "subjects/uddoc.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QTableView>
 
@@ -105,6 +108,20 @@ TEST_F(Subjects, SearchRefusesImpossibleDate)
     EXPECT_EQ(w->DATASET->rowCount(), 3); // the list is as before
 }
 
+TEST_F(Subjects, DefaultSizeShowsEveryColumnWithoutAHorizontalScrollBar)
+{
+    seedHoldings();
+    auto* w = openRegister<TfSubject>(3);
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(w->dxDBGrid1->horizontalScrollBar()->maximum(), 0) << w->width();
+    const int rnn = w->dxDBGrid1->model()->columnCount() - 1;
+    EXPECT_EQ(w->dxDBGrid1->model()->headerData(rnn, Qt::Horizontal).toString(), QStringLiteral("РНН"));
+    EXPECT_LE(w->dxDBGrid1->columnViewportPosition(rnn) + w->dxDBGrid1->columnWidth(rnn),
+              w->dxDBGrid1->viewport()->width());
+}
+
 TEST_F(Subjects, NewSubjectStoresEmptyNamesAndHasNoDocumentsButton)
 {
     const Ids ids = seedHoldings();
@@ -124,8 +141,27 @@ TEST_F(Subjects, NewSubjectStoresEmptyNamesAndHasNoDocumentsButton)
         auto* grid = qobject_cast<QTableView*>(opf->view());
         ASSERT_NE(grid, nullptr);
         ASSERT_GE(fl, 0);
-        popupGrid = {grid->model()->index(fl, 0).data().toString(), grid->model()->index(fl, 1).data().toString(),
-                     QString::number(grid->columnWidth(0)), QString::number(grid->columnWidth(1))};
+        popupGrid = {grid->model()->index(fl, 0).data().toString(), grid->model()->index(fl, 1).data().toString()};
+        // The widths asked for, wider only where a column's title needs it.
+        EXPECT_GE(grid->columnWidth(0), 95);
+        EXPECT_EQ(grid->columnWidth(1), 300);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                                grid->model()->headerData(c, Qt::Horizontal).toString()))
+                << c;
+        // Dropped down, the list has its caption and its column titles.
+        opf->showPopup();
+        QCoreApplication::processEvents();
+        auto* caption = grid->parentWidget()->findChild<QLabel*>(QStringLiteral("lbPopupCaption"));
+        popupGrid << (caption && caption->isVisible() ? caption->text() : QString())
+                  << (grid->horizontalHeader()->isVisible() ? grid->model()->headerData(0, Qt::Horizontal).toString()
+                                                            : QString())
+                  << grid->model()->headerData(1, Qt::Horizontal).toString();
+        // The caption sits above the rows, not over them.
+        if (caption) {
+            EXPECT_LE(caption->geometry().bottom(), grid->geometry().top());
+        }
+        opf->hidePopup();
         opf->setCurrentIndex(fl);
         shownText = opf->currentText();
         dlg->dxDBEdit1->setFocus();
@@ -135,11 +171,18 @@ TEST_F(Subjects, NewSubjectStoresEmptyNamesAndHasNoDocumentsButton)
         // The address register is not in this build: the button does nothing.
         dlg->edAddress->click();
         EXPECT_EQ(dlg->edAddress->text(), QString());
+        // A long text shows its beginning; the whole of it is the hint.
+        const QString longAddress = QStringLiteral("Актюбинская обл., Алгинский р-н, г.Алга, ул.Есет-Батыра Кокиулы, д.88, кв.317");
+        dlg->edAddress->setText(longAddress);
+        EXPECT_EQ(dlg->edAddress->lineEdit()->cursorPosition(), 0);
+        EXPECT_EQ(dlg->edAddress->lineEdit()->toolTip(), longAddress);
+        dlg->edAddress->setText(QString());
         dlg->dsEditDlg->setFieldValue(QStringLiteral("ADR_OBJECT_ID"), ids.address);
         dlg->daOk->trigger();
     });
     w->chaAdd->trigger();
-    EXPECT_EQ(popupGrid, QStringList({"ФЛ", "Физическое лицо", "95", "300"}));
+    EXPECT_EQ(popupGrid, QStringList({"ФЛ", "Физическое лицо", "Выбор ОПФ субъекта", "Кр. наименование",
+                                      "Наименование"}));
     EXPECT_EQ(shownText, QStringLiteral("Физическое лицо"));
     EXPECT_FALSE(docsEnabled);
     EXPECT_EQ(docsText, QString());
