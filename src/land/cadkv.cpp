@@ -1,6 +1,7 @@
 #include "land/cadkv.h"
 
 #include "connection/dm.h"
+#include "land/registers.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 #include "framework/dbedits.h"
 #include "framework/errors.h"
 #include "land/selectpravo.h"
+#include "subjects/registers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,7 +119,7 @@ void TfEditPO::afterShow()
     });
 }
 
-void TfEditPO::choose(ButtonEdit* box, Reg registerNumber, const QString& table, const QString& column,
+void TfEditPO::choose(ButtonEdit* box, RegisterId registerNumber, const QString& table, const QString& column,
                       const QString& idField)
 {
     framework::guarded(this, [&] {
