@@ -1,11 +1,13 @@
 #include "address/adrsys.h"
 
 #include "address/addresstree.h"
+#include "address/registers.h"
 #include "connection/dm.h"
 #include "framework/catalogue.h"
 #include "framework/dbedits.h"
 #include "framework/errors.h"
 #include "framework/find.h"
+#include "land/registers.h"
 
 #include <QAction>
 #include <QComboBox>

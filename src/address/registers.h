@@ -1,4 +1,11 @@
-// Adds the address register to the register catalogue.
+// The address register: its catalogue number, and the function that adds it
+// to the register catalogue.
 #pragma once
+
+#include "framework/catalogue.h"
+
+namespace Reg {
+inline constexpr RegisterId AdrSys{13}; // TfAdrSys, addresses
+} // namespace Reg
 
 void registerAddressRegisters();

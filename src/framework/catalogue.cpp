@@ -18,15 +18,15 @@ struct Entry {
     Summary summary;
 };
 
-QMap<Reg, Entry>& entries()
+QMap<RegisterId, Entry>& entries()
 {
-    static QMap<Reg, Entry> map;
+    static QMap<RegisterId, Entry> map;
     return map;
 }
 
 // A register window for modal use: created outside the frame, destroyed by
 // the operation that made it.
-std::unique_ptr<TfChildGrid> createModal(Reg number)
+std::unique_ptr<TfChildGrid> createModal(RegisterId number)
 {
     auto it = entries().find(number);
     if (it == entries().end())
@@ -43,8 +43,9 @@ std::unique_ptr<TfChildGrid> createModal(Reg number)
 
 } // namespace
 
-void add(Reg number, Factory f, Summary summary)
+void add(RegisterId number, Factory f, Summary summary)
 {
+    Q_ASSERT_X(number.isValid(), "registers::add", "a register is added under its part's number");
     entries().insert(number, {std::move(f), std::move(summary)});
 }
 
@@ -53,17 +54,17 @@ void add(const RegisterDef& def, Summary summary)
     add(def.number, [def](QWidget* parent) -> TfChild* { return new TfChildGrid(def, parent); }, std::move(summary));
 }
 
-void remove(Reg number)
+void remove(RegisterId number)
 {
     entries().remove(number);
 }
 
-bool has(Reg number)
+bool has(RegisterId number)
 {
     return entries().contains(number);
 }
 
-TfChild* CreateRegister(Reg number)
+TfChild* CreateRegister(RegisterId number)
 {
     auto it = entries().find(number);
     if (it == entries().end())
@@ -74,14 +75,14 @@ TfChild* CreateRegister(Reg number)
     return w;
 }
 
-void OpenRegister(Reg number)
+void OpenRegister(RegisterId number)
 {
     TfChild* w = CreateRegister(number);
     if (auto* grid = qobject_cast<TfChildGrid*>(w))
         framework::guarded(grid, [&] { grid->OpenByMode(grid->OpenMode, 0); });
 }
 
-int SelectFromRegister(Reg number, int currentId)
+int SelectFromRegister(RegisterId number, int currentId)
 {
     std::unique_ptr<TfChildGrid> w = createModal(number);
     if (!w)
@@ -98,7 +99,7 @@ int SelectFromRegister(Reg number, int currentId)
     return w->currentId();
 }
 
-QString ShowDetailRegister(Reg number, int masterId)
+QString ShowDetailRegister(RegisterId number, int masterId)
 {
     std::unique_ptr<TfChildGrid> w = createModal(number);
     if (!w)
@@ -118,7 +119,7 @@ QString ShowDetailRegister(Reg number, int masterId)
     }
 }
 
-QString SummaryText(Reg number, int masterId)
+QString SummaryText(RegisterId number, int masterId)
 {
     auto it = entries().find(number);
     if (it == entries().end() || !it->summary)

@@ -290,7 +290,7 @@ void TfChildGrid::ApplyCondition(const QString& condition)
         framework::showWarning(this, QStringLiteral("По заданным условиям поиска ничего не найдено"));
 }
 
-void TfChildGrid::OpenFiltered(Reg number, const QString& condition)
+void TfChildGrid::OpenFiltered(RegisterId number, const QString& condition)
 {
     auto* w = qobject_cast<TfChildGrid*>(registers::CreateRegister(number));
     if (!w)

@@ -19,7 +19,7 @@ class TfDialog;
 class TfFind;
 class ListExporter;
 struct RegisterDef;
-enum class Reg;
+class RegisterId;
 
 class TfChildGrid : public TfChild {
     Q_OBJECT
@@ -84,7 +84,7 @@ public:
     void ApplyCondition(const QString& condition);
     // Opens register `number` as a new child window filtered by its detail
     // select and the condition; closes it again when nothing is found.
-    void OpenFiltered(Reg number, const QString& condition);
+    void OpenFiltered(RegisterId number, const QString& condition);
     // Runs this window modally as the detail list of one master row; the
     // current row's ID as text when closed with "Выбрать", otherwise "0".
     QString ShowForMaster(int masterId);

@@ -124,7 +124,7 @@ void TfDialog::addRow(const QString& label, QWidget* control, const QString& obj
 }
 
 ButtonEdit* TfDialog::addLookup(const QString& label, const QString& objectName, const QString& hint,
-                                Reg registerNumber, const QString& table, const QString& textColumn,
+                                RegisterId registerNumber, const QString& table, const QString& textColumn,
                                 const QString& idField)
 {
     auto* e = new ButtonEdit;
@@ -144,7 +144,7 @@ ButtonEdit* TfDialog::addLookup(const QString& label, const QString& objectName,
 }
 
 ButtonEdit* TfDialog::addDetail(const QString& label, const QString& objectName, const QString& hint,
-                                Reg registerNumber)
+                                RegisterId registerNumber)
 {
     auto* e = new ButtonEdit;
     addRow(label, e, objectName, hint);
@@ -391,7 +391,7 @@ bool TfDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfDialog::GetValueFromSP(Reg registerNumber, const QString& table, const QString& textColumn,
+void TfDialog::GetValueFromSP(RegisterId registerNumber, const QString& table, const QString& textColumn,
                               const QString& idField, QString& text)
 {
     const int current = dsEditDlg ? dsEditDlg->fieldValue(idField).toInt() : 0;
@@ -405,7 +405,7 @@ void TfDialog::GetValueFromSP(Reg registerNumber, const QString& table, const QS
     text = dm ? dm->ValueById(table, textColumn, chosen) : QString();
 }
 
-void TfDialog::GetValueByMaster(Reg registerNumber, int masterId, QString& text)
+void TfDialog::GetValueByMaster(RegisterId registerNumber, int masterId, QString& text)
 {
     text = registers::ShowDetailRegister(registerNumber, masterId);
 }

@@ -11,6 +11,8 @@
 // field empty names it in the bottom band.
 #pragma once
 
+#include "framework/catalogue.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -22,7 +24,6 @@ class QLabel;
 class DataAware;
 class ButtonEdit;
 struct RegisterDef;
-enum class Reg;
 
 namespace data {
 class Dataset;
@@ -56,10 +57,10 @@ public:
 
     // A referenced record chosen in a register opened as a picker: writes
     // the chosen id into idField of the edited row and gives the text.
-    void GetValueFromSP(Reg registerNumber, const QString& table, const QString& textColumn,
+    void GetValueFromSP(RegisterId registerNumber, const QString& table, const QString& textColumn,
                         const QString& idField, QString& text);
     // The detail list of a register for one master row; its summary text.
-    void GetValueByMaster(Reg registerNumber, int masterId, QString& text);
+    void GetValueByMaster(RegisterId registerNumber, int masterId, QString& text);
 
     // Builds the dialog declared in def.dialog (names, header, help, size,
     // editors with their key rules); the data source must be set first.
@@ -80,13 +81,13 @@ public:
     // showing ValueById(table, textColumn, idField), its button (or F3)
     // opening register `registerNumber` as a picker.
     ButtonEdit* addLookup(const QString& label, const QString& objectName, const QString& hint,
-                          Reg registerNumber, const QString& table, const QString& textColumn,
+                          RegisterId registerNumber, const QString& table, const QString& textColumn,
                           const QString& idField);
     // A detail field (pattern of the edit dialogs): a read-only button edit
     // holding the summary of register `registerNumber`'s rows for the edited
     // row (registers::SummaryText); its button opens them (GetValueByMaster).
     ButtonEdit* addDetail(const QString& label, const QString& objectName, const QString& hint,
-                          Reg registerNumber);
+                          RegisterId registerNumber);
 
     // Something was typed or chosen since the dialog was shown.
     bool isChanged() const;
@@ -118,12 +119,12 @@ protected:
 private:
     struct Lookup {
         ButtonEdit* edit;
-        Reg registerNumber;
+        RegisterId registerNumber;
         QString table, textColumn, idField;
     };
     struct Detail {
         ButtonEdit* edit;
-        Reg registerNumber;
+        RegisterId registerNumber;
     };
     struct Row {
         QPointer<QLabel> label; // a dialog may rebuild a row without it
@@ -147,7 +148,7 @@ private:
     QLabel* header_;
     QWidget* body_;
     QFormLayout* form_;
-    QString helpTopic_ = QStringLiteral("Vvod_Zu.htm");
+    QString helpTopic_ = QStringLiteral("Common.htm");
     std::vector<DataAware*> editors_;
     std::vector<Lookup> lookups_;
     std::vector<Detail> details_;

@@ -58,7 +58,7 @@ struct EditorSpec {
     QString label = {};
     QString mask = {};              // Mask: "!000", "00-000-000-0009"
     int maxLength = 0;              // Text: 0 for no limit
-    Reg reg = Reg::CadRaion;        // Lookup: the picker; Detail: the detail list
+    RegisterId reg = {};                 // Lookup: the picker; Detail: the detail list
     QString table = {};             // Lookup: ValueById(table, textColumn, field)
     QString textColumn = {};
     EnterKey enter = EnterKey::Default;
@@ -94,7 +94,7 @@ inline EditorSpec check(QString field, QString objectName, QString hint)
 }
 // A reference: a read-only button edit showing ValueById(table, textColumn,
 // field); its button (and F3) opens register `reg` as a picker (GetValueFromSP).
-inline EditorSpec lookup(QString field, Reg reg, QString table, QString textColumn, QString objectName, QString hint)
+inline EditorSpec lookup(QString field, RegisterId reg, QString table, QString textColumn, QString objectName, QString hint)
 {
     EditorSpec e{.kind = EditorSpec::Kind::Lookup, .field = field, .objectName = objectName, .hint = hint};
     e.reg = reg;
@@ -105,7 +105,7 @@ inline EditorSpec lookup(QString field, Reg reg, QString table, QString textColu
 // A summary of the edited row's detail rows: a read-only button edit whose
 // button (and F3) opens register `reg` as the detail list of the row
 // (GetValueByMaster); on show it holds that register's summary text.
-inline EditorSpec detail(Reg reg, QString label, QString objectName, QString hint)
+inline EditorSpec detail(RegisterId reg, QString label, QString objectName, QString hint)
 {
     EditorSpec e{.kind = EditorSpec::Kind::Detail, .objectName = objectName, .hint = hint};
     e.label = label;
@@ -131,7 +131,7 @@ struct TextSearchSpec {
 };
 
 struct RegisterDef {
-    Reg number;
+    RegisterId number;           // its part's number (land/registers.h and the like)
     QString objectName;          // "f..."
     QString caption;             // the window's caption
     QString title = {};          // the title band

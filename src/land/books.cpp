@@ -1,6 +1,7 @@
 #include "land/books.h"
 
 #include "framework/errors.h"
+#include "land/registers.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,6 +2,7 @@
 
 #include "connection/dm.h"
 #include "framework/dbedits.h"
+#include "land/registers.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

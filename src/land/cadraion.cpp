@@ -1,4 +1,5 @@
 #include "land/cadraion.h"
+#include "land/registers.h"
 
 using namespace Qt::StringLiterals;
 using namespace editors;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/registerdef.h"
+#include "land/registers.h"
 
 inline const RegisterDef kCadZU{
     .number = Reg::CadZU,

@@ -5,6 +5,7 @@
 #include "framework/dbedits.h"
 #include "framework/errors.h"
 #include "land/selectpravo.h"
+#include "subjects/registers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,7 +148,7 @@ bool TfEditPO::checkValues(QString* error, QWidget** where)
     return false;
 }
 
-void TfEditPO::choose(ButtonEdit* box, Reg registerNumber, const QString& table, const QString& column,
+void TfEditPO::choose(ButtonEdit* box, RegisterId registerNumber, const QString& table, const QString& column,
                       const QString& idField)
 {
     framework::guarded(this, [&] {

@@ -30,7 +30,7 @@ protected:
 
 private:
     ButtonEdit* lookupBox(const QString& label, const QString& name, const QString& hint);
-    void choose(ButtonEdit* box, Reg registerNumber, const QString& table, const QString& column, const QString& idField);
+    void choose(ButtonEdit* box, RegisterId registerNumber, const QString& table, const QString& column, const QString& idField);
     QString textOf(ButtonEdit* box) const;
     void chooseRight();
     void clearAnnulment();

@@ -1,5 +1,6 @@
 #include "land/editzu.h"
 
+#include "address/registers.h"
 #include "connection/dm.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
@@ -9,6 +10,7 @@
 #include "framework/errors.h"
 #include "framework/host.h"
 #include "land/gridparts.h"
+#include "land/registers.h"
 #include "land/zudetails.h"
 
 #include <QAction>
@@ -28,12 +30,9 @@
 
 #include <algorithm>
 
-namespace {
+using namespace Qt::StringLiterals;
 
-QString S(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+namespace {
 
 // Moves the field of a form row into a row container with other widgets
 // around it; the row keeps its label.
@@ -65,7 +64,7 @@ QWidget* takeField(QFormLayout* form, QWidget* field)
 
 QLabel* plainLabel(const char* text)
 {
-    auto* l = new QLabel(S(text));
+    auto* l = new QLabel(QString::fromUtf8(text));
     return l;
 }
 
@@ -133,31 +132,31 @@ QComboBox* gridCombo(data::DatasetModel* model, const QString& name, const QStri
 
 TfSelectKZ::TfSelectKZ(const QString& initialCode, QWidget* parent) : QDialog(parent), initial_(initialCode.trimmed())
 {
-    setObjectName(S("fSelectKZ"));
-    setWindowTitle(S("Классификатор"));
+    setObjectName(u"fSelectKZ"_s);
+    setWindowTitle(u"Классификатор"_s);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    addHeaderBand(outer, 33, S("aqua"))->setText(S("Категория земель"));
+    addHeaderBand(outer, 33, u"aqua"_s)->setText(u"Категория земель"_s);
 
-    categories_ = land::referenceList(this, S("KZ_MAIN"), S("select KLKOD, TEXTNAME from KZ_MAIN"));
+    categories_ = land::referenceList(this, u"KZ_MAIN"_s, u"select KLKOD, TEXTNAME from KZ_MAIN"_s);
     subcategories_ = land::referenceList(
-        this, S("KZ_SUB"), S("select KLKOD, KZ_MAIN_KLKOD, TEXTNAME from KZ_SUB where KZ_MAIN_KLKOD = :MasterID"));
+        this, u"KZ_SUB"_s, u"select KLKOD, KZ_MAIN_KLKOD, TEXTNAME from KZ_SUB where KZ_MAIN_KLKOD = :MasterID"_s);
     categoryModel_ = new data::DatasetModel(categories_, this);
-    categoryModel_->setColumns({{S("KLKOD"), S("Код"), 42}, {S("TEXTNAME"), S("Категория"), 420}});
+    categoryModel_->setColumns({{u"KLKOD"_s, u"Код"_s, 42}, {u"TEXTNAME"_s, u"Категория"_s, 420}});
     subcategoryModel_ = new data::DatasetModel(subcategories_, this);
-    subcategoryModel_->setColumns({{S("KLKOD"), S("Код"), 50}, {S("TEXTNAME"), S("Подкатегория"), 500}});
+    subcategoryModel_->setColumns({{u"KLKOD"_s, u"Код"_s, 50}, {u"TEXTNAME"_s, u"Подкатегория"_s, 500}});
 
     auto* body = new QWidget;
     auto* form = new QFormLayout(body);
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     form->setContentsMargins(10, 10, 10, 10);
-    edKZ = gridCombo(categoryModel_, S("edKZ"), S("1. Выберите категорию земель"), 450, 220);
-    edKZ_SUB = gridCombo(subcategoryModel_, S("edKZ_SUB"), S("2. Выберите подкатегорию земель"), 550, 400);
+    edKZ = gridCombo(categoryModel_, u"edKZ"_s, u"1. Выберите категорию земель"_s, 450, 220);
+    edKZ_SUB = gridCombo(subcategoryModel_, u"edKZ_SUB"_s, u"2. Выберите подкатегорию земель"_s, 550, 400);
     for (auto [text, box] : {std::pair{"Категория земель", edKZ}, std::pair{"Подкатегория земель", edKZ_SUB}}) {
-        auto* l = new QLabel(S(text));
-        l->setStyleSheet(S("font-weight: bold;"));
+        auto* l = new QLabel(QString::fromUtf8(text));
+        l->setStyleSheet(u"font-weight: bold;"_s);
         l->setBuddy(box);
         form->addRow(l, box);
         box->installEventFilter(this);
@@ -173,13 +172,13 @@ TfSelectKZ::TfSelectKZ(const QString& initialCode, QWidget* parent) : QDialog(pa
     connect(daCancel, &QAction::triggered, this, &QDialog::reject);
     if (TDM* dm = TDM::instance(); dm && dm->isConnected())
         daOk->setEnabled(!dm->IsMain());
-    daHelp = new QAction(S("Справка"), this);
-    daHelp->setObjectName(S("daHelp"));
+    daHelp = new QAction(u"Справка"_s, this);
+    daHelp->setObjectName(u"daHelp"_s);
     daHelp->setShortcut(QKeySequence(Qt::Key_F1));
     addAction(daHelp);
     connect(daHelp, &QAction::triggered, this, [this] {
         if (ChildHost* host = childHost())
-            host->showHelpTopic(this, S("Vvod_Zu.htm"));
+            host->showHelpTopic(this, u"Vvod_Zu.htm"_s);
     });
 
     connect(edKZ, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -187,7 +186,7 @@ TfSelectKZ::TfSelectKZ(const QString& initialCode, QWidget* parent) : QDialog(pa
             return;
         const int row = categoryModel_->datasetRow(index);
         kz_klkod = row < 0 ? QString()
-                           : categories_->displayText(row, categories_->requireField(S("KLKOD"))).trimmed();
+                           : categories_->displayText(row, categories_->requireField(u"KLKOD"_s)).trimmed();
         categoryChanged();
     });
     connect(edKZ_SUB, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -195,7 +194,7 @@ TfSelectKZ::TfSelectKZ(const QString& initialCode, QWidget* parent) : QDialog(pa
             return;
         const int row = subcategoryModel_->datasetRow(index);
         kz_sub_klkod = row < 0 ? QString()
-                               : subcategories_->displayText(row, subcategories_->requireField(S("KLKOD"))).trimmed();
+                               : subcategories_->displayText(row, subcategories_->requireField(u"KLKOD"_s)).trimmed();
     });
 
     categories_->open();
@@ -205,7 +204,7 @@ TfSelectKZ::TfSelectKZ(const QString& initialCode, QWidget* parent) : QDialog(pa
 void TfSelectKZ::categoryChanged()
 {
     subcategories_->close();
-    subcategories_->setParam(S("MasterID"), kz_klkod);
+    subcategories_->setParam(u"MasterID"_s, kz_klkod);
     subcategories_->open();
     kz_sub_klkod.clear();
     filling_ = true;
@@ -222,7 +221,7 @@ void TfSelectKZ::showEvent(QShowEvent* event)
         filling_ = true;
         int catRow = -1;
         for (int r = 0; r < categories_->rowCount() && !kz_klkod.isEmpty(); ++r)
-            if (categories_->displayText(r, categories_->requireField(S("KLKOD"))).trimmed() == kz_klkod)
+            if (categories_->displayText(r, categories_->requireField(u"KLKOD"_s)).trimmed() == kz_klkod)
                 catRow = categoryModel_->viewRow(r);
         edKZ->setCurrentIndex(catRow);
         filling_ = false;
@@ -230,7 +229,7 @@ void TfSelectKZ::showEvent(QShowEvent* event)
         kz_sub_klkod = initial_;
         int subRow = -1;
         for (int r = 0; r < subcategories_->rowCount() && !initial_.isEmpty(); ++r)
-            if (subcategories_->displayText(r, subcategories_->requireField(S("KLKOD"))).trimmed() == initial_)
+            if (subcategories_->displayText(r, subcategories_->requireField(u"KLKOD"_s)).trimmed() == initial_)
                 subRow = subcategoryModel_->viewRow(r);
         filling_ = true;
         edKZ_SUB->setCurrentIndex(subRow);
@@ -313,37 +312,37 @@ void TfSelectKZ::accept()
 
 TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 {
-    setObjectName(S("fEditZU"));
-    setHeader(S("Земельный участок"));
-    setHelpTopic(S("Zu.htm"));
+    setObjectName(u"fEditZU"_s);
+    setHeader(u"Земельный участок"_s);
+    setHelpTopic(u"Zu.htm"_s);
     setDataSource(ds);
     auto* form = static_cast<QFormLayout*>(body()->layout());
 
     // 1: the quarter's full number, then the plot number, on one row with
     // the parts and land-types buttons.
-    dxDBMaskEdit1 = addEditor(S("Кадастровый номер"), new DbMaskEdit(S("0009")), S("CADNUM"), S("dxDBMaskEdit1"),
-                              S("Номер земельного участка"));
+    dxDBMaskEdit1 = addEditor(u"Кадастровый номер"_s, new DbMaskEdit(u"0009"_s), u"CADNUM"_s, u"dxDBMaskEdit1"_s,
+                              u"Номер земельного участка"_s);
     dxDBMaskEdit1->setFixedWidth(64);
     lbCadNum = new QLabel;
-    lbCadNum->setObjectName(S("lbCadNum"));
-    lbCadNum->setStyleSheet(S("color: navy; font-weight: bold;"));
+    lbCadNum->setObjectName(u"lbCadNum"_s);
+    lbCadNum->setStyleSheet(u"color: navy; font-weight: bold;"_s);
     QHBoxLayout* first = widenRow(form, dxDBMaskEdit1);
     first->insertWidget(0, lbCadNum);
     first->setSpacing(0);
     first->addSpacing(12);
-    daPARTS = new QAction(S("Части ЗУ (F5)"), this);
-    daPARTS->setObjectName(S("daPARTS"));
+    daPARTS = new QAction(u"Части ЗУ (F5)"_s, this);
+    daPARTS->setObjectName(u"daPARTS"_s);
     daPARTS->setShortcut(QKeySequence(Qt::Key_F5));
-    daPARTS->setToolTip(S("Список частей земельного участка"));
-    daUG = new QAction(S("Состав земель (F6)"), this);
-    daUG->setObjectName(S("daUG"));
+    daPARTS->setToolTip(u"Список частей земельного участка"_s);
+    daUG = new QAction(u"Состав земель (F6)"_s, this);
+    daUG->setObjectName(u"daUG"_s);
     daUG->setShortcut(QKeySequence(Qt::Key_F6));
-    daUG->setToolTip(S("Список угодий земельного участка"));
+    daUG->setToolTip(u"Список угодий земельного участка"_s);
     for (QAction* a : {daPARTS, daUG}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
         auto* b = new QToolButton;
-        b->setObjectName(S("bt_") + a->objectName());
+        b->setObjectName(u"bt_"_s + a->objectName());
         b->setDefaultAction(a);
         b->setFocusPolicy(Qt::NoFocus);
         first->addWidget(b);
@@ -351,23 +350,23 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     first->addStretch(1);
 
     // 2, 3: location and purpose, chosen in their registers.
-    edMestopol = addLookup(S("Местоположение"), S("edMestopol"), S("Выберите местоположение ЗУ"), Reg::AdrSys,
-                           S("adr_object"), S("full_name"), S("adr_object_id"));
-    edCN = addLookup(S("Целевое назначение"), S("edCN"), S("Выберите целевое назначение ЗУ"), Reg::CN, S("ZU_CN"),
-                     S("TEXTNAME"), S("ZU_CN_ID"));
+    edMestopol = addLookup(u"Местоположение"_s, u"edMestopol"_s, u"Выберите местоположение ЗУ"_s, Reg::AdrSys,
+                           u"adr_object"_s, u"full_name"_s, u"adr_object_id"_s);
+    edCN = addLookup(u"Целевое назначение"_s, u"edCN"_s, u"Выберите целевое назначение ЗУ"_s, Reg::CN, u"ZU_CN"_s,
+                     u"TEXTNAME"_s, u"ZU_CN_ID"_s);
 
     // 4: the land category text and the picker's button.
     edKZ = new QPlainTextEdit;
     edKZ->setReadOnly(true);
     edKZ->setFixedSize(433, 49);
     edKZ->setTabChangesFocus(true);
-    addRow(S("Категория земель"), edKZ, S("edKZ"), S("Выберите категорию земель ЗУ"), S("KZ_SUB_KLKOD"));
+    addRow(u"Категория земель"_s, edKZ, u"edKZ"_s, u"Выберите категорию земель ЗУ"_s, u"KZ_SUB_KLKOD"_s);
     edKZBtn = new QToolButton;
-    edKZBtn->setObjectName(S("edKZBtn"));
-    edKZBtn->setText(S("..."));
+    edKZBtn->setObjectName(u"edKZBtn"_s);
+    edKZBtn->setText(u"..."_s);
     edKZBtn->setFixedWidth(25);
     edKZBtn->setFocusPolicy(Qt::NoFocus);
-    edKZBtn->setToolTip(S("Выберите категорию земель ЗУ"));
+    edKZBtn->setToolTip(u"Выберите категорию земель ЗУ"_s);
     QHBoxLayout* kz = widenRow(form, edKZ);
     kz->addWidget(edKZBtn, 0, Qt::AlignTop);
     kz->addStretch(1);
@@ -375,11 +374,11 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     connect(edKZBtn, &QToolButton::clicked, this, [this] { chooseCategory(); });
 
     // 5-7: the areas and the value on one row.
-    dxDBEdit2 = addEditor(S("Площадь, кв.м."), new DbIntEdit, S("SQUARE"), S("dxDBEdit2"), S("Учтенная площадь ЗУ"));
-    dxDBEdit4 = addEditor(S("под постройками, кв.м."), new DbIntEdit, S("SQ_POSTR"), S("dxDBEdit4"),
-                          S("Площадь под постройками"));
-    dxDBEdit3 = addEditor(S("Кадастр. стоимость, тенге"), new DbIntEdit, S("OCENKA"), S("dxDBEdit3"),
-                          S("Кадастровая стоиместь земельного участка"));
+    dxDBEdit2 = addEditor(u"Площадь, кв.м."_s, new DbIntEdit, u"SQUARE"_s, u"dxDBEdit2"_s, u"Учтенная площадь ЗУ"_s);
+    dxDBEdit4 = addEditor(u"под постройками, кв.м."_s, new DbIntEdit, u"SQ_POSTR"_s, u"dxDBEdit4"_s,
+                          u"Площадь под постройками"_s);
+    dxDBEdit3 = addEditor(u"Кадастр. стоимость, тенге"_s, new DbIntEdit, u"OCENKA"_s, u"dxDBEdit3"_s,
+                          u"Кадастровая стоиместь земельного участка"_s);
     for (DbIntEdit* e : {dxDBEdit2, dxDBEdit4, dxDBEdit3})
         e->setMinimumWidth(80);
     QHBoxLayout* areas = widenRow(form, dxDBEdit2);
@@ -391,15 +390,15 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     areas->addWidget(takeField(form, dxDBEdit3));
 
     // 8, 9: encumbrances and previous numbers, lists of their own.
-    auto detail = [this, form](const char* label, const char* name, const char* hint, Reg reg) {
+    auto detail = [this, form](const char* label, const char* name, const char* hint, RegisterId reg) {
         auto* e = new ButtonEdit;
-        addRow(S(label), e, S(name), S(hint));
+        addRow(QString::fromUtf8(label), e, QString::fromUtf8(name), QString::fromUtf8(hint));
         // Optional, so not bold as the required columns' labels are.
         if (auto* l = qobject_cast<QLabel*>(form->labelForField(e)))
-            l->setStyleSheet(S("font-weight: normal;"));
-        e->lineEdit()->setToolTip(S(hint));
+            l->setStyleSheet(u"font-weight: normal;"_s);
+        e->lineEdit()->setToolTip(QString::fromUtf8(hint));
         if (QWidget* l = form->labelForField(e))
-            l->setStyleSheet(S("font-weight: normal;"));
+            l->setStyleSheet(u"font-weight: normal;"_s);
         connect(e, &ButtonEdit::buttonClicked, this, [this, e, reg] {
             if (!e->isEnabled())
                 return;
@@ -440,7 +439,7 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 
 int TfEditZU::plotId() const
 {
-    return dsEditDlg ? dsEditDlg->fieldInt(S("ID")) : 0;
+    return dsEditDlg ? dsEditDlg->fieldInt(u"ID"_s) : 0;
 }
 
 void TfEditZU::afterShow()
@@ -449,11 +448,11 @@ void TfEditZU::afterShow()
         TDM* dm = TDM::instance();
         if (!dm)
             return;
-        const int kv = dsEditDlg->fieldInt(S("CAD_KV_ID"));
-        lbCadNum->setText(dm->ValueById(S("vcad_kv_nom"), S("full_cad_num"), kv).trimmed() + S("-"));
+        const int kv = dsEditDlg->fieldInt(u"CAD_KV_ID"_s);
+        lbCadNum->setText(dm->ValueById(u"vcad_kv_nom"_s, u"full_cad_num"_s, kv).trimmed() + u"-"_s);
         edObrem->setText(dm->PlotEncumbrancesText(plotId()));
         edPredCN->setText(dm->PlotPreviousNumbersText(plotId()));
-        edKZ->setPlainText(dm->LandCategoryText(dsEditDlg->fieldText(S("KZ_SUB_KLKOD")).trimmed()));
+        edKZ->setPlainText(dm->LandCategoryText(dsEditDlg->fieldText(u"KZ_SUB_KLKOD"_s).trimmed()));
     });
     const bool existing = !isNewRecord();
     for (QAction* a : {daUG, daPARTS})
@@ -464,7 +463,7 @@ void TfEditZU::afterShow()
 
 bool TfEditZU::checkValues(QString* error, QWidget** where)
 {
-    auto value = [this](const char* f) { return dsEditDlg->fieldValue(S(f)).toLongLong(); };
+    auto value = [this](const char* f) { return dsEditDlg->fieldValue(QString::fromUtf8(f)).toLongLong(); };
     const qint64 square = value("SQUARE"), built = value("SQ_POSTR"), cost = value("OCENKA");
     struct Negative {
         qint64 v;
@@ -475,13 +474,13 @@ bool TfEditZU::checkValues(QString* error, QWidget** where)
                               Negative{cost, dxDBEdit3, "Кадастровая стоимость"}}) {
         if (n.v < 0) {
             *where = n.w;
-            *error = S("%1 не может быть отрицательной: %2").arg(S(n.what), land::squareText(n.v));
+            *error = u"%1 не может быть отрицательной: %2"_s.arg(QString::fromUtf8(n.what), land::squareText(n.v));
             return false;
         }
     }
     if (built > square) {
         *where = dxDBEdit4;
-        *error = S("Площадь под постройками (%1 кв.м.) больше площади участка (%2 кв.м.)")
+        *error = u"Площадь под постройками (%1 кв.м.) больше площади участка (%2 кв.м.)"_s
                      .arg(land::squareText(built), land::squareText(square));
         return false;
     }
@@ -489,12 +488,12 @@ bool TfEditZU::checkValues(QString* error, QWidget** where)
     const land::PlotAreas a = land::plotAreas(plotId(), 0);
     *where = dxDBEdit2;
     if (a.landTypes > square) {
-        *error = S("Площадь участка (%1 кв.м.) меньше суммы площадей его угодий (%2 кв.м.)")
+        *error = u"Площадь участка (%1 кв.м.) меньше суммы площадей его угодий (%2 кв.м.)"_s
                      .arg(land::squareText(square), land::squareText(a.landTypes));
         return false;
     }
     if (a.divisions > square) {
-        *error = S("Площадь участка (%1 кв.м.) меньше суммы площадей его делимых и неделимых частей (%2 кв.м.)")
+        *error = u"Площадь участка (%1 кв.м.) меньше суммы площадей его делимых и неделимых частей (%2 кв.м.)"_s
                      .arg(land::squareText(square), land::squareText(a.divisions));
         return false;
     }
@@ -503,11 +502,11 @@ bool TfEditZU::checkValues(QString* error, QWidget** where)
 
 void TfEditZU::chooseCategory()
 {
-    auto picker = std::make_unique<TfSelectKZ>(dsEditDlg->fieldText(S("KZ_SUB_KLKOD")), this);
+    auto picker = std::make_unique<TfSelectKZ>(dsEditDlg->fieldText(u"KZ_SUB_KLKOD"_s), this);
     if (picker->exec() != QDialog::Accepted)
         return;
     const QString code = picker->kz_sub_klkod;
-    dsEditDlg->setFieldValue(S("KZ_SUB_KLKOD"), code.isEmpty() ? QVariant() : QVariant(code));
+    dsEditDlg->setFieldValue(u"KZ_SUB_KLKOD"_s, code.isEmpty() ? QVariant() : QVariant(code));
     framework::guarded(this, [&] {
         TDM* dm = TDM::instance();
         edKZ->setPlainText(dm ? dm->LandCategoryText(code) : QString());

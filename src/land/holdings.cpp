@@ -2,6 +2,7 @@
 
 #include "framework/catalogue.h"
 #include "land/po.h"
+#include "land/registers.h"
 
 void registerHoldingRegisters()
 {

@@ -5,6 +5,7 @@
 #include "framework/celllook.h"
 #include "land/editpo.h"
 #include "land/plotcardwin.h"
+#include "land/registers.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -8,6 +8,7 @@
 #include "land/gridparts.h"
 #include "land/plotcardwin.h"
 #include "land/plotinfo.h"
+#include "land/registers.h"
 #include "land/zudetails.h"
 
 #include <QAction>
@@ -64,18 +65,13 @@ const RegisterDef kZU{
 
 namespace {
 
-QString S(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 QWidget* section(const char* header, QWidget* content, int height, QWidget* footer = nullptr)
 {
     auto* w = new QWidget;
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    l->addWidget(land::sectionStrip(S(header)));
+    l->addWidget(land::sectionStrip(QString::fromUtf8(header)));
     l->addWidget(content, 1);
     if (footer)
         l->addWidget(footer);
@@ -86,10 +82,10 @@ QWidget* section(const char* header, QWidget* content, int height, QWidget* foot
 
 QAction* action(QWidget* owner, const char* name, const char* caption, const char* hint)
 {
-    auto* a = new QAction(S(caption), owner);
-    a->setObjectName(S(name));
-    a->setToolTip(S(hint));
-    a->setStatusTip(S(hint));
+    auto* a = new QAction(QString::fromUtf8(caption), owner);
+    a->setObjectName(QString::fromUtf8(name));
+    a->setToolTip(QString::fromUtf8(hint));
+    a->setStatusTip(QString::fromUtf8(hint));
     owner->addAction(a);
     return a;
 }
@@ -98,36 +94,36 @@ QAction* action(QWidget* owner, const char* name, const char* caption, const cha
 
 TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
 {
-    purposes = land::referenceList(this, S("ZU_CN"), S("select ID, TEXTNAME from ZU_CN"), true);
-    partTypes = land::referenceList(this, S("ZU_PART_TYPE"), S("select ID, TEXTNAME from ZU_PART_TYPE"));
-    DATASET->addField(FieldDef::lookup(S("CN"), S("Целевое назначение"), purposes, S("ZU_CN_ID"), S("ID"),
-                                       S("TEXTNAME")));
+    purposes = land::referenceList(this, u"ZU_CN"_s, u"select ID, TEXTNAME from ZU_CN"_s, true);
+    partTypes = land::referenceList(this, u"ZU_PART_TYPE"_s, u"select ID, TEXTNAME from ZU_PART_TYPE"_s);
+    DATASET->addField(FieldDef::lookup(u"CN"_s, u"Целевое назначение"_s, purposes, u"ZU_CN_ID"_s, u"ID"_s,
+                                       u"TEXTNAME"_s));
     DATASET->beforePost = [](data::Dataset& ds) {
-        if (ds.fieldValue(S("SQ_POSTR")).isNull())
-            ds.setFieldValue(S("SQ_POSTR"), 0);
+        if (ds.fieldValue(u"SQ_POSTR"_s).isNull())
+            ds.setFieldValue(u"SQ_POSTR"_s, 0);
     };
     model->sort(1, Qt::AscendingOrder);
     dxDBGrid1->setStatusTip(dxDBGrid1->toolTip());
 
     // Detail datasets: read for the plot (and part) the cursor rests on.
-    parts = land::referenceList(this, S("ZU_PART"), land::plotPartsSelect(), true);
-    parts->addField(FieldDef::lookup(S("PART_TYPE"), S("Тип части"), partTypes, S("ZU_PART_TYPE_ID"), S("ID"),
-                                     S("TEXTNAME")));
-    holdings = land::referenceList(this, S("PO"), land::partHoldingsSelect(), true);
-    holdings->setMaster(parts, S("ID"), S("id"));
-    landTypes = land::referenceList(this, S("ZU_UG"), land::plotLandTypesSelect(), true);
+    parts = land::referenceList(this, u"ZU_PART"_s, land::plotPartsSelect(), true);
+    parts->addField(FieldDef::lookup(u"PART_TYPE"_s, u"Тип части"_s, partTypes, u"ZU_PART_TYPE_ID"_s, u"ID"_s,
+                                     u"TEXTNAME"_s));
+    holdings = land::referenceList(this, u"PO"_s, land::partHoldingsSelect(), true);
+    holdings->setMaster(parts, u"ID"_s, u"id"_s);
+    landTypes = land::referenceList(this, u"ZU_UG"_s, land::plotLandTypesSelect(), true);
     partsModel = new data::DatasetModel(parts, this);
-    partsModel->setColumns({{S("COMMENT"), S("№ / Описание"), 140},
-                            {S("PART_TYPE"), S("Тип части"), 215},
-                            {S("SQUARE"), S("Площадь, кв.м."), 111, Qt::AlignRight | Qt::AlignVCenter}});
+    partsModel->setColumns({{u"COMMENT"_s, u"№ / Описание"_s, 140},
+                            {u"PART_TYPE"_s, u"Тип части"_s, 215},
+                            {u"SQUARE"_s, u"Площадь, кв.м."_s, 111, Qt::AlignRight | Qt::AlignVCenter}});
     partsModel->sort(0, Qt::AscendingOrder);
     holdingsModel = new data::DatasetModel(holdings, this);
-    holdingsModel->setColumns({{S("FULL_NAME"), S("Субъект"), 213}, {S("PRAVO"), S("Право"), 253}});
+    holdingsModel->setColumns({{u"FULL_NAME"_s, u"Субъект"_s, 213}, {u"PRAVO"_s, u"Право"_s, 253}});
     holdingsModel->sort(0, Qt::DescendingOrder);
-    holdingsModel->setRowColourWhenSet(S("DOC_ANN_ID"), Qt::red);
+    holdingsModel->setRowColourWhenSet(u"DOC_ANN_ID"_s, Qt::red);
     landTypesModel = new data::DatasetModel(landTypes, this);
-    landTypesModel->setColumns({{S("TEXTNAME"), S("Угодия"), 371},
-                                {S("SQUARE"), S("Площадь, кв.м."), 96, Qt::AlignRight | Qt::AlignVCenter}});
+    landTypesModel->setColumns({{u"TEXTNAME"_s, u"Угодия"_s, 371},
+                                {u"SQUARE"_s, u"Площадь, кв.м."_s, 96, Qt::AlignRight | Qt::AlignVCenter}});
 
     // Layout: the list with its footer | the four sections.
     clientArea()->layout()->removeWidget(dxDBGrid1);
@@ -136,12 +132,12 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
     ll->addWidget(dxDBGrid1, 1);
-    lbSquareSum = land::footerSum(model, 1, S("lbSquareSum"), dxDBGrid1);
+    lbSquareSum = land::footerSum(model, 1, u"lbSquareSum"_s, dxDBGrid1);
     ll->addWidget(lbSquareSum);
 
     zuValues = new QTableWidget(8, 2);
-    zuValues->setObjectName(S("zuValues"));
-    zuValues->setToolTip(S("Атрибуты земельного участка"));
+    zuValues->setObjectName(u"zuValues"_s);
+    zuValues->setToolTip(u"Атрибуты земельного участка"_s);
     zuValues->setStatusTip(zuValues->toolTip());
     zuValues->horizontalHeader()->hide();
     zuValues->verticalHeader()->hide();
@@ -171,13 +167,13 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
         zuValues->setColumnWidth(0, std::max(zuValues->columnWidth(0), QFontMetrics(f).horizontalAdvance(keys[r]) + 12));
     }
 
-    dxDBGrid4 = land::detailGrid(partsModel, S("dxDBGrid4"), S("Список частей данного участка"));
-    dxDBGrid4->setStyleSheet(S("QTableView { selection-background-color: lime; selection-color: black; }"));
-    dxDBGrid3 = land::detailGrid(holdingsModel, S("dxDBGrid3"), S("Список правоотношений данной части"));
-    dxDBGrid2 = land::detailGrid(landTypesModel, S("dxDBGrid2"), S("Состав земель данного участка"));
+    dxDBGrid4 = land::detailGrid(partsModel, u"dxDBGrid4"_s, u"Список частей данного участка"_s);
+    dxDBGrid4->setStyleSheet(u"QTableView { selection-background-color: lime; selection-color: black; }"_s);
+    dxDBGrid3 = land::detailGrid(holdingsModel, u"dxDBGrid3"_s, u"Список правоотношений данной части"_s);
+    dxDBGrid2 = land::detailGrid(landTypesModel, u"dxDBGrid2"_s, u"Состав земель данного участка"_s);
 
     auto* right = new QSplitter(Qt::Vertical);
-    right->setObjectName(S("splitRight"));
+    right->setObjectName(u"splitRight"_s);
     right->setChildrenCollapsible(false);
     const int panel = 18 + zuValues->minimumHeight();
     right->addWidget(section("Земельный участок", zuValues, panel));
@@ -186,23 +182,28 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     right->addWidget(section("Состав земель", dxDBGrid2, 94));
     right->setSizes({panel, 100, 97, 94});
     auto* split = new QSplitter(Qt::Horizontal);
-    split->setObjectName(S("splitMain"));
+    split->setObjectName(u"splitMain"_s);
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
-    // The right side as wide as its widest list, so that no column (the
-    // areas last) is cut at the window's first size.
-    int rightWidth = 520;
-    for (QTableView* g : {dxDBGrid4, dxDBGrid3, dxDBGrid2}) {
+    // Each side as wide as its widest list, so that no column (the areas
+    // last) is cut at the window's first size.
+    auto listWidth = [this](QTableView* g) {
         int w = g->verticalHeader()->width() + 2 * g->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
         for (int c = 0; c < g->model()->columnCount(); ++c)
-            w += g->columnWidth(c);
-        rightWidth = std::max(rightWidth, w);
-    }
+            if (!g->isColumnHidden(c))
+                w += g->columnWidth(c);
+        return w;
+    };
+    int rightWidth = 520;
+    for (QTableView* g : {dxDBGrid4, dxDBGrid3, dxDBGrid2})
+        rightWidth = std::max(rightWidth, listWidth(g));
+    const int leftWidth = std::max(268, listWidth(dxDBGrid1));
     right->setMinimumWidth(rightWidth);
-    split->setSizes({268, rightWidth});
+    left->setMinimumWidth(leftWidth);
+    split->setSizes({leftWidth, rightWidth});
     clientArea()->layout()->addWidget(split);
-    const int wanted = 268 + split->handleWidth() + rightWidth + 24;
+    const int wanted = leftWidth + split->handleWidth() + rightWidth + 24;
     if (width() < wanted)
         resize(wanted, height() + panel - 151);
 
@@ -225,11 +226,11 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
         });
     });
     auto* partsMenu = new QMenu(this);
-    partsMenu->setObjectName(S("pmParts"));
+    partsMenu->setObjectName(u"pmParts"_s);
     partsMenu->addAction(chaPARTS);
     partsMenu->addAction(chaNewPO2);
     auto* holdingsMenu = new QMenu(this);
-    holdingsMenu->setObjectName(S("pmHoldings"));
+    holdingsMenu->setObjectName(u"pmHoldings"_s);
     holdingsMenu->addAction(chaNewPO2);
     connect(zuValues, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { contextMenu()->popup(zuValues->viewport()->mapToGlobal(p)); });
@@ -246,8 +247,8 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     connect(dxDBGrid2, &QTableView::doubleClicked, chaUG, &QAction::trigger);
     connect(chaNewPO, &QAction::triggered, this, [this] { framework::guarded(this, [&] { newPO(); }); });
     connect(chaNewPO2, &QAction::triggered, this, [this] { framework::guarded(this, [&] { newPO2(); }); });
-    connect(chaPARTS, &QAction::triggered, this, [this] { framework::guarded(this, [&] { showDetail(18); }); });
-    connect(chaUG, &QAction::triggered, this, [this] { framework::guarded(this, [&] { showDetail(17); }); });
+    connect(chaPARTS, &QAction::triggered, this, [this] { framework::guarded(this, [&] { showDetail(Reg::ZuParts); }); });
+    connect(chaUG, &QAction::triggered, this, [this] { framework::guarded(this, [&] { showDetail(Reg::Ug); }); });
 
     // The parts grid moves the parts cursor; the holdings follow it.
     connect(dxDBGrid4->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -329,26 +330,26 @@ void TfZU::refreshDetails()
     const QVariant key = id > 0 ? QVariant(id) : QVariant();
     if (!details_) {
         parts->close();
-        parts->setParam(S("ID"), key);
+        parts->setParam(u"ID"_s, key);
         parts->open();
         if (!holdings->isActive())
             holdings->open();
         landTypes->close();
-        landTypes->setParam(S("id"), key);
+        landTypes->setParam(u"id"_s, key);
         landTypes->open();
         return;
     }
     const bool any = !DATASET->isEmpty();
-    const land::PlotDetails::Rows r = details_->read(id, any ? DATASET->fieldInt(S("ADR_OBJECT_ID")) : 0);
+    const land::PlotDetails::Rows r = details_->read(id, any ? DATASET->fieldInt(u"ADR_OBJECT_ID"_s) : 0);
     // The holdings belong to the part the parts list starts on: closed while
     // the parts are replaced (an open list would re-read itself on the
     // parts' move), then opened on the rows read for that part.
     holdings->close();
-    parts->setParam(S("ID"), key);
+    parts->setParam(u"ID"_s, key);
     parts->openRows(r.parts);
-    holdings->setParam(S("id"), r.parts.empty() ? QVariant() : r.parts.front().value(0));
+    holdings->setParam(u"id"_s, r.parts.empty() ? QVariant() : r.parts.front().value(0));
     holdings->openRows(r.holdings);
-    landTypes->setParam(S("id"), key);
+    landTypes->setParam(u"id"_s, key);
     landTypes->openRows(r.landTypes);
     if (any)
         fillPanel(r);
@@ -358,12 +359,12 @@ void TfZU::fillPanel(const land::PlotDetails::Rows& read)
 {
     land::PlotRow row;
     row.id = currentId();
-    row.fullCadnum = DATASET->fieldText(S("FULL_CADNUM"));
-    row.adrObjectId = DATASET->fieldInt(S("ADR_OBJECT_ID"));
-    row.purpose = DATASET->fieldText(S("CN"));
-    row.kz = DATASET->fieldText(S("KZ"));
-    row.square = DATASET->fieldValue(S("SQUARE"));
-    row.ocenka = DATASET->fieldValue(S("OCENKA"));
+    row.fullCadnum = DATASET->fieldText(u"FULL_CADNUM"_s);
+    row.adrObjectId = DATASET->fieldInt(u"ADR_OBJECT_ID"_s);
+    row.purpose = DATASET->fieldText(u"CN"_s);
+    row.kz = DATASET->fieldText(u"KZ"_s);
+    row.square = DATASET->fieldValue(u"SQUARE"_s);
+    row.ocenka = DATASET->fieldValue(u"OCENKA"_s);
     const QStringList values = land::panelValues(row, read.address, read.obrem, read.predcn);
     for (int r = 0; r < values.size(); ++r)
     {
@@ -388,12 +389,12 @@ void TfZU::doAdd()
     if (dm && dm->isConnected() && !dm->IBEditTrans().isActive())
         dm->IBEditTrans().start();
     DATASET->insert();
-    const int kv = registers::SelectFromRegister(1, -1);
-    DATASET->setFieldValue(S("CAD_KV_ID"), kv);
+    const int kv = registers::SelectFromRegister(Reg::CadKV, -1);
+    DATASET->setFieldValue(u"CAD_KV_ID"_s, kv);
     if (kv <= 0) {
         DATASET->cancel();
         if (kv != -1)
-            QMessageBox::critical(this, S("Ошибка!"), S("Выберите кадастровый квартал"));
+            QMessageBox::critical(this, u"Ошибка!"_s, u"Выберите кадастровый квартал"_s);
     } else {
         if (EditDialog->ShowNew())
             reopenDataset();
@@ -412,7 +413,7 @@ void TfZU::doEdit()
 void TfZU::doFilter()
 {
     land::PlotSearch search;
-    if (!findDialog()->Ask(S("Поиск земельного участка"), search))
+    if (!findDialog()->Ask(u"Поиск земельного участка"_s, search))
         return;
     ApplyCondition(land::plotSearchCondition(search));
 }
@@ -421,7 +422,7 @@ int TfZU::currentPartId() const
 {
     if (!parts->isActive() || parts->isEmpty())
         return 0;
-    return parts->fieldInt(S("ID"));
+    return parts->fieldInt(u"ID"_s);
 }
 
 void TfZU::rereadHoldings()
@@ -440,7 +441,7 @@ void TfZU::newPO()
     flushDetails();
     int part = 0;
     if (parts->rowCount() == 1) {
-        part = parts->intValue(0, parts->requireField(S("ID")));
+        part = parts->intValue(0, parts->requireField(u"ID"_s));
     } else {
         TfZuParts list;
         list.setSelectEnabled(true);
@@ -449,12 +450,12 @@ void TfZU::newPO()
         connect(&list, &TfChild::modalFinished, this, [&chosen](bool ok) { chosen = ok; });
         part = list.ShowForMaster(plot).toInt();
         if (chosen && part == 0) {
-            framework::showWarning(this, S("Часть участка не выбрана: у участка нет частей. "
-                                           "Добавьте часть в списке частей и выберите её."));
+            framework::showWarning(this, u"Часть участка не выбрана: у участка нет частей. "
+                                           "Добавьте часть в списке частей и выберите её."_s);
         }
     }
     if (part != 0)
-        registers::ShowDetailRegister(4, part);
+        registers::ShowDetailRegister(Reg::PO, part);
     rereadHoldings();
 }
 
@@ -463,11 +464,11 @@ void TfZU::newPO2()
     const int part = currentPartId();
     if (part == 0)
         return;
-    registers::ShowDetailRegister(4, part);
+    registers::ShowDetailRegister(Reg::PO, part);
     rereadHoldings();
 }
 
-void TfZU::showDetail(int number)
+void TfZU::showDetail(RegisterId number)
 {
     const int plot = currentId();
     if (plot <= 0)

@@ -81,7 +81,7 @@ private:
     int currentPartId() const;
     void newPO();
     void newPO2();
-    void showDetail(int number);
+    void showDetail(RegisterId number);
     void rereadHoldings();
 
     QTimer* follow_;

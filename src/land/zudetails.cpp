@@ -4,6 +4,7 @@
 #include "framework/dbedits.h"
 #include "framework/unitofwork.h"
 #include "land/gridparts.h"
+#include "land/registers.h"
 
 #include <QComboBox>
 #include <QLayout>

@@ -1,14 +1,17 @@
 #include "shell/mainwindow.h"
 
+#include "address/registers.h"
 #include "connection/dm.h"
 #include "connection/login.h"
 #include "connection/loginui.h"
 #include "framework/catalogue.h"
 #include "framework/child.h"
 #include "framework/childgrid.h"
+#include "land/registers.h"
 #include "reports/periodforms.h"
 #include "shell/about.h"
 #include "shell/help.h"
+#include "subjects/registers.h"
 
 #include <QAction>
 #include <algorithm>
@@ -107,7 +110,7 @@ void TfMain::buildActions()
         const char* name;
         const char* caption;
         const char* hint;
-        Reg number;
+        RegisterId number;
         QStyle::StandardPixmap icon;
     };
     const RegisterAction registerActions[] = {
@@ -128,7 +131,7 @@ void TfMain::buildActions()
         QAction* a = makeAction(QLatin1String(r.name), kRefs, QString::fromUtf8(r.caption), QString::fromUtf8(r.hint),
                                 r.icon);
         registerOf_.insert(a, r.number);
-        const Reg number = r.number;
+        const RegisterId number = r.number;
         connect(a, &QAction::triggered, this, [number] { registers::OpenRegister(number); });
     }
     // "Земельные участки" belongs to the "Работа" menu but keeps its category.

@@ -86,7 +86,7 @@ private:
 
     QMdiArea* mdi_;
     QHash<QString, QAction*> actions_;
-    QHash<QAction*, Reg> registerOf_;
+    QHash<QAction*, RegisterId> registerOf_;
     QMenu* menuWindow_ = nullptr;
     QAction* windowListSeparator_ = nullptr;
     QList<QAction*> windowListActions_;

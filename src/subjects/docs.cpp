@@ -3,6 +3,7 @@
 #include "data/selectsql.h"
 #include "framework/dbedits.h"
 #include "framework/errors.h"
+#include "land/registers.h"
 #include "subjects/searchdate.h"
 
 #include <QAction>
@@ -17,7 +18,7 @@ namespace subjects {
 
 const DocSet kTitleDocs{
     .table = QStringLiteral("doc_ust"), .key = QStringLiteral("Ust"),
-    .docRegister = 5, .orgRegister = 7, .typeRegister = 8,
+    .docRegister = Reg::PrUstDoc, .orgRegister = Reg::PrUstOrg, .typeRegister = Reg::PrUstType,
     .help = QStringLiteral("Ust_doc.htm"),
     .docCaption = QStringLiteral("Правоустанавливающие документы. Справочник"),
     .docTitle = QStringLiteral("Правоустанавливающие документы"),
@@ -36,7 +37,7 @@ const DocSet kTitleDocs{
 
 const DocSet kCertifyingDocs{
     .table = QStringLiteral("doc_ud"), .key = QStringLiteral("Ud"),
-    .docRegister = 6, .orgRegister = 10, .typeRegister = 9,
+    .docRegister = Reg::PrUdDoc, .orgRegister = Reg::PrUdOrg, .typeRegister = Reg::PrUdType,
     .help = QStringLiteral("Ud_doc.htm"),
     .docCaption = QStringLiteral("Правоудостоверяющие документы. Справочник"),
     .docTitle = QStringLiteral("Правоудостоверяющие документы"),
@@ -86,7 +87,7 @@ RegisterDef docDef(const subjects::DocSet& set)
                          "%1_type.shortname as doc_type, %1_org.textname as doc_org from %1, %1_type, %1_org\n"
                          "where %1_type.id = %1.%1_type_id and %1_org.id = %1.%1_org_id"_s.arg(t);
     return RegisterDef{
-        .number = Reg(set.docRegister),
+        .number = set.docRegister,
         .objectName = u"fPr%1Doc"_s.arg(set.key),
         .caption = set.docCaption,
         .title = set.docTitle,
@@ -108,12 +109,12 @@ RegisterDef docDef(const subjects::DocSet& set)
         .byId = u" and %1.id = "_s.arg(t),
         .order = u" order by %1.id"_s.arg(t),
         .dialog = {u"fEditPr%1Doc"_s.arg(set.key), u"Документ"_s, {420, 280},
-                   {lookup(T + u"_TYPE_ID"_s, Reg(set.typeRegister), t + u"_type"_s, u"textname"_s, u"edDocType"_s,
+                   {lookup(T + u"_TYPE_ID"_s, set.typeRegister, t + u"_type"_s, u"textname"_s, u"edDocType"_s,
                            set.typeHint),
                     text(u"NOMER"_s, u"edNomer"_s, u"Номер документа"_s, 50),
                     date(u"DATAV"_s, set.dateControl, u"Дата выдачи документа"_s),
                     [&] {
-                        EditorSpec org = lookup(T + u"_ORG_ID"_s, Reg(set.orgRegister), t + u"_org"_s, u"textname"_s,
+                        EditorSpec org = lookup(T + u"_ORG_ID"_s, set.orgRegister, t + u"_org"_s, u"textname"_s,
                                                 u"edOrg"_s, u"Выберите организацию, выдавшую данный документ"_s);
                         org.label = u"Организация, выдавшая документ"_s;
                         return org;
@@ -130,7 +131,7 @@ RegisterDef orgDef(const subjects::DocSet& set)
     EditorSpec name = text(u"TEXTNAME"_s, set.orgControl, u"Наименование организации"_s, 182);
     name.label = u"Наименование"_s;
     return RegisterDef{
-        .number = Reg(set.orgRegister),
+        .number = set.orgRegister,
         .objectName = u"fPr%1Org"_s.arg(set.key),
         .caption = set.orgCaption,
         .title = set.orgTitle,
@@ -158,7 +159,7 @@ RegisterDef typeDef(const subjects::DocSet& set)
 {
     const QString y = set.table.toUpper() + u"_TYPE"_s;
     return RegisterDef{
-        .number = Reg(set.typeRegister),
+        .number = set.typeRegister,
         .objectName = u"fPr%1Type"_s.arg(set.key),
         .caption = u"Вид документа. Справочник"_s,
         .title = set.typeTitle,

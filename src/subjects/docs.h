@@ -1,6 +1,6 @@
-// Title documents (registers 5, 7, 8) and certifying documents (registers
-// 6, 10, 9): the same three windows over doc_ust / doc_ud and their type and
-// issuer books. What differs between the two sets is one DocSet value; the
+// Title documents (registers PrUstDoc, PrUstOrg, PrUstType) and certifying
+// documents (PrUdDoc, PrUdOrg, PrUdType): the same three windows over
+// doc_ust / doc_ud and their type and issuer books. What differs between the two sets is one DocSet value; the
 // windows are declared once from it.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include "framework/dialog.h"
 #include "framework/find.h"
 #include "framework/registerdef.h"
+#include "subjects/registers.h"
 
 class ButtonEdit;
 class DbDateEdit;
@@ -20,7 +21,7 @@ namespace subjects {
 struct DocSet {
     QString table;        // "doc_ust" / "doc_ud"
     QString key;          // "Ust" / "Ud": object names fPrUstDoc, fEditPrUdOrg...
-    int docRegister, orgRegister, typeRegister;
+    RegisterId docRegister, orgRegister, typeRegister;
     QString help;         // "Ust_doc.htm"; dialogs take it in lower case
     // documents
     QString docCaption, docTitle;

@@ -1,11 +1,14 @@
 #include "subjects/subject.h"
 
+#include "address/registers.h"
 #include "connection/dm.h"
 #include "data/selectsql.h"
 #include "framework/dbedits.h"
 #include "framework/errors.h"
 #include "framework/celllook.h"
+#include "land/registers.h"
 #include "subjects/duplicates.h"
+#include "subjects/registers.h"
 #include "subjects/searchdate.h"
 
 #include <QDate>

@@ -4,6 +4,7 @@
 #include "framework/dbedits.h"
 #include "framework/find.h"
 #include "subjects/checkcolumn.h"
+#include "subjects/registers.h"
 
 #include <QTableView>
 

@@ -43,7 +43,7 @@ protected:
     }
     TfAdrSys* open()
     {
-        registers::OpenRegister(13);
+        registers::OpenRegister(Reg::AdrSys);
         const auto subs = host.area.subWindowList();
         auto* w = subs.isEmpty() ? nullptr : qobject_cast<TfAdrSys*>(subs.last()->widget());
         if (w)
@@ -193,7 +193,7 @@ TEST_F(Addresses, ChooseModePositionsAndReturns)
             else
                 QTest::keyClick(p, Qt::Key_Escape);
         });
-        const int result = registers::SelectFromRegister(13, village);
+        const int result = registers::SelectFromRegister(Reg::AdrSys, village);
         EXPECT_EQ(current, village);
         EXPECT_EQ(result, c.choose ? village : -1);
     }

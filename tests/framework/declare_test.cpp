@@ -16,8 +16,14 @@ using namespace editors;
 
 namespace {
 
+// The test's own registers: the declared one, a picker that is not in the
+// catalogue, and the detail list added in SetUp.
+constexpr RegisterId kEveryRegister{900};
+constexpr RegisterId kPickRegister{901};
+constexpr RegisterId kDetailRegister{902};
+
 const RegisterDef kEvery{
-    .number = Reg::CadRaion,
+    .number = kEveryRegister,
     .objectName = u"fEvery"_s,
     .caption = u"Все редакторы"_s,
     .title = u"Все редакторы"_s,
@@ -40,13 +46,13 @@ const RegisterDef kEvery{
                 integer(u"CAD_OBL_ID"_s, u"edObl"_s, u"Область"_s),
                 date(u"UPD"_s, u"edUpd"_s, u"Дата"_s),
                 check(u"DB_ID"_s, u"cbDb"_s, u"Флажок"_s),
-                lookup(u"CAD_OBL_ID"_s, Reg::PrUdOrg, u"cad_raion"_s, u"textname"_s, u"edPick"_s, u"Выбор"_s),
-                detail(Reg::ZuObrem, u"Обременения"_s, u"edDetail"_s, u"Список"_s)}},
+                lookup(u"CAD_OBL_ID"_s, kPickRegister, u"cad_raion"_s, u"textname"_s, u"edPick"_s, u"Выбор"_s),
+                detail(kDetailRegister, u"Обременения"_s, u"edDetail"_s, u"Список"_s)}},
 };
 
 // The detail list of a district: the district itself.
 const RegisterDef kDetail{
-    .number = Reg::ZuObrem,
+    .number = kDetailRegister,
     .objectName = u"fDetail"_s,
     .caption = u"Подробно"_s,
     .table = u"CAD_RAION"_s,

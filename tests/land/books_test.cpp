@@ -38,8 +38,8 @@ protected:
 
 TEST_F(Books, SearchIgnoresCaseAndKeepsApostrophes)
 {
-    for (int number : {14, 15}) {
-        const QString table = number == 14 ? QStringLiteral("ZU_CN") : QStringLiteral("OBREM");
+    for (RegisterId number : {Reg::CN, Reg::Obrem}) {
+        const QString table = number == Reg::CN ? QStringLiteral("ZU_CN") : QStringLiteral("OBREM");
         exec({QStringLiteral("insert into %1 (TEXTNAME) values ('ОХРАННАЯ ЗОНА ЛЭП')").arg(table),
               QStringLiteral("insert into %1 (TEXTNAME) values ('Охранная зона газопровода')").arg(table),
               QStringLiteral("insert into %1 (TEXTNAME) values ('Сервитут ''д''Арк''')").arg(table)});
@@ -48,11 +48,11 @@ TEST_F(Books, SearchIgnoresCaseAndKeepsApostrophes)
         auto* w = openRegister<TfNameBook>(number);
         ASSERT_NE(w, nullptr);
         // Opened from the menu: the twelve newest entries.
-        EXPECT_EQ(w->DATASET->rowCount(), 12) << number;
+        EXPECT_EQ(w->DATASET->rowCount(), 12) << number.number();
         search(w, QStringLiteral("охранная зона"));
-        EXPECT_EQ(w->DATASET->rowCount(), 2) << number;
+        EXPECT_EQ(w->DATASET->rowCount(), 2) << number.number();
         search(w, QStringLiteral("д'ар"));
-        EXPECT_EQ(names(w), QStringList{QStringLiteral("Сервитут 'д'Арк'")}) << number;
+        EXPECT_EQ(names(w), QStringList{QStringLiteral("Сервитут 'д'Арк'")}) << number.number();
         QString message;
         search(w, QStringLiteral("нет такого"), &message);
         EXPECT_EQ(message, QStringLiteral("По заданным условиям поиска ничего не найдено"));
@@ -64,7 +64,7 @@ TEST_F(Books, SearchIgnoresCaseAndKeepsApostrophes)
             f->faFind->trigger();
         });
         w->chaFilter->trigger();
-        EXPECT_EQ(w->DATASET->rowCount(), 17) << number;
+        EXPECT_EQ(w->DATASET->rowCount(), 17) << number.number();
     }
 }
 
@@ -75,11 +75,11 @@ TEST_F(Books, PlotsOfAnEntry)
     const int plot = addPlot(QStringLiteral("001"), 700);
     addPlot(QStringLiteral("002"), 800);
     exec({QStringLiteral("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (%1, %2)").arg(plot).arg(obremId)});
-    struct Case { int reg; const char* entry; QStringList areas; };
+    struct Case { RegisterId reg; const char* entry; QStringList areas; };
     const Case cases[] = {
-        {14, "Для индивидуального жилищного строительства", {"700", "800"}},
-        {14, "Неиспользуемое", {}},
-        {15, "Сервитут проезда", {"700"}},
+        {Reg::CN, "Для индивидуального жилищного строительства", {"700", "800"}},
+        {Reg::CN, "Неиспользуемое", {}},
+        {Reg::Obrem, "Сервитут проезда", {"700"}},
     };
     for (const Case& c : cases) {
         auto* w = openRegister<TfNameBook>(c.reg);

@@ -29,20 +29,20 @@ protected:
 
 TEST_F(Quarters, EmptyDatabaseShowsNothing)
 {
-    auto* w = openRegister<TfCadKV>(1);
+    auto* w = openRegister<TfCadKV>(Reg::CadKV);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->dxDBExtLookupEdit1->currentText(), QString());
     EXPECT_EQ(w->DATASET->rowCount(), 0);
     EXPECT_EQ(w->lbCount->text(), QStringLiteral("Показано записей: 0"));
     // As a picker with an empty grid "Выбрать" gives 0.
     onNextModal([](QWidget* p) { p->findChild<QAction*>(QStringLiteral("chaSelect"))->trigger(); });
-    EXPECT_EQ(registers::SelectFromRegister(1, 0), 0);
+    EXPECT_EQ(registers::SelectFromRegister(Reg::CadKV, 0), 0);
 }
 
 TEST_F(Quarters, SelectorReReadsQuartersOfChosenDistrict)
 {
     seedQuarters();
-    auto* w = openRegister<TfCadKV>(1);
+    auto* w = openRegister<TfCadKV>(Reg::CadKV);
     // The district list drops down under its caption.
     w->dxDBExtLookupEdit1->showPopup();
     QCoreApplication::processEvents();
@@ -66,7 +66,7 @@ TEST_F(Quarters, SelectorReReadsQuartersOfChosenDistrict)
 TEST_F(Quarters, NewQuarterTakesCurrentDistrict)
 {
     seedQuarters();
-    auto* w = openRegister<TfCadKV>(1);
+    auto* w = openRegister<TfCadKV>(Reg::CadKV);
     w->dxDBExtLookupEdit1->setCurrentIndex(1);
     emit w->dxDBExtLookupEdit1->activated(1);
     QString shown;
@@ -88,7 +88,7 @@ TEST_F(Quarters, NewQuarterTakesCurrentDistrict)
 TEST_F(Quarters, F3OpensDistrictPickerCancelKeepsChoiceChanges)
 {
     seedQuarters();
-    auto* w = openRegister<TfCadKV>(1);
+    auto* w = openRegister<TfCadKV>(Reg::CadKV);
     const int r1 = raionId(QStringLiteral("001")), r3 = raionId(QStringLiteral("003"));
     QString afterCancel, afterChoice;
     int idAfterCancel = 0, pickerCurrent = 0;
@@ -127,7 +127,7 @@ TEST_F(Quarters, F3OpensDistrictPickerCancelKeepsChoiceChanges)
 TEST_F(Quarters, FailedSaveThenCancelLeavesNoTrace)
 {
     seedRaions();
-    auto* w = openRegister<TfCadKV>(1);
+    auto* w = openRegister<TfCadKV>(Reg::CadKV);
     // The district disappears behind the window's back: the insert fails on the server.
     exec({QStringLiteral("delete from CAD_RAION where cadnum = '001'")});
     QString caption;

@@ -46,7 +46,7 @@ void answerError(Shown* shown, QWidget* current)
 TEST_F(RaionErrors, DuplicateNumberIsShownInRussianWithServerTextInDetails)
 {
     seedRaions();
-    auto* w = openRegister<TfCadRaion>(0);
+    auto* w = openRegister<TfCadRaion>(Reg::CadRaion);
     Shown shown;
     bool openAfter = false;
     onNextModal([&](QWidget* dlg) {
@@ -71,7 +71,7 @@ TEST_F(RaionErrors, DuplicateNumberIsShownInRussianWithServerTextInDetails)
 TEST_F(RaionErrors, OnlyServerErrorsRollTheEditBack)
 {
     seedRaions();
-    auto* w = openRegister<TfCadRaion>(0);
+    auto* w = openRegister<TfCadRaion>(Reg::CadRaion);
     const struct {
         const char* what;
         const char* number;

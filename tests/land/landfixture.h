@@ -73,7 +73,7 @@ protected:
         return scalar(QStringLiteral("select id from cad_raion where cadnum = '%1'").arg(cadnum));
     }
     template <class T>
-    T* openRegister(int number)
+    T* openRegister(RegisterId number)
     {
         const int before = int(host.area.subWindowList().size());
         registers::OpenRegister(number);

@@ -172,7 +172,7 @@ TEST_F(PlotCard, OpensFromThePlotRegisterAndWalksTheLineageByKeyboard)
     const int a = addPlot(QStringLiteral("002"));
     previousNumbers(ids.plot, {number("002"), number("777")});
     auto* zu = [&] {
-        registers::OpenRegister(20);
+        registers::OpenRegister(Reg::ZU);
         return lastChild<TfZU>();
     }();
     ASSERT_NE(zu, nullptr);

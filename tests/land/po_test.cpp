@@ -32,7 +32,7 @@ protected:
             else
                 w->close();
         });
-        registers::ShowDetailRegister(4, part);
+        registers::ShowDetailRegister(Reg::PO, part);
         EXPECT_TRUE(ran);
     }
     static bool red(TfPO* po, int id)

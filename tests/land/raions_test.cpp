@@ -20,8 +20,8 @@ QString name(TfChildGrid* w)
 TEST_F(Raions, TwoWindowsAreIndependent)
 {
     seedRaions();
-    auto* a = openRegister<TfCadRaion>(0);
-    auto* b = openRegister<TfCadRaion>(0);
+    auto* a = openRegister<TfCadRaion>(Reg::CadRaion);
+    auto* b = openRegister<TfCadRaion>(Reg::CadRaion);
     ASSERT_TRUE(a && b);
     ASSERT_NE(a, b);
     EXPECT_EQ(a->windowTitle(), QStringLiteral("Районы. Справочник"));
@@ -38,7 +38,7 @@ TEST_F(Raions, TwoWindowsAreIndependent)
 TEST_F(Raions, AddTypedInDialogWithEnterSavesAndMovesToNewRow)
 {
     seedRaions();
-    auto* w = openRegister<TfCadRaion>(0);
+    auto* w = openRegister<TfCadRaion>(Reg::CadRaion);
     onNextModal([](QWidget* dlg) {
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Новая запись"));
         auto* num = dlg->findChild<QLineEdit*>(QStringLiteral("dxDBMaskEdit1"));
@@ -62,7 +62,7 @@ TEST_F(Raions, AddTypedInDialogWithEnterSavesAndMovesToNewRow)
 TEST_F(Raions, CancelledAddStillMovesToLastRowAndWritesNothing)
 {
     seedRaions();
-    auto* w = openRegister<TfCadRaion>(0);
+    auto* w = openRegister<TfCadRaion>(Reg::CadRaion);
     ASSERT_EQ(w->DATASET->recNo(), 0);
     onNextModal([](QWidget* dlg) {
         auto* txt = dlg->findChild<QLineEdit*>(QStringLiteral("dxDBEdit1"));
@@ -79,7 +79,7 @@ TEST_F(Raions, CancelledAddStillMovesToLastRowAndWritesNothing)
 TEST_F(Raions, CloseBoxActsAsCancel)
 {
     seedRaions();
-    auto* w = openRegister<TfCadRaion>(0);
+    auto* w = openRegister<TfCadRaion>(Reg::CadRaion);
     onNextModal([](QWidget* dlg) {
         typeText(dlg->findChild<QLineEdit*>(QStringLiteral("dxDBEdit1")), QStringLiteral("Закрыт"));
         answerMessage(QMessageBox::No, nullptr, nullptr, dlg); // "Сохранить изменения?"
@@ -94,7 +94,7 @@ TEST_F(Raions, CloseBoxActsAsCancel)
 TEST_F(Raions, EditKeepsEditedRowCurrentAfterReopen)
 {
     seedRaions();
-    auto* w = openRegister<TfCadRaion>(0);
+    auto* w = openRegister<TfCadRaion>(Reg::CadRaion);
     w->DATASET->moveTo(1);
     const int id = w->DATASET->fieldInt(QStringLiteral("ID"));
     onNextModal([](QWidget* dlg) {
@@ -114,7 +114,7 @@ TEST_F(Raions, EditKeepsEditedRowCurrentAfterReopen)
 TEST_F(Raions, IncompleteNumberIsRefusedAndNothingPosted)
 {
     seedRaions();
-    auto* w = openRegister<TfCadRaion>(0);
+    auto* w = openRegister<TfCadRaion>(Reg::CadRaion);
     QString message;
     onNextModal([&](QWidget* dlg) {
         auto* num = dlg->findChild<QLineEdit*>(QStringLiteral("dxDBMaskEdit1"));
@@ -136,7 +136,7 @@ TEST_F(Raions, IncompleteNumberIsRefusedAndNothingPosted)
 
 TEST_F(Raions, EmptyRequiredNameIsRefusedWithItsLabel)
 {
-    auto* w = openRegister<TfCadRaion>(0);
+    auto* w = openRegister<TfCadRaion>(Reg::CadRaion);
     QString message;
     onNextModal([&](QWidget* dlg) {
         auto* num = dlg->findChild<QLineEdit*>(QStringLiteral("dxDBMaskEdit1"));
@@ -156,7 +156,7 @@ TEST_F(Raions, EmptyRequiredNameIsRefusedWithItsLabel)
 TEST_F(Raions, DeleteAsksAndCommits)
 {
     seedRaions();
-    auto* w = openRegister<TfCadRaion>(0);
+    auto* w = openRegister<TfCadRaion>(Reg::CadRaion);
     QString text, caption;
     answerMessage(QMessageBox::No, &text, &caption);
     w->chaDelete->trigger();
@@ -173,7 +173,7 @@ TEST_F(Raions, DeleteAsksAndCommits)
 TEST_F(RaionsInMain, MainDatabaseCannotAddDeleteOrSave)
 {
     seedRaions();
-    auto* w = openRegister<TfCadRaion>(0);
+    auto* w = openRegister<TfCadRaion>(Reg::CadRaion);
     EXPECT_FALSE(w->chaAdd->isEnabled());
     EXPECT_FALSE(w->chaDelete->isEnabled());
     EXPECT_TRUE(w->chaEdit->isEnabled());
@@ -194,9 +194,9 @@ TEST_F(Raions, PickerReturnsChosenIdZeroOnEmptyAndMinusOneOnCancel)
         EXPECT_TRUE(p->findChild<QAction*>(QStringLiteral("chaSelect"))->isEnabled());
         p->findChild<QAction*>(QStringLiteral("chaSelect"))->trigger();
     });
-    EXPECT_EQ(registers::SelectFromRegister(0, 0), 0);
+    EXPECT_EQ(registers::SelectFromRegister(Reg::CadRaion, 0), 0);
     onNextModal([](QWidget* p) { QTest::keyClick(p, Qt::Key_Escape); });
-    EXPECT_EQ(registers::SelectFromRegister(0, 0), -1);
+    EXPECT_EQ(registers::SelectFromRegister(Reg::CadRaion, 0), -1);
 
     seedRaions();
     const int second = raionId(QStringLiteral("002"));
@@ -208,20 +208,20 @@ TEST_F(Raions, PickerReturnsChosenIdZeroOnEmptyAndMinusOneOnCancel)
         grid->DATASET->last();
         QTest::keyClick(grid->dxDBGrid1, Qt::Key_Return);
     });
-    EXPECT_EQ(registers::SelectFromRegister(0, second), raionId(QStringLiteral("003")));
+    EXPECT_EQ(registers::SelectFromRegister(Reg::CadRaion, second), raionId(QStringLiteral("003")));
     EXPECT_EQ(shownRows, 3); // no id condition: the whole list, positioned
     EXPECT_EQ(currentOnOpen, second);
     onNextModal([&](QWidget* p) {
         currentOnOpen = static_cast<TfCadRaion*>(p)->currentId();
         p->close(); // the close box cancels
     });
-    EXPECT_EQ(registers::SelectFromRegister(0, 0), -1);
+    EXPECT_EQ(registers::SelectFromRegister(Reg::CadRaion, 0), -1);
     EXPECT_EQ(currentOnOpen, raionId(QStringLiteral("001"))); // default opening
 }
 
 TEST_F(Raions, HelpTopicsOnF1)
 {
-    auto* w = openRegister<TfCadRaion>(0);
+    auto* w = openRegister<TfCadRaion>(Reg::CadRaion);
     w->chaHelp->trigger();
     onNextModal([](QWidget* dlg) {
         dlg->findChild<QAction*>(QStringLiteral("daHelp"))->trigger();
@@ -229,7 +229,7 @@ TEST_F(Raions, HelpTopicsOnF1)
     });
     w->chaAdd->trigger();
     EXPECT_EQ(host.topics, (QStringList{QStringLiteral("Raions.htm"), QStringLiteral("Raions.htm")}));
-    auto* bare = openRegister<TfChildGrid>(2);
+    auto* bare = openRegister<TfChildGrid>(Reg::CadZU);
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->windowTitle(), QStringLiteral("fCadZU"));
     bare->chaHelp->trigger();

@@ -4,6 +4,7 @@
 #include "land/cadkv.h"
 #include "land/cadraion.h"
 #include "land/books.h"
+#include "land/registers.h"
 #include "land/zu.h"
 #include "land/zudetails.h"
 

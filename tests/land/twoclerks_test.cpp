@@ -45,7 +45,7 @@ protected:
     }
     TfZU* openPlots()
     {
-        auto* w = openRegister<TfZU>(20);
+        auto* w = openRegister<TfZU>(Reg::ZU);
         if (w)
             w->flushDetails();
         return w;

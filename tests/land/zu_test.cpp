@@ -6,6 +6,7 @@
 #include "address/adrsys.h"
 #include "land/editzu.h"
 #include "land/findzu.h"
+#include "land/registers.h"
 #include "land/zu.h"
 
 #include <QHeaderView>
@@ -31,7 +32,7 @@ protected:
     }
     TfZU* openPlots()
     {
-        auto* w = openRegister<TfZU>(20);
+        auto* w = openRegister<TfZU>(Reg::ZU);
         if (w)
             w->flushDetails();
         return w;
@@ -383,7 +384,7 @@ TEST_F(MainPlots, ReadOnlyInTheMainDatabase)
 {
     seedPlotBooks();
     addPlot(QStringLiteral("001"), 1000);
-    auto* w = openRegister<TfZU>(20);
+    auto* w = openRegister<TfZU>(Reg::ZU);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->chaAdd->isEnabled());
     EXPECT_FALSE(w->chaDelete->isEnabled());

@@ -19,7 +19,7 @@ class PlotDetails : public LandFixture {
 protected:
     TfZU* openPlots()
     {
-        auto* w = openRegister<TfZU>(20);
+        auto* w = openRegister<TfZU>(Reg::ZU);
         if (w)
             w->flushDetails();
         return w;
@@ -69,7 +69,7 @@ TEST_F(PlotDetails, LandTypeCascadeAndEmptySubkindRefused)
         ug->chaAdd->trigger();
         QTest::keyClick(list, Qt::Key_Escape);
     });
-    registers::ShowDetailRegister(17, plot);
+    registers::ShowDetailRegister(Reg::Ug, plot);
     ASSERT_FALSE(kindsOf01.isEmpty());
     for (const QString& k : kindsOf01)
         EXPECT_TRUE(k.startsWith(QStringLiteral("01"))) << k.toStdString();

@@ -66,9 +66,10 @@ TEST_F(Help, PagesPromiseOnlyWhatIsBuilt)
     registerSubjectRegisters();
     registerAddressRegisters();
     // A register's page says it is being prepared exactly while the register is not in the program.
-    const std::pair<const char*, int> registerPages[] = {
-        {"Zu.htm", 20}, {"Zu_parts.htm", 18}, {"Ug.htm", 17}, {"Obrem.htm", 15}, {"cn.htm", 14},
-        {"Po.htm", 4}, {"Sub.htm", 3}, {"Ust_doc.htm", 5}, {"Ud_doc.htm", 6}, {"Adr_sys.htm", 13}};
+    const std::pair<const char*, RegisterId> registerPages[] = {
+        {"Zu.htm", Reg::ZU}, {"Zu_parts.htm", Reg::ZuParts}, {"Ug.htm", Reg::Ug}, {"Obrem.htm", Reg::Obrem},
+        {"cn.htm", Reg::CN}, {"Po.htm", Reg::PO}, {"Sub.htm", Reg::Subject}, {"Ust_doc.htm", Reg::PrUstDoc},
+        {"Ud_doc.htm", Reg::PrUdDoc}, {"Adr_sys.htm", Reg::AdrSys}};
     for (const auto& [topic, number] : registerPages) {
         EXPECT_EQ(page(topic).contains(QStringLiteral("готовится")), !registers::has(number)) << topic;
     }

@@ -1,3 +1,4 @@
+#include "address/registers.h"
 #include "connection/dm.h"
 #include "connection/loginui.h"
 #include "framework/catalogue.h"
@@ -245,7 +246,7 @@ TEST_F(MainWindow, EnablingAtStart)
     // Registers of the catalogue are enabled; the rest wait for their windows.
     EXPECT_TRUE(act("Raions")->isEnabled());
     EXPECT_TRUE(act("CadKV")->isEnabled());
-    EXPECT_EQ(act("AdrSystem")->isEnabled(), registers::has(13));
+    EXPECT_EQ(act("AdrSystem")->isEnabled(), registers::has(Reg::AdrSys));
     EXPECT_TRUE(act("FileExit")->isEnabled());
     EXPECT_TRUE(act("About")->isEnabled());
 }

@@ -46,22 +46,22 @@ protected:
               QStringLiteral("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (%1, (select max(id) from obrem))").arg(ids.plot)});
     }
     struct Case {
-        int reg;
+        RegisterId reg;
         int master;   // > 0: a detail list of that master row
         QString table; // the row edited is the newest one of this table
     };
     std::vector<Case> everyRegister()
     {
-        return {{0, 0, QStringLiteral("CAD_RAION")},  {1, 0, QStringLiteral("CAD_KV")},
-                {3, 0, QStringLiteral("SUBJECT")},    {4, ids.part, QStringLiteral("PO")},
-                {5, 0, QStringLiteral("DOC_UST")},    {6, 0, QStringLiteral("DOC_UD")},
-                {7, 0, QStringLiteral("DOC_UST_ORG")}, {8, 0, QStringLiteral("DOC_UST_TYPE")},
-                {9, 0, QStringLiteral("DOC_UD_TYPE")}, {10, 0, QStringLiteral("DOC_UD_ORG")},
-                {11, ids.subjectA, QStringLiteral("UDDOC")}, {12, 0, QStringLiteral("UDDOC_ORG")},
-                {13, 0, QStringLiteral("ADR_OBJECT")}, {14, 0, QStringLiteral("ZU_CN")},
-                {15, 0, QStringLiteral("OBREM")},     {16, ids.plot, QStringLiteral("CAD_ZU_PREDCN")},
-                {17, ids.plot, QStringLiteral("ZU_UG")}, {18, ids.plot, QStringLiteral("ZU_PART")},
-                {19, ids.plot, QStringLiteral("ZU_OBREM")}, {20, 0, QStringLiteral("CAD_ZU")}};
+        return {{Reg::CadRaion, 0, QStringLiteral("CAD_RAION")},  {Reg::CadKV, 0, QStringLiteral("CAD_KV")},
+                {Reg::Subject, 0, QStringLiteral("SUBJECT")},    {Reg::PO, ids.part, QStringLiteral("PO")},
+                {Reg::PrUstDoc, 0, QStringLiteral("DOC_UST")},    {Reg::PrUdDoc, 0, QStringLiteral("DOC_UD")},
+                {Reg::PrUstOrg, 0, QStringLiteral("DOC_UST_ORG")}, {Reg::PrUstType, 0, QStringLiteral("DOC_UST_TYPE")},
+                {Reg::PrUdType, 0, QStringLiteral("DOC_UD_TYPE")}, {Reg::PrUdOrg, 0, QStringLiteral("DOC_UD_ORG")},
+                {Reg::UdDoc, ids.subjectA, QStringLiteral("UDDOC")}, {Reg::UdDocOrg, 0, QStringLiteral("UDDOC_ORG")},
+                {Reg::AdrSys, 0, QStringLiteral("ADR_OBJECT")}, {Reg::CN, 0, QStringLiteral("ZU_CN")},
+                {Reg::Obrem, 0, QStringLiteral("OBREM")},     {Reg::PredCN, ids.plot, QStringLiteral("CAD_ZU_PREDCN")},
+                {Reg::Ug, ids.plot, QStringLiteral("ZU_UG")}, {Reg::ZuParts, ids.plot, QStringLiteral("ZU_PART")},
+                {Reg::ZuObrem, ids.plot, QStringLiteral("ZU_OBREM")}, {Reg::ZU, 0, QStringLiteral("CAD_ZU")}};
     }
     // Opens the edit dialog of the case's row and runs `inDialog` in it;
     // false when no dialog appeared.
@@ -136,7 +136,7 @@ QWidget* fieldOf(QWidget* w)
 TEST_F(Dialogs, TabReachesOkAndCancelAndEnterOnTheLastEnabledFieldSaves)
 {
     for (const Case& c : everyRegister()) {
-        SCOPED_TRACE("register " + std::to_string(c.reg));
+        SCOPED_TRACE("register " + std::to_string(c.reg.number()));
         QString lastField, afterOk, afterCancel;
         int result = -1;
         const bool shown = editRow(c, [&](TfDialog* dlg) {
@@ -170,7 +170,7 @@ TEST_F(Dialogs, TabReachesOkAndCancelAndEnterOnTheLastEnabledFieldSaves)
 TEST_F(Dialogs, CtrlEnterSavesFromTheFirstFieldAndOkTakesEnter)
 {
     for (const Case& c : everyRegister()) {
-        SCOPED_TRACE("register " + std::to_string(c.reg));
+        SCOPED_TRACE("register " + std::to_string(c.reg.number()));
         for (bool byOkButton : {false, true}) {
             int result = -1;
             const bool shown = editRow(c, [&](TfDialog* dlg) {
@@ -206,7 +206,7 @@ TEST_F(Dialogs, EscAfterAChangeAsksWhetherToSave)
     };
     for (const Answer& a : answers) {
         SCOPED_TRACE(a.name);
-        const Case districts{0, 0, QStringLiteral("CAD_RAION")};
+        const Case districts{Reg::CadRaion, 0, QStringLiteral("CAD_RAION")};
         QString question, caption, noQuestion;
         bool stillOpen = false;
         bool asked = false;
@@ -240,7 +240,7 @@ TEST_F(Dialogs, EscAfterAChangeAsksWhetherToSave)
     }
 
     // Nothing changed: Esc closes without a question.
-    const Case districts{0, 0, QStringLiteral("CAD_RAION")};
+    const Case districts{Reg::CadRaion, 0, QStringLiteral("CAD_RAION")};
     bool closed = false;
     ASSERT_TRUE(editRow(districts, [&](TfDialog* dlg) {
         QTest::keyClick(dlg->focusWidget(), Qt::Key_Escape);
@@ -251,7 +251,7 @@ TEST_F(Dialogs, EscAfterAChangeAsksWhetherToSave)
 
 TEST_F(Dialogs, LabelsBoldForRequiredFieldsAndAnEmptyRequiredFieldIsNamedOnLeavingIt)
 {
-    const Case subjects{3, 0, QStringLiteral("SUBJECT")};
+    const Case subjects{Reg::Subject, 0, QStringLiteral("SUBJECT")};
     QStringList bold, plain;
     QString note, noteAfterTyping;
     ASSERT_TRUE(editRow(subjects, [&](TfDialog* dlg) {
@@ -285,7 +285,7 @@ TEST_F(Dialogs, NewSubjectIsSavedByEnterOnItsLastEnabledField)
 {
     // The documents field ends the dialog but is disabled for a new subject:
     // the address before it is the last field Enter can reach.
-    registers::OpenRegister(3);
+    registers::OpenRegister(Reg::Subject);
     auto* grid = lastChild<TfChildGrid>();
     ASSERT_NE(grid, nullptr);
     const int before = scalar(QStringLiteral("select count(*) from subject"));
@@ -327,7 +327,7 @@ TEST_F(Dialogs, ImpossibleValuesAreRefusedInTheDialogWithTheFiguresNamed)
     exec({QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (%1, 2, 500, '1')").arg(ids.plot),
           QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (%1, 2, 600, '2')").arg(ids.plot)});
     struct Value {
-        int reg;
+        RegisterId reg;
         QString table;
         const char* field;
         QString typed;
@@ -335,36 +335,36 @@ TEST_F(Dialogs, ImpossibleValuesAreRefusedInTheDialogWithTheFiguresNamed)
     };
     const QString plots = QStringLiteral("CAD_ZU"), types = QStringLiteral("ZU_UG"), parts = QStringLiteral("ZU_PART");
     const Value values[] = {
-        {20, plots, "dxDBEdit2", "-500", "Площадь участка не может быть отрицательной: -500"},
-        {20, plots, "dxDBEdit4", "-7", "Площадь под постройками не может быть отрицательной: -7"},
-        {20, plots, "dxDBEdit4", "1600", "Площадь под постройками (1 600 кв.м.) больше площади участка (1 500 кв.м.)"},
-        {20, plots, "dxDBEdit3", "-1", "Кадастровая стоимость не может быть отрицательной: -1"},
-        {20, plots, "dxDBEdit3", "9999999999", "Число 9999999999 слишком велико: наибольшее допустимое 2147483647"},
-        {20, plots, "dxDBEdit2", "690", "Площадь участка (690 кв.м.) меньше суммы площадей его угодий (700 кв.м.)"},
-        {20, plots, "dxDBEdit2", "1000",
+        {Reg::ZU, plots, "dxDBEdit2", "-500", "Площадь участка не может быть отрицательной: -500"},
+        {Reg::ZU, plots, "dxDBEdit4", "-7", "Площадь под постройками не может быть отрицательной: -7"},
+        {Reg::ZU, plots, "dxDBEdit4", "1600", "Площадь под постройками (1 600 кв.м.) больше площади участка (1 500 кв.м.)"},
+        {Reg::ZU, plots, "dxDBEdit3", "-1", "Кадастровая стоимость не может быть отрицательной: -1"},
+        {Reg::ZU, plots, "dxDBEdit3", "9999999999", "Число 9999999999 слишком велико: наибольшее допустимое 2147483647"},
+        {Reg::ZU, plots, "dxDBEdit2", "690", "Площадь участка (690 кв.м.) меньше суммы площадей его угодий (700 кв.м.)"},
+        {Reg::ZU, plots, "dxDBEdit2", "1000",
          "Площадь участка (1 000 кв.м.) меньше суммы площадей его делимых и неделимых частей (1 100 кв.м.)"},
-        {20, plots, "dxDBEdit2", "1100", ""},
-        {17, types, "dxDBEdit1", "-100", "Площадь угодия не может быть отрицательной: -100 кв.м."},
-        {17, types, "dxDBEdit1", "1501",
+        {Reg::ZU, plots, "dxDBEdit2", "1100", ""},
+        {Reg::Ug, types, "dxDBEdit1", "-100", "Площадь угодия не может быть отрицательной: -100 кв.м."},
+        {Reg::Ug, types, "dxDBEdit1", "1501",
          "Угодья участка в сумме больше его площади: 0 + 1 501 = 1 501 кв.м. при площади участка 1 100 кв.м."},
-        {18, parts, "dxDBEdit1", "-1", "Площадь части не может быть отрицательной: -1 кв.м."},
-        {18, parts, "dxDBEdit1", "999999", "Площадь части (999 999 кв.м.) больше площади участка (1 100 кв.м.)"},
-        {18, parts, "dxDBEdit1", "700",
+        {Reg::ZuParts, parts, "dxDBEdit1", "-1", "Площадь части не может быть отрицательной: -1 кв.м."},
+        {Reg::ZuParts, parts, "dxDBEdit1", "999999", "Площадь части (999 999 кв.м.) больше площади участка (1 100 кв.м.)"},
+        {Reg::ZuParts, parts, "dxDBEdit1", "700",
          "Делимые и неделимые части участка в сумме больше его площади: 500 + 700 = 1 200 кв.м. при площади участка 1 100 кв.м."},
-        {18, parts, "dxDBEdit1", "550", ""},
-        {3, QStringLiteral("SUBJECT"), "dxDBDateEdit1", "01.01.2099", "Дата рождения / регистрации 01.01.2099 ещё не наступила"},
-        {4, QStringLiteral("PO"), "dxDBEdit1", "-2", "Срок действия не может быть отрицательным: -2"},
-        {4, QStringLiteral("PO"), "dxDBEdit2", "-5", "Арендная ставка не может быть отрицательной: -5"},
-        {4, QStringLiteral("PO"), "dxDBEdit1", "5", "Для права собственности («частная собственность») срок действия не заполняется"},
-        {4, QStringLiteral("PO"), "dxDBEdit2", "1200", "Для права собственности («частная собственность») арендная ставка не заполняется"},
-        {4, QStringLiteral("PO"), "dxDBEdit2", "", ""},
+        {Reg::ZuParts, parts, "dxDBEdit1", "550", ""},
+        {Reg::Subject, QStringLiteral("SUBJECT"), "dxDBDateEdit1", "01.01.2099", "Дата рождения / регистрации 01.01.2099 ещё не наступила"},
+        {Reg::PO, QStringLiteral("PO"), "dxDBEdit1", "-2", "Срок действия не может быть отрицательным: -2"},
+        {Reg::PO, QStringLiteral("PO"), "dxDBEdit2", "-5", "Арендная ставка не может быть отрицательной: -5"},
+        {Reg::PO, QStringLiteral("PO"), "dxDBEdit1", "5", "Для права собственности («частная собственность») срок действия не заполняется"},
+        {Reg::PO, QStringLiteral("PO"), "dxDBEdit2", "1200", "Для права собственности («частная собственность») арендная ставка не заполняется"},
+        {Reg::PO, QStringLiteral("PO"), "dxDBEdit2", "", ""},
     };
     // The newest holding, the one the PO cases edit, is a private ownership.
     exec({QStringLiteral("update PO set PR_PODVID_KLKOD = '01002001001001', SROK = null, AR_STAV = null "
                          "where ID = (select max(ID) from PO)")});
     for (const Value& v : values) {
         SCOPED_TRACE(v.typed.toStdString() + " in " + v.field);
-        const Case c{v.reg, v.reg == 3 || v.reg == 20 ? 0 : v.reg == 4 ? ids.part : ids.plot, v.table};
+        const Case c{v.reg, v.reg == Reg::Subject || v.reg == Reg::ZU ? 0 : v.reg == Reg::PO ? ids.part : ids.plot, v.table};
         QString message;
         bool open = false, closedAccepted = false;
         ASSERT_TRUE(editRow(c, [&](TfDialog* dlg) {
@@ -386,7 +386,8 @@ TEST_F(Dialogs, ImpossibleValuesAreRefusedInTheDialogWithTheFiguresNamed)
     EXPECT_EQ(scalar(QStringLiteral("select SQUARE from CAD_ZU where ID = %1").arg(ids.plot)), 1100);
     EXPECT_EQ(scalar(QStringLiteral("select SQ_POSTR from CAD_ZU where ID = %1").arg(ids.plot)), 0);
     EXPECT_EQ(scalar(QStringLiteral("select SQUARE from ZU_UG")), 700);
-    EXPECT_EQ(scalar(QStringLiteral("select max(SQUARE) from ZU_PART where ZU_PART_TYPE_ID = 2")), 550);    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PO where PR_PODVID_KLKOD starting with '01' "
+    EXPECT_EQ(scalar(QStringLiteral("select max(SQUARE) from ZU_PART where ZU_PART_TYPE_ID = 2")), 550);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PO where PR_PODVID_KLKOD starting with '01' "
                                     "and (SROK is not null or AR_STAV is not null)")), 0);
 }
 
@@ -395,20 +396,21 @@ TEST_F(Dialogs, ImpossibleValuesAreRefusedInTheDialogWithTheFiguresNamed)
 TEST_F(Dialogs, SearchActionOfEveryRegister)
 {
     struct Expect { bool visible, enabled; };
-    const std::map<int, Expect> special = {{0, {false, false}}, {1, {false, false}}, {4, {false, false}},
-                                           {8, {true, false}},  {9, {true, false}},  {11, {true, false}},
-                                           {16, {true, false}}, {17, {true, false}}, {18, {false, false}},
-                                           {19, {false, false}}};
+    const std::map<RegisterId, Expect> special = {
+        {Reg::CadRaion, {false, false}}, {Reg::CadKV, {false, false}},   {Reg::PO, {false, false}},
+        {Reg::PrUstType, {true, false}}, {Reg::PrUdType, {true, false}}, {Reg::UdDoc, {true, false}},
+        {Reg::PredCN, {true, false}},    {Reg::Ug, {true, false}},       {Reg::ZuParts, {false, false}},
+        {Reg::ZuObrem, {false, false}}};
     for (const Case& c : everyRegister()) {
         std::unique_ptr<TfChild> w(registers::CreateRegister(c.reg));
         auto* grid = qobject_cast<TfChildGrid*>(w.get());
-        ASSERT_NE(grid, nullptr) << c.reg;
+        ASSERT_NE(grid, nullptr) << c.reg.number();
         const auto it = special.find(c.reg);
         const Expect e = it == special.end() ? Expect{true, true} : it->second;
-        EXPECT_EQ(grid->chaFilter->isVisible(), e.visible) << c.reg;
-        EXPECT_EQ(grid->chaFilter->isEnabled(), e.enabled) << c.reg;
+        EXPECT_EQ(grid->chaFilter->isVisible(), e.visible) << c.reg.number();
+        EXPECT_EQ(grid->chaFilter->isEnabled(), e.enabled) << c.reg.number();
         if (e.visible && !e.enabled) {
-            EXPECT_TRUE(grid->chaFilter->toolTip().contains(QStringLiteral("поиска нет"))) << c.reg;
+            EXPECT_TRUE(grid->chaFilter->toolTip().contains(QStringLiteral("поиска нет"))) << c.reg.number();
         }
     }
 }

@@ -41,22 +41,22 @@ TEST_F(Documents, BothSetsListRecentAndSearch)
 {
     seedHoldings();
     struct Case {
-        int number;
+        RegisterId number;
         QString caption;
         QStringList recent;
         QString nomer, date;
         QStringList found;
     };
     const Case cases[] = {
-        {5, QStringLiteral("Правоустанавливающие документы. Справочник"), {"П-101", "А-7", "П-999"},
+        {Reg::PrUstDoc, QStringLiteral("Правоустанавливающие документы. Справочник"), {"П-101", "А-7", "П-999"},
          QStringLiteral("п-"), {}, {"П-101", "П-999"}},
-        {5, QStringLiteral("Правоустанавливающие документы. Справочник"), {"П-101", "А-7", "П-999"},
+        {Reg::PrUstDoc, QStringLiteral("Правоустанавливающие документы. Справочник"), {"П-101", "А-7", "П-999"},
          {}, QStringLiteral("11.02.2006"), {"А-7"}},
-        {5, QStringLiteral("Правоустанавливающие документы. Справочник"), {"П-101", "А-7", "П-999"},
+        {Reg::PrUstDoc, QStringLiteral("Правоустанавливающие документы. Справочник"), {"П-101", "А-7", "П-999"},
          {}, {}, {"П-101", "А-7", "П-999"}},
-        {6, QStringLiteral("Правоудостоверяющие документы. Справочник"), {"0000123", "0000999"},
+        {Reg::PrUdDoc, QStringLiteral("Правоудостоверяющие документы. Справочник"), {"0000123", "0000999"},
          QStringLiteral("999"), QStringLiteral("16.01.2005"), {"0000999"}},
-        {6, QStringLiteral("Правоудостоверяющие документы. Справочник"), {"0000123", "0000999"},
+        {Reg::PrUdDoc, QStringLiteral("Правоудостоверяющие документы. Справочник"), {"0000123", "0000999"},
          {}, {}, {"0000123", "0000999"}},
     };
     for (const Case& c : cases) {
@@ -64,7 +64,7 @@ TEST_F(Documents, BothSetsListRecentAndSearch)
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowTitle(), c.caption);
         EXPECT_EQ(column(w, QStringLiteral("NOMER")), c.recent);
-        EXPECT_EQ(search(w, c.nomer, c.date), c.found) << c.number << " " << c.nomer.toStdString();
+        EXPECT_EQ(search(w, c.nomer, c.date), c.found) << c.number.number() << " " << c.nomer.toStdString();
         w->close();
     }
 }
@@ -78,7 +78,7 @@ TEST_F(Documents, RecentListHoldsTheLastTwelveKeys)
                                      "select DATAV, 'N%1', DOC_UD_TYPE_ID, DOC_UD_ORG_ID from DOC_UD where ID = %2")
                           .arg(i).arg(ids.ud);
     exec(statements);
-    auto* w = openRegister<TfDocList>(6);
+    auto* w = openRegister<TfDocList>(Reg::PrUdDoc);
     EXPECT_EQ(w->DATASET->rowCount(), 12);
     EXPECT_EQ(column(w, QStringLiteral("NOMER")).last(), QStringLiteral("N13"));
 }
@@ -86,12 +86,12 @@ TEST_F(Documents, RecentListHoldsTheLastTwelveKeys)
 TEST_F(Documents, HoldingsOfDocumentIncludeThoseItAnnulled)
 {
     const Ids ids = seedHoldings();
-    struct Case { int number, doc; int rows; };
+    struct Case { RegisterId number; int doc; int rows; };
     const Case cases[] = {
-        {5, ids.ust, 2},     // established by it
-        {5, ids.ustAnn, 1},  // annulled by it
-        {6, ids.ud, 2},
-        {5, ids.ustFree, 0},
+        {Reg::PrUstDoc, ids.ust, 2},     // established by it
+        {Reg::PrUstDoc, ids.ustAnn, 1},  // annulled by it
+        {Reg::PrUdDoc, ids.ud, 2},
+        {Reg::PrUstDoc, ids.ustFree, 0},
     };
     for (const Case& c : cases) {
         auto* w = openRegister<TfDocList>(c.number);
@@ -110,7 +110,7 @@ TEST_F(Documents, HoldingsOfDocumentIncludeThoseItAnnulled)
             ASSERT_EQ(childCount(), before + 1);
             auto* po = lastChild<TfPO>();
             ASSERT_NE(po, nullptr);
-            EXPECT_EQ(po->DATASET->rowCount(), c.rows) << c.number << " " << c.doc;
+            EXPECT_EQ(po->DATASET->rowCount(), c.rows) << c.number.number() << " " << c.doc;
             po->close();
         }
         w->close();
@@ -120,8 +120,8 @@ TEST_F(Documents, HoldingsOfDocumentIncludeThoseItAnnulled)
 TEST_F(Documents, IssuerWithoutDistrictTitleStoredUnlistedCertifyingRefused)
 {
     seedHoldings();
-    struct Case { int number; QString table; bool stored; };
-    const Case cases[] = {{7, QStringLiteral("DOC_UST_ORG"), true}, {10, QStringLiteral("DOC_UD_ORG"), false}};
+    struct Case { RegisterId number; QString table; bool stored; };
+    const Case cases[] = {{Reg::PrUstOrg, QStringLiteral("DOC_UST_ORG"), true}, {Reg::PrUdOrg, QStringLiteral("DOC_UD_ORG"), false}};
     for (const Case& c : cases) {
         auto* w = openRegister<TfChildGrid>(c.number);
         ASSERT_NE(w, nullptr);
@@ -131,8 +131,8 @@ TEST_F(Documents, IssuerWithoutDistrictTitleStoredUnlistedCertifyingRefused)
         onNextModal([&](QWidget* d) {
             auto* dlg = qobject_cast<TfDialog*>(d);
             ASSERT_NE(dlg, nullptr);
-            EXPECT_EQ(dlg->objectName(), c.number == 7 ? QStringLiteral("fEditPrUstOrg") : QStringLiteral("fEditPrUdOrg"));
-            auto* name = dlg->findChild<QLineEdit*>(c.number == 7 ? QStringLiteral("edNaim") : QStringLiteral("edOrg"));
+            EXPECT_EQ(dlg->objectName(), c.number == Reg::PrUstOrg ? QStringLiteral("fEditPrUstOrg") : QStringLiteral("fEditPrUdOrg"));
+            auto* name = dlg->findChild<QLineEdit*>(c.number == Reg::PrUstOrg ? QStringLiteral("edNaim") : QStringLiteral("edOrg"));
             auto* raion = dlg->findChild<ButtonEdit*>(QStringLiteral("edRaion"));
             ASSERT_TRUE(name && raion);
             typeText(name, QStringLiteral("Нотариус Иванова"));
@@ -146,8 +146,8 @@ TEST_F(Documents, IssuerWithoutDistrictTitleStoredUnlistedCertifyingRefused)
             }
         });
         w->chaAdd->trigger();
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(c.table)), rows + (c.stored ? 1 : 0)) << c.number;
-        EXPECT_EQ(w->DATASET->rowCount(), listed) << c.number;
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(c.table)), rows + (c.stored ? 1 : 0)) << c.number.number();
+        EXPECT_EQ(w->DATASET->rowCount(), listed) << c.number.number();
         if (!c.stored) {
             EXPECT_TRUE(error.contains(QStringLiteral("Район"))) << error.toStdString();
         }
@@ -158,7 +158,7 @@ TEST_F(Documents, IssuerWithoutDistrictTitleStoredUnlistedCertifyingRefused)
 TEST_F(Documents, NewDocumentWithTypeAndIssuerFromPickers)
 {
     const Ids ids = seedHoldings();
-    auto* w = openRegister<TfDocList>(5);
+    auto* w = openRegister<TfDocList>(Reg::PrUstDoc);
     onNextModal([&](QWidget* d) {
         auto* dlg = qobject_cast<TfEditDoc*>(d);
         ASSERT_NE(dlg, nullptr);

@@ -75,7 +75,7 @@ TEST_F(Duplicates, GoShowsChosenSubjectInRegister)
     const Ids ids = seedHoldings();
     exec({QStringLiteral("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
                          "values ('Ким', 'Ли', '', '07.07.1977', '555555555555', 1, %1)").arg(ids.address)});
-    auto* w = openRegister<TfSubject>(3);
+    auto* w = openRegister<TfSubject>(Reg::Subject);
     onNextModal([](QWidget* d) {
         auto* dlg = qobject_cast<TfDuplicates*>(d);
         ASSERT_NE(dlg, nullptr);

@@ -2,6 +2,7 @@
 // declarations, and the two document sets built from one declaration.
 #include "land/po.h"
 #include "subjects/docs.h"
+#include "subjects/registers.h"
 #include "subjects/subject.h"
 #include "subjects/uddoc.h"
 
@@ -93,7 +94,7 @@ TEST(SubjectRegisterDefs, DocumentSetsDifferOnlyInTheirData)
     struct Case {
         const RegisterDef* def;
         const char* object;
-        Reg number;
+        RegisterId number;
         const char* recent;
         const char* help;
         int required;

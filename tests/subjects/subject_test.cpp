@@ -61,7 +61,7 @@ TEST(SubjectCondition, JoinsFilledValuesAfterOneWhere)
 TEST_F(Subjects, SearchConditionsFindRows)
 {
     seedHoldings();
-    auto* w = openRegister<TfSubject>(3);
+    auto* w = openRegister<TfSubject>(Reg::Subject);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Субъекты. Справочник"));
     EXPECT_EQ(column(w, QStringLiteral("FAM_NAIM")), (QStringList{"Иванов", "Петрова", "Сидоров"}));
@@ -90,7 +90,7 @@ TEST_F(Subjects, SearchConditionsFindRows)
 TEST_F(Subjects, SearchRefusesImpossibleDate)
 {
     seedHoldings();
-    auto* w = openRegister<TfSubject>(3);
+    auto* w = openRegister<TfSubject>(Reg::Subject);
     bool stayed = false;
     QString error;
     onNextModal([&](QWidget* dlg) {
@@ -111,7 +111,7 @@ TEST_F(Subjects, SearchRefusesImpossibleDate)
 TEST_F(Subjects, DefaultSizeShowsEveryColumnWithoutAHorizontalScrollBar)
 {
     seedHoldings();
-    auto* w = openRegister<TfSubject>(3);
+    auto* w = openRegister<TfSubject>(Reg::Subject);
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
@@ -125,7 +125,7 @@ TEST_F(Subjects, DefaultSizeShowsEveryColumnWithoutAHorizontalScrollBar)
 TEST_F(Subjects, NewSubjectStoresEmptyNamesAndHasNoDocumentsButton)
 {
     const Ids ids = seedHoldings();
-    auto* w = openRegister<TfSubject>(3);
+    auto* w = openRegister<TfSubject>(Reg::Subject);
     bool docsEnabled = true;
     QString docsText = QStringLiteral("x"), addressText = QStringLiteral("x"), shownText;
     QStringList popupGrid;
@@ -198,7 +198,7 @@ TEST_F(Subjects, DocumentsListBelongsToSubjectAndRefreshesText)
     const Ids ids = seedHoldings();
     exec({QStringLiteral("insert into UDDOC_ORG (TEXTNAME) values ('МВД РК')")});
     const int org = scalar(QStringLiteral("select max(id) from uddoc_org"));
-    auto* w = openRegister<TfSubject>(3);
+    auto* w = openRegister<TfSubject>(Reg::Subject);
     ASSERT_TRUE(w->DATASET->locate(QStringLiteral("ID"), ids.subjectA));
     QString before, after;
     bool enabled = false;
@@ -243,7 +243,7 @@ TEST_F(Subjects, DocumentsListBelongsToSubjectAndRefreshesText)
 TEST_F(Subjects, HoldingsOfSubjectOpenFilteredWithoutAdd)
 {
     const Ids ids = seedHoldings();
-    auto* w = openRegister<TfSubject>(3);
+    auto* w = openRegister<TfSubject>(Reg::Subject);
     ASSERT_TRUE(w->DATASET->locate(QStringLiteral("ID"), ids.subjectB));
     const int before = childCount();
     w->chaDetailPO->trigger();
@@ -268,7 +268,7 @@ TEST_F(Subjects, HoldingsOfSubjectOpenFilteredWithoutAdd)
 
 TEST_F(Subjects, HoldingsActionOnEmptyListDoesNothing)
 {
-    auto* w = openRegister<TfSubject>(3);
+    auto* w = openRegister<TfSubject>(Reg::Subject);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->DATASET->rowCount(), 0);
     EXPECT_FALSE(w->chaDetailPO->isEnabled());
@@ -280,7 +280,7 @@ TEST_F(Subjects, HoldingsActionOnEmptyListDoesNothing)
 TEST_F(SubjectsInMain, MainDatabaseIsReadOnly)
 {
     seedHoldings();
-    auto* w = openRegister<TfSubject>(3);
+    auto* w = openRegister<TfSubject>(Reg::Subject);
     EXPECT_EQ(w->DATASET->rowCount(), 3);
     EXPECT_FALSE(w->chaAdd->isEnabled());
     EXPECT_FALSE(w->chaDelete->isEnabled());
@@ -330,7 +330,7 @@ TEST_F(Subjects, DeleteQuestionNamesWhatGoesWithTheRow)
         tr.commit();
     }
     // In the register: Нет keeps the subject and its documents.
-    auto* w = openRegister<TfSubject>(3);
+    auto* w = openRegister<TfSubject>(Reg::Subject);
     ASSERT_TRUE(w->DATASET->locate(QStringLiteral("ID"), ids.subjectFree));
     QString text;
     onNextModal([&](QWidget* d) {

@@ -15,7 +15,7 @@ protected:
         registerSubjectRegisters();
     }
     template <class T>
-    T* openRegister(int number)
+    T* openRegister(RegisterId number)
     {
         const int before = childCount();
         registers::OpenRegister(number);

@@ -39,6 +39,6 @@ TEST_F(IdentityIssuers, PickerListsAllAndSearchIgnoresCase)
         }
         w->chaSelect->trigger();
     });
-    chosen = registers::SelectFromRegister(12, second);
+    chosen = registers::SelectFromRegister(Reg::UdDocOrg, second);
     EXPECT_EQ(chosen, scalar(QStringLiteral("select id from uddoc_org where textname starting with 'Управление'")));
 }
