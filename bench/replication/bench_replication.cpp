@@ -2,8 +2,9 @@
 // next to the bare prepared-insert rate of the client layer, an indexed
 // insert ... select copy of the same rows and a gbak -c restore of the
 // district database, all in the same run; the loads of the main database's
-// global file back into the district and into a fresh district; and the
-// peak memory of the process (VmHWM) during each load.
+// global file back into the district and into a fresh district; the peak
+// memory of the process (VmHWM) during each load; and the peak of the same
+// loads run alone, as a clerk runs them: geolira-repl in a process of its own.
 //   bench_replication [PLOTS...]   (default: 900, 4500, 9000 plots: about 10k, 50k, 100k rows)
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
@@ -16,7 +17,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <vector>
@@ -88,6 +93,43 @@ void resetPeak()
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+
+struct ChildRun {
+    double secs = -1, peakMb = -1;
+};
+
+// Runs a program beside this one (geolira-repl) and reads its own peak
+// resident memory from the kernel when it ends.
+ChildRun runAlone(const QString& program, const QStringList& arguments)
+{
+    std::vector<QByteArray> bytes{QFile::encodeName(program)};
+    for (const QString& a : arguments)
+        bytes.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ChildRun run;
+    if (started != 0)
+        return run;
+    int status = 0;
+    rusage u{};
+    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+        return run;
+    }
+    run.secs = t.nsecsElapsed() / 1e9;
+    run.peakMb = u.ru_maxrss / 1024.0;
+    return run;
 }
 
 // The same rows copied by the server into a fresh database carrying every
@@ -223,6 +265,20 @@ void run(int plots, double bare)
     }
     d3a.close();
 
+    // The first load of the district's file and a fresh district's first
+    // global file, each in a process of its own on a fresh database.
+    const QString repl = QCoreApplication::applicationDirPath() + QStringLiteral("/geolira-repl");
+    dbinit::Options m2;
+    m2.path = dir.path() + "/main2.fdb";
+    m2.main = true;
+    dbinit::createDatabase(m2);
+    dbinit::Options d4;
+    d4.path = dir.path() + "/d4.fdb";
+    d4.number = 4;
+    dbinit::createDatabase(d4);
+    const ChildRun mainAlone = runAlone(repl, {QStringLiteral("load"), QStringLiteral("--database"), m2.path, file});
+    const ChildRun districtAlone = runAlone(repl, {QStringLiteral("load"), QStringLiteral("--database"), d4.path, global});
+
     const auto rules = load.rules();
     da.close();
     ma.close();
@@ -241,6 +297,9 @@ void run(int plots, double bare)
     std::printf("        global file: district 2 takes its rows back %.1f s, peak %.0f MB (resident before it %.0f MB) "
                 "| a fresh district's first global file %.1f s, peak %.0f MB (resident before it %.0f MB)\n",
                 ownBackSecs, ownBackPeak, ownBackBase, firstGlobalSecs, firstGlobalPeak, firstGlobalBase);
+    std::printf("        alone (geolira-repl load, a process of its own): main's first load %.1f s, peak %.0f MB "
+                "| a fresh district's first global file %.1f s, peak %.0f MB\n",
+                mainAlone.secs, mainAlone.peakMb, districtAlone.secs, districtAlone.peakMb);
     std::fflush(stdout);
 }
 
