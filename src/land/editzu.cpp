@@ -68,12 +68,6 @@ QLabel* plainLabel(const char* text)
     return l;
 }
 
-fb::Transaction* editTransaction()
-{
-    TDM* dm = TDM::instance();
-    return dm && dm->isConnected() ? &dm->IBEditTrans() : nullptr;
-}
-
 // A picker box whose drop-down grid has the width given to it, not that of
 // the longest name the combo box would measure (some subcategory names run to
 // a hundred characters; the grid shows them over two lines).
@@ -295,16 +289,9 @@ void TfSelectKZ::accept()
 {
     if (!daOk->isEnabled())
         return;
-    fb::Transaction* tr = editTransaction();
-    try {
-        if (tr && tr->isActive())
-            tr->commitRetaining();
-    } catch (const std::exception& e) {
-        framework::showError(this, e);
-        if (tr->isActive())
-            tr->rollbackRetaining();
+    // OK commits what the plot dialog's unit of work holds so far.
+    if (auto* owner = qobject_cast<TfDialog*>(parentWidget()); owner && !owner->write([owner] { owner->commitSoFar(); }))
         return;
-    }
     QDialog::accept();
 }
 

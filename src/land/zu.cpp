@@ -356,9 +356,6 @@ void TfZU::doAdd()
 {
     if (!DATASET->isActive())
         return;
-    TDM* dm = TDM::instance();
-    if (dm && dm->isConnected() && !dm->IBEditTrans().isActive())
-        dm->IBEditTrans().start();
     DATASET->insert();
     const int kv = registers::SelectFromRegister(Reg::CadKV, -1);
     DATASET->setFieldValue(u"CAD_KV_ID"_s, kv);
