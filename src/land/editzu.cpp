@@ -8,8 +8,8 @@
 #include "framework/catalogue.h"
 #include "framework/dbedits.h"
 #include "framework/errors.h"
+#include "framework/gridparts.h"
 #include "framework/host.h"
-#include "land/gridparts.h"
 #include "land/registers.h"
 #include "land/zudetails.h"
 
@@ -134,8 +134,8 @@ TfSelectKZ::TfSelectKZ(const QString& initialCode, QWidget* parent) : QDialog(pa
     outer->setSpacing(0);
     addHeaderBand(outer, 33, u"aqua"_s)->setText(u"Категория земель"_s);
 
-    categories_ = land::referenceList(this, u"KZ_MAIN"_s, u"select KLKOD, TEXTNAME from KZ_MAIN"_s);
-    subcategories_ = land::referenceList(
+    categories_ = framework::referenceList(this, u"KZ_MAIN"_s, u"select KLKOD, TEXTNAME from KZ_MAIN"_s);
+    subcategories_ = framework::referenceList(
         this, u"KZ_SUB"_s, u"select KLKOD, KZ_MAIN_KLKOD, TEXTNAME from KZ_SUB where KZ_MAIN_KLKOD = :MasterID"_s);
     categoryModel_ = new data::DatasetModel(categories_, this);
     categoryModel_->setColumns({{u"KLKOD"_s, u"Код"_s, 42}, {u"TEXTNAME"_s, u"Категория"_s, 420}});
