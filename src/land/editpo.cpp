@@ -14,19 +14,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-
-namespace {
-
-// A label in plain type: the value of the control may be left empty.
-void plainLabel(QWidget* dialog, QWidget* control)
-{
-    for (QLabel* l : dialog->findChildren<QLabel*>())
-        if (l->buddy() == control)
-            l->setStyleSheet(QString());
-}
-
-} // namespace
-
 TfEditPO::TfEditPO(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 {
     setObjectName(QStringLiteral("fEditPO"));
@@ -79,8 +66,6 @@ TfEditPO::TfEditPO(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     for (ButtonEdit* b : {edSubject, edPravo, edPrUst, edPrUd, edAnn})
         LookupOnF3(b);
     AcceptOnEnter(edAnn);
-    for (QWidget* w : std::initializer_list<QWidget*>{dxDBEdit1, dxDBEdit2, edAnn})
-        plainLabel(this, w);
     resize(455, 383 + 33 + 40);
 }
 

@@ -62,12 +62,6 @@ QWidget* takeField(QFormLayout* form, QWidget* field)
     return field;
 }
 
-QLabel* plainLabel(const char* text)
-{
-    auto* l = new QLabel(QString::fromUtf8(text));
-    return l;
-}
-
 // A picker box whose drop-down grid has the width given to it, not that of
 // the longest name the combo box would measure (some subcategory names run to
 // a hundred characters; the grid shows them over two lines).
@@ -370,10 +364,10 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
         e->setMinimumWidth(80);
     QHBoxLayout* areas = widenRow(form, dxDBEdit2);
     areas->addSpacing(8);
-    areas->addWidget(plainLabel("под постройками, кв.м."));
+    areas->addWidget(new QLabel(u"под постройками, кв.м."_s));
     areas->addWidget(takeField(form, dxDBEdit4));
     areas->addSpacing(8);
-    areas->addWidget(plainLabel("Кадастр. стоимость, тенге"));
+    areas->addWidget(new QLabel(u"Кадастр. стоимость, тенге"_s));
     areas->addWidget(takeField(form, dxDBEdit3));
 
     // 8, 9: encumbrances and previous numbers, lists of their own.

@@ -36,18 +36,6 @@ QString subjectCondition(const QString& fam, const QString& im, const QString& r
 
 // --- edit dialog ----------------------------------------------------------------------
 
-namespace {
-
-// A label in plain type: the value of the control may be left empty.
-void plainLabel(QWidget* dialog, QWidget* control)
-{
-    for (QLabel* l : dialog->findChildren<QLabel*>())
-        if (l->buddy() == control)
-            l->setStyleSheet(QString());
-}
-
-} // namespace
-
 TfEditSubject::TfEditSubject(data::Dataset* ds, data::Dataset* opf, QWidget* parent) : TfDialog(parent)
 {
     setObjectName(QStringLiteral("fEditSubject"));
@@ -96,8 +84,6 @@ TfEditSubject::TfEditSubject(data::Dataset* ds, data::Dataset* opf, QWidget* par
         FocusNextOnEnter(w);
     LookupOnF3(edAddress);
     LookupOnF3(edUdDoc);
-    for (QWidget* w : std::initializer_list<QWidget*>{dxDBEdit2, dxDBEdit3, edUdDoc})
-        plainLabel(this, w);
     AcceptOnEnter(edUdDoc);
     resize(420, 430);
 }
