@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "framework/dbedits.h"
 #include "framework/errors.h"
+#include "land/lookups.h"
 #include "land/selectpravo.h"
 #include "subjects/registers.h"
 
@@ -84,15 +85,15 @@ QString TfEditPO::textOf(ButtonEdit* box) const
         return {};
     auto id = [&](const char* f) { return dsEditDlg->fieldValue(QString::fromLatin1(f)).toInt(); };
     if (box == edSubject)
-        return dm->SubjectFullName(id("SUBJECT_ID"));
+        return land::subjectFullName(*dm, id("SUBJECT_ID"));
     if (box == edPravo)
-        return dm->RightSubtypeName(dsEditDlg->fieldValue(QStringLiteral("PR_PODVID_KLKOD")).toString());
+        return land::rightSubtypeName(*dm, dsEditDlg->fieldValue(QStringLiteral("PR_PODVID_KLKOD")).toString());
     if (box == edPrUst)
-        return dm->TitleDocumentText(id("DOC_UST_ID"));
+        return land::titleDocumentText(*dm, id("DOC_UST_ID"));
     if (box == edPrUd)
-        return dm->CertifyingDocumentText(id("DOC_UD_ID"));
+        return land::certifyingDocumentText(*dm, id("DOC_UD_ID"));
     if (box == edAnn)
-        return dm->TitleDocumentText(id("DOC_ANN_ID"));
+        return land::titleDocumentText(*dm, id("DOC_ANN_ID"));
     return {};
 }
 

@@ -10,6 +10,7 @@
 #include "framework/errors.h"
 #include "framework/gridparts.h"
 #include "framework/host.h"
+#include "land/lookups.h"
 #include "land/registers.h"
 #include "land/zudetails.h"
 
@@ -431,9 +432,9 @@ void TfEditZU::afterShow()
             return;
         const int kv = dsEditDlg->fieldInt(u"CAD_KV_ID"_s);
         lbCadNum->setText(dm->ValueById(u"vcad_kv_nom"_s, u"full_cad_num"_s, kv).trimmed() + u"-"_s);
-        edObrem->setText(dm->PlotEncumbrancesText(plotId()));
-        edPredCN->setText(dm->PlotPreviousNumbersText(plotId()));
-        edKZ->setPlainText(dm->LandCategoryText(dsEditDlg->fieldText(u"KZ_SUB_KLKOD"_s).trimmed()));
+        edObrem->setText(land::plotEncumbrancesText(*dm, plotId()));
+        edPredCN->setText(land::plotPreviousNumbersText(*dm, plotId()));
+        edKZ->setPlainText(land::landCategoryText(*dm, dsEditDlg->fieldText(u"KZ_SUB_KLKOD"_s).trimmed()));
     });
     const bool existing = !isNewRecord();
     for (QAction* a : {daUG, daPARTS})
@@ -490,7 +491,7 @@ void TfEditZU::chooseCategory()
     dsEditDlg->setFieldValue(u"KZ_SUB_KLKOD"_s, code.isEmpty() ? QVariant() : QVariant(code));
     framework::guarded(this, [&] {
         TDM* dm = TDM::instance();
-        edKZ->setPlainText(dm ? dm->LandCategoryText(code) : QString());
+        edKZ->setPlainText(dm ? land::landCategoryText(*dm, code) : QString());
     });
 }
 

@@ -8,6 +8,7 @@
 #include "framework/celllook.h"
 #include "land/registers.h"
 #include "subjects/duplicates.h"
+#include "subjects/lookups.h"
 #include "subjects/registers.h"
 #include "subjects/searchdate.h"
 
@@ -97,7 +98,7 @@ void TfEditSubject::afterShow()
     QString docs;
     if (saved && dsEditDlg) {
         if (TDM* dm = TDM::instance())
-            framework::guarded(this, [&] { docs = dm->SubjectDocumentsText(dsEditDlg->fieldValue(QStringLiteral("ID")).toInt()); });
+            framework::guarded(this, [&] { docs = subjects::subjectDocumentsText(*dm, dsEditDlg->fieldValue(QStringLiteral("ID")).toInt()); });
     }
     edUdDoc->setText(docs);
 }
