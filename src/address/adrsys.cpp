@@ -7,6 +7,7 @@
 #include "framework/dbedits.h"
 #include "framework/errors.h"
 #include "framework/find.h"
+#include "framework/gridparts.h"
 #include "land/registers.h"
 
 #include <QAction>
@@ -64,45 +65,10 @@ QStringList lines(std::initializer_list<const char*> l)
     return out;
 }
 
-data::Dataset* list(QObject* owner, const QString& name, const QString& select, bool edit)
-{
-    auto* ds = new data::Dataset(owner);
-    ds->setObjectName(name);
-    if (TDM* dm = TDM::instance()) {
-        ds->setDatabase(&dm->DBConn(), edit ? &dm->IBEditTrans() : &dm->IBViewTrans());
-        QObject::connect(dm, &TDM::connectionClosing, ds, &data::Dataset::release);
-    }
-    ds->setSql({select, {}, {}, {}, {}});
-    ds->setReadOnly(true);
-    return ds;
-}
-
-QLabel* strip(const char* text)
-{
-    auto* l = new QLabel(QString::fromUtf8(text));
-    l->setFixedHeight(18);
-    l->setStyleSheet(u"color: yellow; font-weight: bold; background-color: #808080; padding-left: 4px;"_s);
-    return l;
-}
-
 QTableView* grid(data::DatasetModel* model, const char* name, const char* hint, const char* highlight)
 {
-    auto* g = new QTableView;
-    g->setObjectName(QString::fromUtf8(name));
-    g->setToolTip(QString::fromUtf8(hint));
-    g->setStatusTip(QString::fromUtf8(hint));
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setDefaultSectionSize(20);
-    g->verticalHeader()->setFixedWidth(14);
-    g->horizontalHeader()->setStyleSheet(u"QHeaderView::section { color: navy; font-weight: bold; }"_s);
+    QTableView* g = framework::detailGrid(model, QString::fromUtf8(name), QString::fromUtf8(hint));
     g->setStyleSheet(u"QTableView { selection-background-color: %1; selection-color: black; }"_s.arg(QString::fromUtf8(highlight)));
-    g->setContextMenuPolicy(Qt::CustomContextMenu);
-    g->setTabKeyNavigation(false); // Tab goes on to the next list, not to the next cell
-    for (int c = 0; c < int(model->columns().size()); ++c)
-        g->setColumnWidth(c, model->columns()[size_t(c)].width);
     return g;
 }
 
@@ -130,11 +96,11 @@ TfEditAdr::TfEditAdr(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     setDataSource(ds);
     // Only types that have kinds to choose from (the root of the address
     // system has none a clerk may use).
-    types_ = list(this, u"ADR_TYPE"_s,
+    types_ = framework::referenceList(this, u"ADR_TYPE"_s,
                   u"select KLKOD, TEXTNAME from ADR_TYPE t where exists (select 1 from ADR_OBJTYPE k "
                   "where k.ADR_TYPE_KLKOD = t.KLKOD and k.TEXTNAME <> 'ROOT')"_s,
                   false);
-    kinds_ = list(this, u"ADR_OBJTYPE"_s,
+    kinds_ = framework::referenceList(this, u"ADR_OBJTYPE"_s,
                   u"select ADR_TYPE_KLKOD, KLKOD, TEXTNAME \nfrom ADR_OBJTYPE\nwhere ADR_TYPE_KLKOD = :klkod\n"
                     "and TEXTNAME <> 'ROOT'"_s,
                   false);
@@ -237,7 +203,7 @@ TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
     dxDBTreeList1->setContextMenuPolicy(Qt::CustomContextMenu);
     dxDBTreeList1->installEventFilter(this);
 
-    tblCHILD_ADR = list(this, u"tblCHILD_ADR"_s,
+    tblCHILD_ADR = framework::referenceList(this, u"tblCHILD_ADR"_s,
                         lines({"select ", "ID, ", "PARENT_ID, ", "ADR_OBJECT.TEXTNAME, ", "ADR_OBJTYPE_klkod, ",
                                "FULL_NAME, ", "ADR_OBJTYPE.textname as objtype", "from ADR_OBJECT, ADR_OBJTYPE",
                                "where parent_id = :id", "and ADR_OBJTYPE.klkod = ADR_OBJECT.ADR_OBJTYPE_klkod "})
@@ -246,7 +212,7 @@ TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
     tblCHILD_ADR->addField(FieldDef::data(u"TEXTNAME"_s, u"Наименование"_s));
     tblCHILD_ADR->addField(FieldDef::data(u"FULL_NAME"_s, u"Полный адрес"_s));
     tblCHILD_ADR->addField(FieldDef::data(u"OBJTYPE"_s, u"Вид"_s));
-    ZU = list(this, u"ZU"_s,
+    ZU = framework::referenceList(this, u"ZU"_s,
               lines({"select ", "CAD_ZU.ID, ", "vcad_zu_nom.full_cad_num,", "CAD_ZU.SQUARE, ", "zu_cn.textname as cn",
                      "from CAD_ZU, vcad_zu_nom, zu_cn ", "where  adr_object_id = :id", "and vcad_zu_nom.id = CAD_ZU.ID",
                      "and  zu_cn.id = CAD_ZU.zu_cn_id"})
@@ -298,15 +264,15 @@ TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
     auto* tl = new QVBoxLayout(top);
     tl->setContentsMargins(0, 0, 0, 0);
     tl->setSpacing(0);
-    tl->addWidget(strip("Адресная единица"));
+    tl->addWidget(framework::sectionStrip(u"Адресная единица"_s));
     tl->addWidget(details);
-    tl->addWidget(strip("Дочерние адресные единицы"));
+    tl->addWidget(framework::sectionStrip(u"Дочерние адресные единицы"_s));
     tl->addWidget(dxDBGrid2, 1);
     auto* bottom = new QWidget;
     auto* bl = new QVBoxLayout(bottom);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(0);
-    bl->addWidget(strip("Земельные участки"));
+    bl->addWidget(framework::sectionStrip(u"Земельные участки"_s));
     bl->addWidget(dxDBGrid3, 1);
     auto* right = new QSplitter(Qt::Vertical);
     right->addWidget(top);
@@ -352,9 +318,7 @@ TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
             });
     connect(treeModel, &QAbstractItemModel::modelReset, this, [this] { syncTreeToCursor(); });
 
-    follow_ = new QTimer(this);
-    follow_->setSingleShot(true);
-    connect(follow_, &QTimer::timeout, this, [this] { framework::guarded(this, [&] { refreshDetails(); }); });
+    follow_ = new framework::DetailFollower(this, [this] { refreshDetails(); });
 
     EditDialog = new TfEditAdr(DATASET, this);
     BindEditDialog();
@@ -362,21 +326,17 @@ TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
 
 TfAdrSys::~TfAdrSys()
 {
-    follow_->stop();
+    delete follow_; // no refresh of a half-destroyed window
 }
 
 void TfAdrSys::OpenDetails()
 {
-    follow_->stop();
-    refreshDetails();
+    follow_->now();
 }
 
 void TfAdrSys::flushDetails()
 {
-    if (follow_->isActive()) {
-        follow_->stop();
-        refreshDetails();
-    }
+    follow_->flush();
 }
 
 void TfAdrSys::refreshDetails()
@@ -407,7 +367,7 @@ void TfAdrSys::afterScroll()
     showDetails();
     syncTreeToCursor();
     if (DATASET->isActive())
-        follow_->start(followDelay);
+        follow_->follow(followDelay);
 }
 
 void TfAdrSys::syncTreeToCursor()

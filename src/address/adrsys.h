@@ -11,6 +11,9 @@ class QComboBox;
 class QLabel;
 class QTableView;
 class QTimer;
+namespace framework {
+class DetailFollower;
+}
 class QTreeView;
 class DbEdit;
 class AddressTreeModel;
@@ -75,7 +78,7 @@ private:
     void goToChild();
     void goToZU();
 
-    QTimer* follow_;
+    framework::DetailFollower* follow_;
     int lastId_ = 0;
     bool syncing_ = false;
 };

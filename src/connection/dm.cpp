@@ -370,54 +370,15 @@ QString TDM::ValueById(const QString& table, const QString& column, int id)
     return d->firstText(st);
 }
 
-QString TDM::SubjectDocumentsText(int subjectId)
+QString TDM::FirstText(const QString& select, const QString& param, const QVariant& value)
 {
-    return d->procedureText(d->edit, QStringLiteral("execute procedure TEXT_OF_UDDOC(:vsubject_id)"),
-                            QStringLiteral("vsubject_id"), subjectId, QStringLiteral("ODOCS_TEXT"));
-}
-
-QString TDM::PlotEncumbrancesText(int plotId)
-{
-    return d->procedureText(d->edit, QStringLiteral("execute procedure TEXT_OF_OBREM(:vcad_zu_id)"),
-                            QStringLiteral("vcad_zu_id"), plotId, QStringLiteral("OBREM_TEXT"));
-}
-
-QString TDM::PlotPreviousNumbersText(int plotId)
-{
-    return d->procedureText(d->edit, QStringLiteral("execute procedure TEXT_OF_PREDCN(:vcad_zu_id)"),
-                            QStringLiteral("vcad_zu_id"), plotId, QStringLiteral("OPREDCN_TEXT"));
-}
-
-QString TDM::LandCategoryText(const QString& klkod)
-{
-    return d->procedureText(d->view, QStringLiteral("execute procedure GET_KZ_TEXT(:vklkod)"),
-                            QStringLiteral("vklkod"), klkod, QStringLiteral("KZ_TEXT"));
-}
-
-QString TDM::CertifyingDocumentText(int docId)
-{
-    fb::Statement st(d->att, d->edit, QStringLiteral("select doc from v_doc_ud where id = :id"));
-    st.setInt(QStringLiteral("id"), docId);
+    fb::Statement st(d->att, d->edit, select);
+    st.set(param, value);
     return d->firstText(st);
 }
 
-QString TDM::TitleDocumentText(int docId)
+QString TDM::ProcedureText(const QString& sql, const QString& param, const QVariant& value, const QString& output,
+                           bool onView)
 {
-    fb::Statement st(d->att, d->edit, QStringLiteral("select doc from v_doc_ust where id = :id"));
-    st.setInt(QStringLiteral("id"), docId);
-    return d->firstText(st);
-}
-
-QString TDM::SubjectFullName(int subjectId)
-{
-    fb::Statement st(d->att, d->edit, QStringLiteral("select full_name from sub_name where sub_id = :id"));
-    st.setInt(QStringLiteral("id"), subjectId);
-    return d->firstText(st);
-}
-
-QString TDM::RightSubtypeName(const QString& klkod)
-{
-    fb::Statement st(d->att, d->edit, QStringLiteral("select textname from pr_podvid where klkod = :klkod"));
-    st.setText(QStringLiteral("klkod"), klkod);
-    return d->firstText(st);
+    return d->procedureText(onView ? d->view : d->edit, sql, param, value, output);
 }

@@ -59,14 +59,13 @@ public:
 
     // --- lookups (bound parameters; null and no row give the empty text)
     QString ValueById(const QString& table, const QString& column, int id);
-    QString SubjectDocumentsText(int subjectId);
-    QString PlotEncumbrancesText(int plotId);
-    QString PlotPreviousNumbersText(int plotId);
-    QString LandCategoryText(const QString& klkod);
-    QString CertifyingDocumentText(int docId);
-    QString TitleDocumentText(int docId);
-    QString SubjectFullName(int subjectId);
-    QString RightSubtypeName(const QString& klkod);
+    // The first column of the first row of a select with one parameter, on
+    // the edit transaction (the parts' own lookups: land/lookups.h...).
+    QString FirstText(const QString& select, const QString& param, const QVariant& value);
+    // One output of an executed procedure with one input, on the edit
+    // transaction or (onView) the view transaction.
+    QString ProcedureText(const QString& sql, const QString& param, const QVariant& value, const QString& output,
+                          bool onView = false);
 
 signals:
     void connectionClosing(); // datasets of the connection close themselves

@@ -8,6 +8,7 @@
 #include "framework/errors.h"
 #include "framework/exporter.h"
 #include "framework/find.h"
+#include "framework/gridparts.h"
 #include "framework/host.h"
 #include "framework/registerdef.h"
 #include "framework/unitofwork.h"
@@ -50,16 +51,11 @@ TfChildGrid::TfChildGrid(QWidget* parent) : TfChild(parent)
     dxDBGrid1 = new QTableView;
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
     dxDBGrid1->setModel(model);
-    dxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    dxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    framework::styleGrid(dxDBGrid1);
     dxDBGrid1->setAlternatingRowColors(false);
     dxDBGrid1->setFrameShape(QFrame::NoFrame);
     // Tab leaves the grid for the next control; arrows move within it.
     dxDBGrid1->setTabKeyNavigation(false);
-    dxDBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    dxDBGrid1->verticalHeader()->setFixedWidth(14);
-    dxDBGrid1->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { color: navy; font-weight: bold; }"));
     dxDBGrid1->horizontalHeader()->setSortIndicatorShown(false);
     dxDBGrid1->horizontalHeader()->setSectionsClickable(true);
     dxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -1,6 +1,7 @@
 #include "framework/dbedits.h"
 
 #include "data/dataset.h"
+#include "framework/gridparts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -232,12 +233,8 @@ void DbLookupCombo::showAsGrid(const QList<QPair<QString, int>>& fieldsAndWidths
     auto* items = qobject_cast<QStandardItemModel*>(model());
     items->setColumnCount(int(grid_.size()));
     auto* table = new QTableView;
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    framework::styleGrid(table, framework::RowIndicator::Hidden);
     table->horizontalHeader()->hide();
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(20);
     table->setMinimumWidth(popup.width());
     setView(table);
     setModelColumn(shown);

@@ -425,8 +425,8 @@ void TfDialog::fillLookups()
 
 bool TfDialog::ShowNew()
 {
-    if (fb::Transaction* tr = UnitOfWork::editTransaction())
-        tr->start();
+    if (!work_)
+        work_.emplace();
     setWindowTitle(QStringLiteral("Новая запись"));
     if (dsEditDlg->state() != data::Dataset::State::Insert)
         dsEditDlg->insert();
@@ -435,8 +435,8 @@ bool TfDialog::ShowNew()
 
 bool TfDialog::ShowEdit()
 {
-    if (fb::Transaction* tr = UnitOfWork::editTransaction())
-        tr->start();
+    if (!work_)
+        work_.emplace();
     setWindowTitle(QStringLiteral("Редактирование"));
     dsEditDlg->edit();
     return run();
@@ -450,7 +450,32 @@ bool TfDialog::run()
     connectionLost_ = false;
     const int result = exec();
     running_ = false;
+    work_.reset(); // rolls back what a failed commit left
     return result == QDialog::Accepted;
+}
+
+bool TfDialog::write(const std::function<void()>& fn)
+{
+    const data::ErrorContext context{dsEditDlg};
+    try {
+        fn();
+        return true;
+    } catch (const fb::ServerError& e) {
+        // With the server gone nothing can be saved: Cancel then asks nothing.
+        connectionLost_ = data::isConnectionLost(e);
+        framework::showError(this, e, context);
+        if (work_)
+            work_->rollbackQuietly();
+    } catch (const std::exception& e) {
+        framework::showError(this, e, context);
+    }
+    return false;
+}
+
+void TfDialog::commitSoFar()
+{
+    if (work_)
+        work_->commitSoFar();
 }
 
 void TfDialog::showEvent(QShowEvent* event)
@@ -530,40 +555,30 @@ void TfDialog::accept()
             return;
         }
     }
-    const data::ErrorContext context{dsEditDlg};
     const bool wasNew = isNewRecord();
-    bool committed = false;
     bool changedMeanwhile = false;
-    {
-        UnitOfWork work;
+    const bool posted = write([&] {
         try {
             dsEditDlg->post();
         } catch (const data::RowChanged&) {
-            changedMeanwhile = true; // nothing written; rolled back below
-        } catch (const fb::ServerError& e) {
-            // With the server gone nothing can be saved: Cancel then asks nothing.
-            connectionLost_ = data::isConnectionLost(e);
-            framework::showError(this, e, context);
-            return; // rolled back; the row stays in insert or edit state
-        } catch (const std::exception& e) {
-            // Refused before the server saw it (the dataset's checks, a character
-            // outside WIN1251): nothing was written, the transaction goes on.
-            work.keepOpen();
-            framework::showError(this, e, context);
-            return;
+            changedMeanwhile = true; // nothing written
         }
-        if (!changedMeanwhile) {
-            try {
-                work.commit();
-                committed = true;
-            } catch (const fb::ServerError& e) {
-                framework::showError(this, e, context);
-            }
-        }
-    }
+    });
+    if (!posted)
+        return; // the row stays in insert or edit state
     if (changedMeanwhile) {
+        if (work_)
+            work_->rollbackQuietly();
         resolveChangedMeanwhile();
         return;
+    }
+    bool committed = false;
+    try {
+        if (work_)
+            work_->commit();
+        committed = true;
+    } catch (const fb::ServerError& e) {
+        framework::showError(this, e, data::ErrorContext{dsEditDlg}); // rolled back on closing
     }
     if (committed && !wasNew)
         noteLocalOnlyEdit(this, dsEditDlg);
@@ -673,15 +688,16 @@ void TfDialog::reject()
     }
     if (dsEditDlg)
         dsEditDlg->cancel();
-    fb::Transaction* tr = UnitOfWork::editTransaction();
-    try {
-        if (tr && tr->isActive())
-            tr->rollbackRetaining();
-    } catch (const std::exception& e) {
-        // With the connection gone the server has dropped the transaction
-        // already: there is nothing left to undo.
-        if (!data::isConnectionLost(e))
-            framework::showError(this, e);
+    if (work_) {
+        try {
+            work_->rollback();
+        } catch (const std::exception& e) {
+            // With the connection gone the server has dropped the transaction
+            // already: there is nothing left to undo.
+            if (!data::isConnectionLost(e))
+                framework::showError(this, e);
+        }
+        work_->keepOpen(); // rolled back already: nothing left for the closing
     }
     QDialog::reject();
 }

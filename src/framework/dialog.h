@@ -1,6 +1,7 @@
 // TfDialog: the modal edit dialog of a register. It edits the register's
-// current row in place (dsEditDlg is the register's DATASET) inside the edit
-// transaction: OK posts and commits retaining, Cancel (also Esc and the close
+// current row in place (dsEditDlg is the register's DATASET) inside one unit
+// of work on the edit transaction, held from opening to closing: OK posts
+// (write) and commits retaining, Cancel (also Esc and the close
 // box) discards the row and rolls back retaining; when something was changed,
 // Cancel first asks "Сохранить изменения?" (Да saves, Нет discards, Отмена
 // goes back to the dialog).
@@ -12,10 +13,13 @@
 #pragma once
 
 #include "framework/catalogue.h"
+#include "framework/unitofwork.h"
 
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -45,6 +49,14 @@ public:
     virtual bool ShowNew();
     bool ShowEdit();
     bool isNewRecord() const;
+
+    // Runs fn, a write of this dialog, in the dialog's unit of work. A
+    // server refusal rolls the unit back; a refusal before the server saw the
+    // write (the dataset's own checks, a character outside WIN1251) leaves it
+    // as it is. Either is shown, the row stays in the dialog: false.
+    bool write(const std::function<void()>& fn);
+    // Commits what the dialog's unit holds so far; the dialog goes on.
+    void commitSoFar();
 
     QAction* daOk;
     QAction* daCancel;
@@ -160,4 +172,5 @@ private:
     bool running_ = false;
     bool dropping_ = false; // reject without asking whether to save
     bool connectionLost_ = false; // the last save found the server gone
+    std::optional<UnitOfWork> work_; // from ShowNew/ShowEdit to the closing
 };

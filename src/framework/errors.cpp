@@ -13,6 +13,17 @@ namespace framework {
 
 namespace {
 
+// Every "Ошибка" box of the program is made here.
+int execErrorBox(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons, const QString& objectName,
+                 const QString& details = {})
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, buttons, parent);
+    box.setObjectName(objectName);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    return box.exec();
+}
+
 // The connection is gone. Inside an edit dialog the message alone is shown:
 // the dialog keeps what was typed and its row, which a new connection would
 // close. Anywhere else the program offers to connect again as the same user
@@ -26,11 +37,9 @@ void connectionLost(QWidget* parent, const QString& text)
                                                 "или отмените."));
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"),
-                    text + QStringLiteral("\n\nПодключиться к базе данных заново?"), QMessageBox::Yes | QMessageBox::No,
-                    parent);
-    box.setObjectName(QStringLiteral("ConnectionLostMessage"));
-    if (box.exec() != QMessageBox::Yes)
+    if (execErrorBox(parent, text + QStringLiteral("\n\nПодключиться к базе данных заново?"),
+                     QMessageBox::Yes | QMessageBox::No, QStringLiteral("ConnectionLostMessage"))
+        != QMessageBox::Yes)
         return;
     try {
         dm->reconnect();
@@ -61,13 +70,9 @@ void showError(QWidget* parent, const std::exception& e, const data::ErrorContex
     showError(parent, data::errorText(e, context), data::errorDetails(e, context));
 }
 
-void showError(QWidget* parent, const QString& text, const QString& details)
+void showError(QWidget* parent, const QString& text, const QString& details, const QString& objectName)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("ErrorMessage"));
-    if (!details.isEmpty())
-        box.setDetailedText(details);
-    box.exec();
+    execErrorBox(parent, text, QMessageBox::Ok, objectName, details);
 }
 
 void showWarning(QWidget* parent, const QString& text)

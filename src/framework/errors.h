@@ -16,8 +16,11 @@ namespace framework {
 
 QString errorText(const std::exception& e, const data::ErrorContext& context = {});
 void showError(QWidget* parent, const std::exception& e, const data::ErrorContext& context = {});
-// details: shown behind the box's "Показать подробности..." button; empty: none.
-void showError(QWidget* parent, const QString& text, const QString& details = {});
+// The "Ошибка" box: details shown behind its "Показать подробности..."
+// button (empty: none); objectName tells the boxes of different paths apart
+// (a report's failure is "ReportError").
+void showError(QWidget* parent, const QString& text, const QString& details = {},
+               const QString& objectName = QStringLiteral("ErrorMessage"));
 // "Внимание!" with a warning icon and OK.
 void showWarning(QWidget* parent, const QString& text);
 

@@ -19,20 +19,34 @@ UnitOfWork::UnitOfWork(fb::Transaction* transaction) : tr_(transaction)
 
 void UnitOfWork::commit()
 {
-    if (tr_ && tr_->isActive())
-        tr_->commitRetaining();
+    commitSoFar();
     done_ = true;
 }
 
-UnitOfWork::~UnitOfWork() noexcept
+void UnitOfWork::commitSoFar()
 {
-    if (done_ || !tr_)
-        return;
+    if (tr_ && tr_->isActive())
+        tr_->commitRetaining();
+}
+
+void UnitOfWork::rollback()
+{
+    if (tr_ && tr_->isActive())
+        tr_->rollbackRetaining();
+}
+
+void UnitOfWork::rollbackQuietly() noexcept
+{
     try {
-        if (tr_->isActive())
-            tr_->rollbackRetaining();
+        rollback();
     } catch (...) {
         // Nothing more can be done here; the failure that brought us here is
         // the one the user sees.
     }
+}
+
+UnitOfWork::~UnitOfWork() noexcept
+{
+    if (!done_)
+        rollbackQuietly();
 }

@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "framework/dbedits.h"
 #include "framework/errors.h"
+#include "land/lookups.h"
 #include "land/selectpravo.h"
 #include "subjects/registers.h"
 
@@ -13,19 +14,6 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QToolButton>
-
-
-namespace {
-
-// A label in plain type: the value of the control may be left empty.
-void plainLabel(QWidget* dialog, QWidget* control)
-{
-    for (QLabel* l : dialog->findChildren<QLabel*>())
-        if (l->buddy() == control)
-            l->setStyleSheet(QString());
-}
-
-} // namespace
 
 TfEditPO::TfEditPO(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 {
@@ -79,8 +67,6 @@ TfEditPO::TfEditPO(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     for (ButtonEdit* b : {edSubject, edPravo, edPrUst, edPrUd, edAnn})
         LookupOnF3(b);
     AcceptOnEnter(edAnn);
-    for (QWidget* w : std::initializer_list<QWidget*>{dxDBEdit1, dxDBEdit2, edAnn})
-        plainLabel(this, w);
     resize(455, 383 + 33 + 40);
 }
 
@@ -99,15 +85,15 @@ QString TfEditPO::textOf(ButtonEdit* box) const
         return {};
     auto id = [&](const char* f) { return dsEditDlg->fieldValue(QString::fromLatin1(f)).toInt(); };
     if (box == edSubject)
-        return dm->SubjectFullName(id("SUBJECT_ID"));
+        return land::subjectFullName(*dm, id("SUBJECT_ID"));
     if (box == edPravo)
-        return dm->RightSubtypeName(dsEditDlg->fieldValue(QStringLiteral("PR_PODVID_KLKOD")).toString());
+        return land::rightSubtypeName(*dm, dsEditDlg->fieldValue(QStringLiteral("PR_PODVID_KLKOD")).toString());
     if (box == edPrUst)
-        return dm->TitleDocumentText(id("DOC_UST_ID"));
+        return land::titleDocumentText(*dm, id("DOC_UST_ID"));
     if (box == edPrUd)
-        return dm->CertifyingDocumentText(id("DOC_UD_ID"));
+        return land::certifyingDocumentText(*dm, id("DOC_UD_ID"));
     if (box == edAnn)
-        return dm->TitleDocumentText(id("DOC_ANN_ID"));
+        return land::titleDocumentText(*dm, id("DOC_ANN_ID"));
     return {};
 }
 

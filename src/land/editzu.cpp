@@ -8,8 +8,9 @@
 #include "framework/catalogue.h"
 #include "framework/dbedits.h"
 #include "framework/errors.h"
+#include "framework/gridparts.h"
 #include "framework/host.h"
-#include "land/gridparts.h"
+#include "land/lookups.h"
 #include "land/registers.h"
 #include "land/zudetails.h"
 
@@ -60,18 +61,6 @@ QWidget* takeField(QFormLayout* form, QWidget* field)
     }
     delete r.fieldItem;
     return field;
-}
-
-QLabel* plainLabel(const char* text)
-{
-    auto* l = new QLabel(QString::fromUtf8(text));
-    return l;
-}
-
-fb::Transaction* editTransaction()
-{
-    TDM* dm = TDM::instance();
-    return dm && dm->isConnected() ? &dm->IBEditTrans() : nullptr;
 }
 
 // A picker box whose drop-down grid has the width given to it, not that of
@@ -140,8 +129,8 @@ TfSelectKZ::TfSelectKZ(const QString& initialCode, QWidget* parent) : QDialog(pa
     outer->setSpacing(0);
     addHeaderBand(outer, 33, u"aqua"_s)->setText(u"Категория земель"_s);
 
-    categories_ = land::referenceList(this, u"KZ_MAIN"_s, u"select KLKOD, TEXTNAME from KZ_MAIN"_s);
-    subcategories_ = land::referenceList(
+    categories_ = framework::referenceList(this, u"KZ_MAIN"_s, u"select KLKOD, TEXTNAME from KZ_MAIN"_s);
+    subcategories_ = framework::referenceList(
         this, u"KZ_SUB"_s, u"select KLKOD, KZ_MAIN_KLKOD, TEXTNAME from KZ_SUB where KZ_MAIN_KLKOD = :MasterID"_s);
     categoryModel_ = new data::DatasetModel(categories_, this);
     categoryModel_->setColumns({{u"KLKOD"_s, u"Код"_s, 42}, {u"TEXTNAME"_s, u"Категория"_s, 420}});
@@ -295,16 +284,9 @@ void TfSelectKZ::accept()
 {
     if (!daOk->isEnabled())
         return;
-    fb::Transaction* tr = editTransaction();
-    try {
-        if (tr && tr->isActive())
-            tr->commitRetaining();
-    } catch (const std::exception& e) {
-        framework::showError(this, e);
-        if (tr->isActive())
-            tr->rollbackRetaining();
+    // OK commits what the plot dialog's unit of work holds so far.
+    if (auto* owner = qobject_cast<TfDialog*>(parentWidget()); owner && !owner->write([owner] { owner->commitSoFar(); }))
         return;
-    }
     QDialog::accept();
 }
 
@@ -383,10 +365,10 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
         e->setMinimumWidth(80);
     QHBoxLayout* areas = widenRow(form, dxDBEdit2);
     areas->addSpacing(8);
-    areas->addWidget(plainLabel("под постройками, кв.м."));
+    areas->addWidget(new QLabel(u"под постройками, кв.м."_s));
     areas->addWidget(takeField(form, dxDBEdit4));
     areas->addSpacing(8);
-    areas->addWidget(plainLabel("Кадастр. стоимость, тенге"));
+    areas->addWidget(new QLabel(u"Кадастр. стоимость, тенге"_s));
     areas->addWidget(takeField(form, dxDBEdit3));
 
     // 8, 9: encumbrances and previous numbers, lists of their own.
@@ -450,9 +432,9 @@ void TfEditZU::afterShow()
             return;
         const int kv = dsEditDlg->fieldInt(u"CAD_KV_ID"_s);
         lbCadNum->setText(dm->ValueById(u"vcad_kv_nom"_s, u"full_cad_num"_s, kv).trimmed() + u"-"_s);
-        edObrem->setText(dm->PlotEncumbrancesText(plotId()));
-        edPredCN->setText(dm->PlotPreviousNumbersText(plotId()));
-        edKZ->setPlainText(dm->LandCategoryText(dsEditDlg->fieldText(u"KZ_SUB_KLKOD"_s).trimmed()));
+        edObrem->setText(land::plotEncumbrancesText(*dm, plotId()));
+        edPredCN->setText(land::plotPreviousNumbersText(*dm, plotId()));
+        edKZ->setPlainText(land::landCategoryText(*dm, dsEditDlg->fieldText(u"KZ_SUB_KLKOD"_s).trimmed()));
     });
     const bool existing = !isNewRecord();
     for (QAction* a : {daUG, daPARTS})
@@ -509,7 +491,7 @@ void TfEditZU::chooseCategory()
     dsEditDlg->setFieldValue(u"KZ_SUB_KLKOD"_s, code.isEmpty() ? QVariant() : QVariant(code));
     framework::guarded(this, [&] {
         TDM* dm = TDM::instance();
-        edKZ->setPlainText(dm ? dm->LandCategoryText(code) : QString());
+        edKZ->setPlainText(dm ? land::landCategoryText(*dm, code) : QString());
     });
 }
 

@@ -21,8 +21,9 @@ class DatasetModel;
 }
 
 // The two-level land-category picker: a category, then one of its
-// subcategories. OK commits what the edit transaction holds (as every
-// dialog's OK does); the plot row itself is not posted here.
+// subcategories. OK commits what the unit of work of the plot dialog (its
+// parent) holds so far, as every dialog's OK does; the plot row itself is
+// not posted here.
 class TfSelectKZ : public QDialog {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "connection/dm.h"
 #include "framework/bands.h"
 #include "framework/errors.h"
+#include "framework/gridparts.h"
 #include "framework/host.h"
 
 #include <QAction>
@@ -35,11 +36,7 @@ QTableWidget* makeTable(const QString& name, const QStringList& headers)
     auto* t = new QTableWidget(0, int(headers.size()));
     t->setObjectName(name);
     t->setHorizontalHeaderLabels(headers);
-    t->verticalHeader()->hide();
-    t->verticalHeader()->setDefaultSectionSize(20);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    framework::styleGrid(t, framework::RowIndicator::Hidden);
     t->setTabKeyNavigation(false);
     t->horizontalHeader()->setStretchLastSection(true);
     return t;

@@ -7,6 +7,7 @@
 #include "land/cadraion.h"
 #include "land/cadzu.h"
 #include "land/holdings.h"
+#include "land/lookups.h"
 #include "land/zu.h"
 #include "land/zudetails.h"
 
@@ -15,13 +16,13 @@ namespace {
 QString encumbrances(int plotId)
 {
     TDM* dm = TDM::instance();
-    return dm ? dm->PlotEncumbrancesText(plotId) : QString();
+    return dm ? land::plotEncumbrancesText(*dm, plotId) : QString();
 }
 
 QString previousNumbers(int plotId)
 {
     TDM* dm = TDM::instance();
-    return dm ? dm->PlotPreviousNumbersText(plotId) : QString();
+    return dm ? land::plotPreviousNumbersText(*dm, plotId) : QString();
 }
 
 } // namespace

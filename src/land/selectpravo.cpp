@@ -2,6 +2,7 @@
 
 #include "connection/dm.h"
 #include "framework/errors.h"
+#include "land/lookups.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -171,7 +172,7 @@ void TfSelectPravo::updateVisibility()
 void TfSelectPravo::clicked()
 {
     if (TDM* dm = TDM::instance())
-        framework::guarded(this, [&] { dxMemo1->setPlainText(dm->RightSubtypeName(code())); });
+        framework::guarded(this, [&] { dxMemo1->setPlainText(land::rightSubtypeName(*dm, code())); });
 }
 
 bool TfSelectPravo::Execute(QString& result)

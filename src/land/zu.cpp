@@ -3,9 +3,9 @@
 #include "connection/dm.h"
 #include "framework/catalogue.h"
 #include "framework/errors.h"
+#include "framework/gridparts.h"
 #include "land/editzu.h"
 #include "land/findzu.h"
-#include "land/gridparts.h"
 #include "land/plotcardwin.h"
 #include "land/plotinfo.h"
 #include "land/registers.h"
@@ -71,7 +71,7 @@ QWidget* section(const char* header, QWidget* content, int height, QWidget* foot
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    l->addWidget(land::sectionStrip(QString::fromUtf8(header)));
+    l->addWidget(framework::sectionStrip(QString::fromUtf8(header)));
     l->addWidget(content, 1);
     if (footer)
         l->addWidget(footer);
@@ -94,8 +94,8 @@ QAction* action(QWidget* owner, const char* name, const char* caption, const cha
 
 TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
 {
-    purposes = land::referenceList(this, u"ZU_CN"_s, u"select ID, TEXTNAME from ZU_CN"_s, true);
-    partTypes = land::referenceList(this, u"ZU_PART_TYPE"_s, u"select ID, TEXTNAME from ZU_PART_TYPE"_s);
+    purposes = framework::referenceList(this, u"ZU_CN"_s, u"select ID, TEXTNAME from ZU_CN"_s, true);
+    partTypes = framework::referenceList(this, u"ZU_PART_TYPE"_s, u"select ID, TEXTNAME from ZU_PART_TYPE"_s);
     DATASET->addField(FieldDef::lookup(u"CN"_s, u"Целевое назначение"_s, purposes, u"ZU_CN_ID"_s, u"ID"_s,
                                        u"TEXTNAME"_s));
     DATASET->beforePost = [](data::Dataset& ds) {
@@ -106,12 +106,12 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     dxDBGrid1->setStatusTip(dxDBGrid1->toolTip());
 
     // Detail datasets: read for the plot (and part) the cursor rests on.
-    parts = land::referenceList(this, u"ZU_PART"_s, land::plotPartsSelect(), true);
+    parts = framework::referenceList(this, u"ZU_PART"_s, land::plotPartsSelect(), true);
     parts->addField(FieldDef::lookup(u"PART_TYPE"_s, u"Тип части"_s, partTypes, u"ZU_PART_TYPE_ID"_s, u"ID"_s,
                                      u"TEXTNAME"_s));
-    holdings = land::referenceList(this, u"PO"_s, land::partHoldingsSelect(), true);
+    holdings = framework::referenceList(this, u"PO"_s, land::partHoldingsSelect(), true);
     holdings->setMaster(parts, u"ID"_s, u"id"_s);
-    landTypes = land::referenceList(this, u"ZU_UG"_s, land::plotLandTypesSelect(), true);
+    landTypes = framework::referenceList(this, u"ZU_UG"_s, land::plotLandTypesSelect(), true);
     partsModel = new data::DatasetModel(parts, this);
     partsModel->setColumns({{u"COMMENT"_s, u"№ / Описание"_s, 140},
                             {u"PART_TYPE"_s, u"Тип части"_s, 215},
@@ -132,7 +132,7 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
     ll->addWidget(dxDBGrid1, 1);
-    lbSquareSum = land::footerSum(model, 1, u"lbSquareSum"_s, dxDBGrid1);
+    lbSquareSum = framework::footerSum(model, 1, u"lbSquareSum"_s, dxDBGrid1);
     ll->addWidget(lbSquareSum);
 
     zuValues = new QTableWidget(8, 2);
@@ -167,10 +167,10 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
         zuValues->setColumnWidth(0, std::max(zuValues->columnWidth(0), QFontMetrics(f).horizontalAdvance(keys[r]) + 12));
     }
 
-    dxDBGrid4 = land::detailGrid(partsModel, u"dxDBGrid4"_s, u"Список частей данного участка"_s);
+    dxDBGrid4 = framework::detailGrid(partsModel, u"dxDBGrid4"_s, u"Список частей данного участка"_s);
     dxDBGrid4->setStyleSheet(u"QTableView { selection-background-color: lime; selection-color: black; }"_s);
-    dxDBGrid3 = land::detailGrid(holdingsModel, u"dxDBGrid3"_s, u"Список правоотношений данной части"_s);
-    dxDBGrid2 = land::detailGrid(landTypesModel, u"dxDBGrid2"_s, u"Состав земель данного участка"_s);
+    dxDBGrid3 = framework::detailGrid(holdingsModel, u"dxDBGrid3"_s, u"Список правоотношений данной части"_s);
+    dxDBGrid2 = framework::detailGrid(landTypesModel, u"dxDBGrid2"_s, u"Состав земель данного участка"_s);
 
     auto* right = new QSplitter(Qt::Vertical);
     right->setObjectName(u"splitRight"_s);
@@ -264,9 +264,7 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
                                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
 
-    follow_ = new QTimer(this);
-    follow_->setSingleShot(true);
-    connect(follow_, &QTimer::timeout, this, [this] { framework::guarded(this, [&] { refreshDetails(); }); });
+    follow_ = new framework::DetailFollower(this, [this] { refreshDetails(); });
     if (TDM* dm = TDM::instance()) {
         details_ = std::make_unique<land::PlotDetails>(dm->DBConn(), dm->IBEditTrans());
         connect(dm, &TDM::connectionClosing, this, [this] { details_->release(); });
@@ -279,7 +277,7 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
 
 TfZU::~TfZU()
 {
-    follow_->stop();
+    delete follow_; // no refresh of a half-destroyed window
 }
 
 TfEditZU* TfZU::editDialog() const
@@ -302,23 +300,19 @@ void TfZU::prepareOpen()
 
 void TfZU::OpenDetails()
 {
-    follow_->stop();
-    refreshDetails();
+    follow_->now();
 }
 
 void TfZU::afterScroll()
 {
     TfChildGrid::afterScroll();
     if (DATASET->isActive() && !DATASET->isEmpty())
-        follow_->start(followDelay);
+        follow_->follow(followDelay);
 }
 
 void TfZU::flushDetails()
 {
-    if (follow_->isActive()) {
-        follow_->stop();
-        refreshDetails();
-    }
+    follow_->flush();
 }
 
 void TfZU::refreshDetails()
@@ -385,9 +379,6 @@ void TfZU::doAdd()
 {
     if (!DATASET->isActive())
         return;
-    TDM* dm = TDM::instance();
-    if (dm && dm->isConnected() && !dm->IBEditTrans().isActive())
-        dm->IBEditTrans().start();
     DATASET->insert();
     const int kv = registers::SelectFromRegister(Reg::CadKV, -1);
     DATASET->setFieldValue(u"CAD_KV_ID"_s, kv);

@@ -19,6 +19,9 @@ class QSplitter;
 class QTableView;
 class QTableWidget;
 class QTimer;
+namespace framework {
+class DetailFollower;
+}
 class TfEditZU;
 class TfFindZU;
 
@@ -84,7 +87,7 @@ private:
     void showDetail(RegisterId number);
     void rereadHoldings();
 
-    QTimer* follow_;
+    framework::DetailFollower* follow_;
     std::unique_ptr<land::PlotDetails> details_;
     int rounds_ = 0;
 };

@@ -2,8 +2,8 @@
 
 #include "connection/dm.h"
 #include "framework/dbedits.h"
+#include "framework/gridparts.h"
 #include "framework/unitofwork.h"
-#include "land/gridparts.h"
 #include "land/registers.h"
 
 #include <QComboBox>
@@ -170,10 +170,10 @@ TfEditUg::TfEditUg(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     setHeader(u"Угодия"_s);
     setHelpTopic(u"ug.htm"_s);
     setDataSource(ds);
-    types_ = land::referenceList(this, u"UG"_s, u"select KLKOD, TEXTNAME from UG"_s);
-    kinds_ = land::referenceList(this, u"UG_VID"_s,
+    types_ = framework::referenceList(this, u"UG"_s, u"select KLKOD, TEXTNAME from UG"_s);
+    kinds_ = framework::referenceList(this, u"UG_VID"_s,
                                  u"select KLKOD, TEXTNAME, UG_KLKOD from UG_VID where UG_KLKOD = :MasterID"_s);
-    subkinds_ = land::referenceList(
+    subkinds_ = framework::referenceList(
         this, u"UG_PODVID"_s, u"select KLKOD, TEXTNAME, UG_VID_KLKOD from UG_PODVID where UG_VID_KLKOD = :MasterId"_s);
     auto combo = [this](const char* label, const char* name, const char* hint) {
         auto* c = new QComboBox;
@@ -287,7 +287,7 @@ bool TfEditUg::checkValues(QString* error, QWidget** where)
 
 TfUg::TfUg(QWidget* parent) : TfPlotDetail(kUg, parent)
 {
-    clientArea()->layout()->addWidget(land::footerSum(model, 0, u"lbFooter"_s, dxDBGrid1));
+    clientArea()->layout()->addWidget(framework::footerSum(model, 0, u"lbFooter"_s, dxDBGrid1));
     auto* dialog = new TfEditUg(DATASET, this);
     EditDialog = dialog;
     BindEditDialog();
@@ -345,10 +345,10 @@ bool TfEditZuParts::checkValues(QString* error, QWidget** where)
 
 TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(kZuParts, parent)
 {
-    partTypes = land::referenceList(this, u"ZU_PART_TYPE"_s, u"select ID, TEXTNAME from ZU_PART_TYPE"_s);
+    partTypes = framework::referenceList(this, u"ZU_PART_TYPE"_s, u"select ID, TEXTNAME from ZU_PART_TYPE"_s);
     DATASET->addField(data::FieldDef::lookup(u"PART_TYPE"_s, u"Тип части"_s, partTypes, u"ZU_PART_TYPE_ID"_s, u"ID"_s,
                                              u"TEXTNAME"_s));
-    clientArea()->layout()->addWidget(land::footerSum(model, 2, u"lbFooter"_s, dxDBGrid1));
+    clientArea()->layout()->addWidget(framework::footerSum(model, 2, u"lbFooter"_s, dxDBGrid1));
     EditDialog = new TfEditZuParts(DATASET, partTypes, this);
     BindEditDialog();
 }

@@ -1,6 +1,7 @@
 #include "reports/repdm.h"
 
 #include "connection/dm.h"
+#include "framework/errors.h"
 #include "reports/form22.h"
 #include "reports/periodforms.h"
 #include "reports/progress.h"
@@ -345,9 +346,7 @@ void TRepDM::RunPeriodReport(int kind, QWidget* parent)
     if (cancelled)
         return;
     if (!error.isEmpty()) {
-        QMessageBox box(QMessageBox::Critical, u"Ошибка"_s, error, QMessageBox::Ok, parent);
-        box.setObjectName(u"ReportError"_s);
-        box.exec();
+        framework::showError(parent, error, {}, u"ReportError"_s);
         return;
     }
     if (rows == 0) {
@@ -438,9 +437,7 @@ void TRepDM::RunForm22(QWidget* parent)
         error = e.message();
     }
     if (!error.isEmpty()) {
-        QMessageBox box(QMessageBox::Critical, u"Ошибка"_s, error, QMessageBox::Ok, parent);
-        box.setObjectName(u"ReportError"_s);
-        box.exec();
+        framework::showError(parent, error, {}, u"ReportError"_s);
         return;
     }
     if (!result.failures.empty()) {

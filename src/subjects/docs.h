@@ -1,7 +1,7 @@
 // Title documents (registers PrUstDoc, PrUstOrg, PrUstType) and certifying
 // documents (PrUdDoc, PrUdOrg, PrUdType): the same three windows over
-// doc_ust / doc_ud and their type and issuer books. What differs between the two sets is one DocSet value; the
-// windows are declared once from it.
+// doc_ust / doc_ud and their type and issuer books. What differs between the
+// two sets is one DocSet value; the windows are declared once from it.
 #pragma once
 
 #include "framework/childgrid.h"

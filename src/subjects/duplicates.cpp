@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "framework/bands.h"
+#include "framework/gridparts.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -69,12 +70,8 @@ QTableView* listGrid(data::DatasetModel* model, const QString& name, const QStri
     auto* grid = new QTableView;
     grid->setObjectName(name);
     grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    framework::styleGrid(grid, framework::RowIndicator::Hidden);
     grid->setTabKeyNavigation(false);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->verticalHeader()->hide();
     grid->setToolTip(hint);
     grid->setStatusTip(hint);
     // Never narrower than the column's title.

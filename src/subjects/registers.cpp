@@ -3,6 +3,7 @@
 #include "connection/dm.h"
 #include "framework/catalogue.h"
 #include "subjects/docs.h"
+#include "subjects/lookups.h"
 #include "subjects/subject.h"
 #include "subjects/uddoc.h"
 
@@ -17,7 +18,7 @@ void registerSubjectRegisters()
     registers::add(kPrUdOrg);
     registers::add<TfUdDoc>(Reg::UdDoc, [](int subjectId) {
         TDM* dm = TDM::instance();
-        return dm ? dm->SubjectDocumentsText(subjectId) : QString();
+        return dm ? subjects::subjectDocumentsText(*dm, subjectId) : QString();
     });
     registers::add(kUdDocOrg);
 }

@@ -8,6 +8,7 @@
 #include "framework/celllook.h"
 #include "land/registers.h"
 #include "subjects/duplicates.h"
+#include "subjects/lookups.h"
 #include "subjects/registers.h"
 #include "subjects/searchdate.h"
 
@@ -36,18 +37,6 @@ QString subjectCondition(const QString& fam, const QString& im, const QString& r
 } // namespace subjects
 
 // --- edit dialog ----------------------------------------------------------------------
-
-namespace {
-
-// A label in plain type: the value of the control may be left empty.
-void plainLabel(QWidget* dialog, QWidget* control)
-{
-    for (QLabel* l : dialog->findChildren<QLabel*>())
-        if (l->buddy() == control)
-            l->setStyleSheet(QString());
-}
-
-} // namespace
 
 TfEditSubject::TfEditSubject(data::Dataset* ds, data::Dataset* opf, QWidget* parent) : TfDialog(parent)
 {
@@ -97,8 +86,6 @@ TfEditSubject::TfEditSubject(data::Dataset* ds, data::Dataset* opf, QWidget* par
         FocusNextOnEnter(w);
     LookupOnF3(edAddress);
     LookupOnF3(edUdDoc);
-    for (QWidget* w : std::initializer_list<QWidget*>{dxDBEdit2, dxDBEdit3, edUdDoc})
-        plainLabel(this, w);
     AcceptOnEnter(edUdDoc);
     resize(420, 430);
 }
@@ -112,7 +99,7 @@ void TfEditSubject::afterShow()
     QString docs;
     if (saved && dsEditDlg) {
         if (TDM* dm = TDM::instance())
-            framework::guarded(this, [&] { docs = dm->SubjectDocumentsText(dsEditDlg->fieldValue(QStringLiteral("ID")).toInt()); });
+            framework::guarded(this, [&] { docs = subjects::subjectDocumentsText(*dm, dsEditDlg->fieldValue(QStringLiteral("ID")).toInt()); });
     }
     edUdDoc->setText(docs);
 }

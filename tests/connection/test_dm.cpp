@@ -415,21 +415,19 @@ TEST_F(Lookups, EmptyTextForNoReferenceOrNoRow)
 {
     EXPECT_EQ(dm.ValueById(QStringLiteral("cad_raion"), QStringLiteral("textname"), 0), QString());
     EXPECT_EQ(dm.ValueById(QStringLiteral("cad_raion"), QStringLiteral("textname"), 987654), QString());
-    EXPECT_EQ(dm.SubjectDocumentsText(0), QString());
-    EXPECT_EQ(dm.PlotEncumbrancesText(0), QString());
-    EXPECT_EQ(dm.PlotPreviousNumbersText(0), QString());
-    EXPECT_EQ(dm.CertifyingDocumentText(0), QString());
-    EXPECT_EQ(dm.TitleDocumentText(0), QString());
-    EXPECT_EQ(dm.SubjectFullName(0), QString());
-    EXPECT_EQ(dm.LandCategoryText(QStringLiteral("99999")), QString());
-    EXPECT_EQ(dm.RightSubtypeName(QStringLiteral("99999999999999")), QString());
 }
 
 TEST_F(Lookups, CodesAreBoundNotSpliced)
 {
-    EXPECT_EQ(dm.RightSubtypeName(QStringLiteral("01001001001001")), QStringLiteral("государственная собственность"));
-    EXPECT_EQ(dm.RightSubtypeName(QStringLiteral("x' or '1'='1")), QString());
-    EXPECT_EQ(dm.LandCategoryText(QStringLiteral("01001")),
+    // The generic lookups the parts' texts are made with bind their value.
+    EXPECT_EQ(dm.FirstText(QStringLiteral("select textname from pr_podvid where klkod = :k"), QStringLiteral("k"),
+                           QStringLiteral("01001001001001")),
+              QStringLiteral("государственная собственность"));
+    EXPECT_EQ(dm.FirstText(QStringLiteral("select textname from pr_podvid where klkod = :k"), QStringLiteral("k"),
+                           QStringLiteral("x' or '1'='1")),
+              QString());
+    EXPECT_EQ(dm.ProcedureText(QStringLiteral("execute procedure GET_KZ_TEXT(:k)"), QStringLiteral("k"),
+                               QStringLiteral("01001"), QStringLiteral("KZ_TEXT"), true),
               QStringLiteral("Земли сельскохозяйственного назначения / земли крестьянских хозяйств"));
 }
 

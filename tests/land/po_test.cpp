@@ -1,6 +1,7 @@
 #include "po_fixture.h"
 
 #include "land/editpo.h"
+#include "land/lookups.h"
 #include "land/po.h"
 #include "land/selectpravo.h"
 
@@ -147,11 +148,11 @@ TEST_F(Holdings, DialogShowsTextsOfTheRow)
         onNextModal([&](QWidget* w) {
             auto* dlg = qobject_cast<TfEditPO*>(w);
             ASSERT_NE(dlg, nullptr);
-            EXPECT_EQ(dlg->edSubject->text(), dm->SubjectFullName(ids.subjectB));
+            EXPECT_EQ(dlg->edSubject->text(), land::subjectFullName(*dm, ids.subjectB));
             EXPECT_EQ(dlg->edPravo->text(), QStringLiteral("временное краткосрочное возмездное землепользование (аренда)"));
-            EXPECT_EQ(dlg->edPrUst->text(), dm->TitleDocumentText(ids.ust));
-            EXPECT_EQ(dlg->edPrUd->text(), dm->CertifyingDocumentText(ids.ud));
-            EXPECT_EQ(dlg->edAnn->text(), dm->TitleDocumentText(ids.ustAnn));
+            EXPECT_EQ(dlg->edPrUst->text(), land::titleDocumentText(*dm, ids.ust));
+            EXPECT_EQ(dlg->edPrUd->text(), land::certifyingDocumentText(*dm, ids.ud));
+            EXPECT_EQ(dlg->edAnn->text(), land::titleDocumentText(*dm, ids.ustAnn));
             EXPECT_EQ(dlg->dxDBEdit1->text(), QStringLiteral("3"));
             EXPECT_EQ(dlg->dxDBEdit2->text(), QStringLiteral("1200"));
             EXPECT_TRUE(dlg->dxDBCheckEdit1->isHidden());

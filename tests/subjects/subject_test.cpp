@@ -3,6 +3,7 @@
 #include "data/cascade.h"
 #include "framework/dbedits.h"
 #include "land/po.h"
+#include "subjects/lookups.h"
 #include "subjects/searchdate.h"
 #include "subjects/subject.h"
 #include "subjects/uddoc.h"
@@ -233,7 +234,7 @@ TEST_F(Subjects, DocumentsListBelongsToSubjectAndRefreshesText)
     w->chaEdit->trigger();
     EXPECT_TRUE(enabled);
     EXPECT_EQ(before, QString());
-    EXPECT_EQ(after, dm->SubjectDocumentsText(ids.subjectA));
+    EXPECT_EQ(after, subjects::subjectDocumentsText(*dm, ids.subjectA));
     EXPECT_TRUE(after.contains(QStringLiteral("N0456"))) << after.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from uddoc where subject_id = %1 and nomer = 'N0456' and is_ann = 0")
                          .arg(ids.subjectA)),

@@ -1,15 +1,17 @@
-#include "land/gridparts.h"
+#include "framework/gridparts.h"
 
 #include "connection/dm.h"
+#include "framework/errors.h"
 
 #include <QEvent>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
-namespace land {
+namespace framework {
 
 namespace {
 
@@ -56,6 +58,20 @@ private:
 
 } // namespace
 
+void styleGrid(QTableView* grid, RowIndicator indicator)
+{
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    if (indicator == RowIndicator::Hidden) {
+        grid->verticalHeader()->hide();
+        return;
+    }
+    grid->verticalHeader()->setFixedWidth(14);
+    grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { color: navy; font-weight: bold; }"));
+}
+
 QLabel* footerSum(data::DatasetModel* model, int column, const QString& objectName, QTableView* grid)
 {
     auto* label = new QLabel;
@@ -83,12 +99,7 @@ QTableView* detailGrid(data::DatasetModel* model, const QString& objectName, con
     grid->setToolTip(hint);
     grid->setStatusTip(hint);
     grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->verticalHeader()->setFixedWidth(14);
-    grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { color: navy; font-weight: bold; }"));
+    styleGrid(grid);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->setTabKeyNavigation(false); // Tab goes on to the next list, not to the next cell
     // Never narrower than the column's bold title ("Площадь, кв.м.").
@@ -123,4 +134,33 @@ QLabel* sectionStrip(const QString& text)
     return l;
 }
 
-} // namespace land
+DetailFollower::DetailFollower(QWidget* owner, std::function<void()> refresh)
+    : QObject(owner), owner_(owner), timer_(new QTimer(this)), refresh_(std::move(refresh))
+{
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, [this] { guarded(owner_, refresh_); });
+}
+
+DetailFollower::~DetailFollower()
+{
+    timer_->stop();
+}
+
+void DetailFollower::follow(int delay)
+{
+    timer_->start(delay);
+}
+
+void DetailFollower::now()
+{
+    timer_->stop();
+    refresh_();
+}
+
+void DetailFollower::flush()
+{
+    if (timer_->isActive())
+        now();
+}
+
+} // namespace framework
