@@ -200,9 +200,15 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
         rightWidth = std::max(rightWidth, w);
     }
     right->setMinimumWidth(rightWidth);
-    split->setSizes({268, rightWidth});
+    // The list keeps its number and area columns whole too.
+    int leftWidth = dxDBGrid1->verticalHeader()->sizeHint().width() + 2 * dxDBGrid1->frameWidth()
+                    + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    for (int c = 0; c < model->columnCount(); ++c)
+        leftWidth += dxDBGrid1->columnWidth(c);
+    leftWidth = std::max(268, leftWidth);
+    split->setSizes({leftWidth, rightWidth});
     clientArea()->layout()->addWidget(split);
-    const int wanted = 268 + split->handleWidth() + rightWidth + 24;
+    const int wanted = leftWidth + split->handleWidth() + rightWidth + 24;
     if (width() < wanted)
         resize(wanted, height() + panel - 151);
 
