@@ -7,10 +7,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -122,6 +126,7 @@ TfLogin::TfLogin(QWidget* parent) : QDialog(parent)
         return b;
     };
     auto* btnHelp = makeButton(actHelp, "btnHelp", QStyle::SP_DialogHelpButton);
+    btnHelp->setIcon(helpIcon());
     btnOk_ = makeButton(actOk_, "btnOk", QStyle::SP_DialogOkButton);
     auto* btnCancel = makeButton(actCancel, "btnCancel", QStyle::SP_DialogCancelButton);
     btnOk_->setDefault(true);
@@ -205,4 +210,28 @@ QString TfLogin::password() const
 void TfLogin::setUserName(const QString& user)
 {
     edUser_->setText(user);
+}
+
+QIcon helpIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(0.5, 0.5, size - 1.0, size - 1.0);
+        p.setPen(QPen(QColor(0x1f, 0x4e, 0x9a), std::max(1.0, size / 16.0)));
+        p.setBrush(QColor(0x3c, 0x7c, 0xd8));
+        p.drawEllipse(circle);
+        QFont f;
+        f.setBold(true);
+        f.setPixelSize(size * 3 / 4);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }

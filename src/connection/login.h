@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 
 #include <functional>
 
@@ -48,3 +49,7 @@ private:
     QAction* actOk_;
     QPushButton* btnOk_;
 };
+
+// The help icon of the program's buttons: a question mark in a blue circle
+// (the style's own help icon reads as "close" in some themes).
+QIcon helpIcon();

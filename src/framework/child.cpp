@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,6 +19,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QSettings>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
@@ -178,6 +181,56 @@ void TfChild::SetSelectMode(bool on)
 
 namespace {
 
+bool rememberLayout = false;
+
+QSettings layoutSettings()
+{
+    return QSettings(QStringLiteral("ORVEN"), QStringLiteral("Data"));
+}
+
+QString layoutKey(const QWidget* w, const char* what)
+{
+    return QStringLiteral("Layout/%1/%2").arg(w->objectName(), QLatin1String(what));
+}
+
+// The list of a grid window (the framework's grids are all "dxDBGrid1").
+QTableView* mainGrid(QWidget* w)
+{
+    return w->findChild<QTableView*>(QStringLiteral("dxDBGrid1"));
+}
+
+} // namespace
+
+namespace framework {
+
+void setRememberLayout(bool on)
+{
+    rememberLayout = on;
+}
+
+bool remembersLayout()
+{
+    return rememberLayout;
+}
+
+QString lastFolder(const QString& key)
+{
+    if (!rememberLayout)
+        return {};
+    const QString folder = layoutSettings().value(QStringLiteral("Folders/") + key).toString();
+    return !folder.isEmpty() && QDir(folder).exists() ? folder : QString();
+}
+
+void setLastFolder(const QString& key, const QString& folder)
+{
+    if (rememberLayout && !folder.isEmpty())
+        layoutSettings().setValue(QStringLiteral("Folders/") + key, folder);
+}
+
+} // namespace framework
+
+namespace {
+
 // The "?" button of a child's frame opens the help topic of the window whose
 // frame was clicked (the frame is active by then) instead of the
 // "What's this" pointer.
@@ -231,6 +284,19 @@ void TfChild::showInHost()
         if (sized) {
             const QSize frame = (sub->sizeHint() - sizeHint()).expandedTo(QSize(0, 0));
             sub->resize(wanted + frame);
+        }
+        if (rememberLayout && !objectName().isEmpty()) {
+            // As the clerk left it the last time: the frame's size, the list's columns.
+            QSettings settings = layoutSettings();
+            const QSize kept = settings.value(layoutKey(this, "size")).toSize();
+            if (kept.isValid())
+                sub->resize(kept);
+            const QVariantList widths = settings.value(layoutKey(this, "columns")).toList();
+            QTableView* grid = mainGrid(this);
+            if (grid && grid->model() && widths.size() == grid->model()->columnCount())
+                for (int c = 0; c < widths.size(); ++c)
+                    if (widths[c].toInt() > 0)
+                        grid->setColumnWidth(c, widths[c].toInt());
         }
         sub->setWindowIcon(windowIcon());
         // Centred in the frame's visible area (at the top left when larger);
@@ -356,6 +422,18 @@ void TfChild::closeEvent(QCloseEvent* event)
         loop_->quit();
     }
     QWidget::closeEvent(event);
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (event->isAccepted() && sub && rememberLayout && !objectName().isEmpty()) {
+        QSettings settings = layoutSettings();
+        if (!sub->isMaximized() && !sub->isMinimized())
+            settings.setValue(layoutKey(this, "size"), sub->size());
+        if (QTableView* grid = mainGrid(this); grid && grid->model()) {
+            QVariantList widths;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                widths << grid->columnWidth(c);
+            settings.setValue(layoutKey(this, "columns"), widths);
+        }
+    }
 }
 
 void TfChild::keyPressEvent(QKeyEvent* event)

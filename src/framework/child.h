@@ -97,3 +97,16 @@ private:
     bool modalOk_ = false;
     QEventLoop* loop_ = nullptr;
 };
+
+namespace framework {
+// Sizes of the frame's windows, widths of their list columns and the folders
+// last used are kept between runs (in the user's settings, by the window's
+// objectName) once the program turns this on; off, every window opens as
+// built.
+void setRememberLayout(bool on);
+bool remembersLayout();
+// The folder last used for `key` ("Export", "Upload", "Load"); empty when
+// none is kept.
+QString lastFolder(const QString& key);
+void setLastFolder(const QString& key, const QString& folder);
+} // namespace framework

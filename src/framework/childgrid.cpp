@@ -573,7 +573,9 @@ void TfChildGrid::exportList()
     QString filter;
     // The replace question comes from exportTo: only it knows the name the
     // file gets once the format's extension is added.
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт"), title(),
+    const QString folder = framework::lastFolder(QStringLiteral("Export"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт"),
+                                                      folder.isEmpty() ? title() : QDir(folder).filePath(title()),
                                                       ListExporter::fileFilter(), &filter,
                                                       QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
@@ -584,6 +586,7 @@ void TfChildGrid::exportList()
 QString TfChildGrid::exportTo(const QString& path, int chosenFormat)
 {
     const ListExporter::Target target = ListExporter::target(path, ListExporter::Format(chosenFormat));
+    framework::setLastFolder(QStringLiteral("Export"), QFileInfo(target.path).absolutePath());
     if (QFileInfo::exists(target.path)) {
         QMessageBox ask(QMessageBox::Question, QStringLiteral("Экспорт"),
                         QStringLiteral("Файл %1 уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(target.path)),

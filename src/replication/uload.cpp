@@ -1,6 +1,7 @@
 #include "replication/uload.h"
 
 #include "connection/dm.h"
+#include "framework/child.h"
 #include "framework/errors.h"
 #include "replication/statuslog.h"
 
@@ -191,14 +192,18 @@ void TfLoad::updateActions()
 
 void TfLoad::chooseFile()
 {
+    if (const QString folder = framework::lastFolder(QStringLiteral("Load")); !folder.isEmpty())
+        OpenDialog->setDirectory(folder);
     const bool accepted = OpenDialog->exec() == QDialog::Accepted && !OpenDialog->selectedFiles().isEmpty();
     // A path typed into the dialog and confirmed by Enter leaves its
     // completion list open; it would swallow the next click in this window.
     for (QCompleter* c : OpenDialog->findChildren<QCompleter*>())
         if (c->popup() && c->popup()->isVisible())
             c->popup()->hide();
-    if (accepted)
+    if (accepted) {
         edFileName->setText(QDir::toNativeSeparators(OpenDialog->selectedFiles().constFirst()));
+        framework::setLastFolder(QStringLiteral("Load"), QFileInfo(OpenDialog->selectedFiles().constFirst()).absolutePath());
+    }
     activateWindow();
 }
 

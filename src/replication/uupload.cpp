@@ -1,6 +1,7 @@
 #include "replication/uupload.h"
 
 #include "connection/dm.h"
+#include "framework/child.h"
 #include "framework/errors.h"
 #include "replication/statuslog.h"
 
@@ -128,10 +129,13 @@ void TfUpload::chooseFolder()
 {
     const QString current = edSaveFolder->text();
     const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Выберите каталог для сохранения"), QDir(current).exists() ? current : QString(),
+        this, QStringLiteral("Выберите каталог для сохранения"),
+        !current.isEmpty() && QDir(current).exists() ? current : framework::lastFolder(QStringLiteral("Upload")),
         QFileDialog::ShowDirsOnly);
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty()) {
         edSaveFolder->setText(QDir::toNativeSeparators(chosen));
+        framework::setLastFolder(QStringLiteral("Upload"), chosen);
+    }
 }
 
 void TfUpload::runUpload()

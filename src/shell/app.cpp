@@ -1,4 +1,5 @@
 #include "shell/app.h"
+#include "framework/child.h"
 
 #include "connection/dm.h"
 #include "connection/login.h"
@@ -155,6 +156,8 @@ int runGeolira(int argc, char** argv)
     parser.process(app);
     installQtTranslations(app);
 
+    // Window sizes, column widths and folders are kept from run to run.
+    framework::setRememberLayout(true);
     TfSplash splash;
     splash.show();
     QApplication::processEvents();

@@ -203,6 +203,7 @@ void TfMain::buildActions()
     // while the focus is inside it; the shortcut here only labels the item.
     QAction* helpAction = makeAction(QStringLiteral("Help"), kHelp, QStringLiteral("Справка"),
                                      QStringLiteral("Вызов справки"), QStyle::SP_DialogHelpButton);
+    helpAction->setIcon(helpIcon());
     helpAction->setShortcut(QKeySequence(Qt::Key_F1));
     helpAction->setShortcutContext(Qt::WidgetShortcut);
     connect(helpAction, &QAction::triggered, this,

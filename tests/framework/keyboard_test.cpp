@@ -13,6 +13,10 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QWhatsThis>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -265,4 +269,50 @@ TEST_F(Keyboard, FrameHelpButtonOpensTheWindowsTopic)
     settle();
     EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
     EXPECT_EQ(host.topics, QStringList{QStringLiteral("Raion.htm")});
+}
+
+// Sizes, column widths and the export folder outlive the window (and the run: they are in the settings).
+TEST_F(Keyboard, WindowSizeColumnsAndExportFolderAreKeptForTheNextOpening)
+{
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    framework::setRememberLayout(true);
+    struct Off { ~Off() { framework::setRememberLayout(false); } } off;
+
+    auto open = [this] {
+        auto* w = new TfTestRaions;
+        w->setObjectName(QStringLiteral("fTestRaions")); // what the settings are kept under
+        w->showInHost();
+        w->OpenByMode(0, 0);
+        settle();
+        return w;
+    };
+    TfTestRaions* first = open();
+    auto* sub = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QSize built = sub->size();
+    const QSize chosen = built + QSize(57, 33);
+    sub->resize(chosen);
+    first->dxDBGrid1->setColumnWidth(0, 123);
+    QTemporaryDir folder;
+    answerMessage(QMessageBox::Ok, nullptr, nullptr, first); // "Список сохранен в файл"
+    first->exportTo(QDir(folder.path()).filePath(QStringLiteral("list.xlsx")), 0);
+    sub->close();
+    settle();
+
+    TfTestRaions* again = open();
+    auto* sub2 = qobject_cast<QMdiSubWindow*>(again->parentWidget());
+    ASSERT_NE(sub2, nullptr);
+    EXPECT_EQ(sub2->size(), chosen);
+    EXPECT_EQ(again->dxDBGrid1->columnWidth(0), 123);
+    EXPECT_EQ(framework::lastFolder(QStringLiteral("Export")), QFileInfo(folder.path()).absoluteFilePath());
+    sub2->close();
+    settle();
+
+    // Off (as in a program that does not ask for it), a window opens as built.
+    framework::setRememberLayout(false);
+    TfTestRaions* plain = open();
+    EXPECT_EQ(qobject_cast<QMdiSubWindow*>(plain->parentWidget())->size(), built);
+    EXPECT_TRUE(framework::lastFolder(QStringLiteral("Export")).isEmpty());
 }

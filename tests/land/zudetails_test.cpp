@@ -252,6 +252,7 @@ TEST_F(PlotDetails, TabGoesFromThePlotListToEachDetailListInOneStep)
     QCoreApplication::processEvents();
     EXPECT_LE(w->zuValues->rowViewportPosition(7) + w->zuValues->rowHeight(7), w->zuValues->viewport()->height());
     EXPECT_FALSE(w->zuValues->item(1, 1)->toolTip().isNull());
+    EXPECT_EQ(w->dxDBGrid1->horizontalScrollBar()->maximum(), 0) << "plot list";
     for (QTableView* g : {w->dxDBGrid4, w->dxDBGrid3, w->dxDBGrid2}) {
         EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0)
             << g->objectName().toStdString() << " window " << w->width() << " viewport " << g->viewport()->width()

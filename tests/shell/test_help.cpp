@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QFile>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -80,6 +82,40 @@ TEST_F(Help, PagesPromiseOnlyWhatIsBuilt)
     EXPECT_TRUE(page("Common.htm").contains(QStringLiteral("*.xlsx")));
     // The lists have no menu of their own between "Работа" and "Справочники".
     EXPECT_FALSE(page("Main_window.htm").contains(QStringLiteral("собственное меню")));
+}
+
+// The main window's page names every item of every menu (the reports by their numbers) and its Alt letter,
+// and neither it nor the About page speaks of parts being prepared.
+TEST_F(Help, MainWindowPageNamesEveryMenuItem)
+{
+    registerLandRegisters();
+    TfMain main;
+    auto page = [](const char* topic) {
+        QFile f(QDir(help::folder()).filePath(QLatin1String(topic)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << topic;
+        return QString::fromUtf8(f.readAll());
+    };
+    const QString text = page("Main_window.htm");
+    for (QAction* top : main.menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        ASSERT_NE(menu, nullptr);
+        const QString title = menu->title().remove(QLatin1Char('&'));
+        EXPECT_TRUE(text.contains(title)) << title.toStdString();
+        const int amp = menu->title().indexOf(QLatin1Char('&'));
+        const QString alt = QStringLiteral("Alt+") + menu->title().mid(amp + 1, 1).toUpper();
+        EXPECT_TRUE(text.contains(alt + QStringLiteral(" — «") + title)) << alt.toStdString();
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || a->objectName().isEmpty())
+                continue;
+            const QString caption = a->text().remove(QLatin1Char('&'));
+            const bool report = menu->objectName() == QLatin1String("mnReports");
+            const QString named = report ? caption.section(QLatin1Char(' '), 1) : caption;
+            EXPECT_TRUE(text.contains(named)) << named.toStdString();
+        }
+    }
+    for (const char* topic : {"Main_window.htm", "About.htm"})
+        for (const char* stale : {"пока недоступны", "готовятся", "готовится"})
+            EXPECT_FALSE(page(topic).contains(QString::fromUtf8(stale))) << topic << ": " << stale;
 }
 
 TEST_F(Help, TopicAddressKeepsTheAnchor)

@@ -471,3 +471,20 @@ TEST(Splash, LoginDialogLeavesTheProgramsNameVisible)
     EXPECT_FALSE(text.intersects(dialog)) << text.bottom() << " / " << dialog.top();
     EXPECT_TRUE(avail.contains(splash.geometry()));
 }
+
+// The help icon is a question mark in a blue circle, not the style's red cross.
+TEST_F(MainWindow, HelpIconIsAQuestionMark)
+{
+    for (QIcon icon : {act("Help")->icon(), helpIcon()}) {
+        const QImage img = icon.pixmap(32, 32).toImage();
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0); // round: the corners are empty
+        const QColor edge = img.pixelColor(3, 16);
+        EXPECT_GT(edge.blue(), edge.red() + 60); // blue, not red
+        int white = 0;
+        for (int y = 6; y < 26; ++y)
+            for (int x = 10; x < 22; ++x)
+                white += img.pixelColor(x, y).lightness() > 220 ? 1 : 0;
+        EXPECT_GT(white, 10); // the white question mark
+    }
+}
