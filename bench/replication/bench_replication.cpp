@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -99,8 +100,21 @@ struct ChildRun {
     double secs = -1, peakMb = -1;
 };
 
-// Runs a program beside this one (geolira-repl) and reads its own peak
-// resident memory from the kernel when it ends.
+// The high-water mark of a running process's resident memory, MB (0 when
+// it cannot be read).
+double processPeakMb(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Runs a program beside this one (geolira-repl) and follows its own peak
+// resident memory while it runs. (The kernel's figure for a finished child
+// also counts what this process held when it was started.)
 ChildRun runAlone(const QString& program, const QStringList& arguments)
 {
     std::vector<QByteArray> bytes{QFile::encodeName(program)};
@@ -122,13 +136,22 @@ ChildRun runAlone(const QString& program, const QStringList& arguments)
     if (started != 0)
         return run;
     int status = 0;
-    rusage u{};
-    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    double peak = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return run;
+        peak = std::max(peak, processPeakMb(pid));
+        usleep(20000);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
         return run;
     }
     run.secs = t.nsecsElapsed() / 1e9;
-    run.peakMb = u.ru_maxrss / 1024.0;
+    run.peakMb = peak;
     return run;
 }
 
