@@ -16,4 +16,13 @@ QString readOnlyReason();
 // hint ends with the reason. The action's own hint is kept once.
 void enableForChange(QAction* a, bool enabled);
 
+// Empty when the session may upload and load transport files (the roles
+// "Администратор" and "Репликация", or the database's owner without a
+// role); otherwise the reason. The other roles have no rights on the
+// replication tables: the server would refuse the transfer at its end.
+QString transferRefusalReason();
+// Enables `a` when `enabled` and `reason` is empty; a disabled action's hint
+// ends with the reason. The action's own hint is kept once.
+void enableWithReason(QAction* a, bool enabled, const QString& reason);
+
 } // namespace framework

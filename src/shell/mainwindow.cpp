@@ -4,6 +4,7 @@
 #include "connection/dm.h"
 #include "connection/login.h"
 #include "connection/loginui.h"
+#include "framework/access.h"
 #include "framework/catalogue.h"
 #include "framework/child.h"
 #include "framework/childgrid.h"
@@ -448,6 +449,7 @@ void TfMain::attachDataModule(TDM* dm)
 {
     dm_ = dm;
     connect(dm, &TDM::statusText, this, &TfMain::setPanel);
+    connect(dm, &TDM::connectionOpened, this, &TfMain::updateTransferActions);
 }
 
 // --- actions and enabling
@@ -472,13 +474,13 @@ void TfMain::setQueryHandler(WindowFactory create)
 void TfMain::setUploadHandler(WindowFactory create)
 {
     upload_ = std::move(create);
-    action(QStringLiteral("UploadData"))->setEnabled(upload_ && !transferWindow_);
+    updateTransferActions();
 }
 
 void TfMain::setLoadHandler(WindowFactory create)
 {
     load_ = std::move(create);
-    action(QStringLiteral("LoadData"))->setEnabled(load_ && !transferWindow_);
+    updateTransferActions();
 }
 
 void TfMain::setPeriodReportHandler(std::function<void(int kind)> run)
@@ -507,12 +509,20 @@ void TfMain::openTransferWindow(const WindowFactory& create)
     if (!window)
         return;
     transferWindow_ = window;
-    action(QStringLiteral("UploadData"))->setEnabled(false);
-    action(QStringLiteral("LoadData"))->setEnabled(false);
+    updateTransferActions();
     connect(window, &QObject::destroyed, this, [this] {
-        action(QStringLiteral("UploadData"))->setEnabled(bool(upload_));
-        action(QStringLiteral("LoadData"))->setEnabled(bool(load_));
+        transferWindow_ = nullptr; // the guard may not be cleared yet while the window is destroyed
+        updateTransferActions();
     });
+}
+
+void TfMain::updateTransferActions()
+{
+    // One transfer window at a time, and only for the roles that may write
+    // the replication tables.
+    const QString reason = framework::transferRefusalReason();
+    framework::enableWithReason(action(QStringLiteral("UploadData")), upload_ && !transferWindow_, reason);
+    framework::enableWithReason(action(QStringLiteral("LoadData")), load_ && !transferWindow_, reason);
 }
 
 void TfMain::setExportEnabled(bool enabled)
@@ -677,6 +687,7 @@ void TfMain::changeUser()
     if (TfChild* child = childOf(mdi_->activeSubWindow()))
         child->focusContent();
     updateWindowActions();
+    updateTransferActions();
 }
 
 void TfMain::showAbout()

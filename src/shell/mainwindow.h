@@ -76,6 +76,7 @@ private:
     void mergeChildMenu(QMdiSubWindow* window);
     void fillWindowMenu();
     void openTransferWindow(const WindowFactory& create);
+    void updateTransferActions();
     void changeUser();
     void saveChild();
     void showAbout();

@@ -427,6 +427,57 @@ TEST_F(MainWindowDb, ChangeUserShowsNewLoginInStatusBar)
     EXPECT_EQ(main.panel(4)->text(), QStringLiteral("SYSDBA"));
 }
 
+struct RoleUi : CancelUi {
+    explicit RoleUi(QString r) : role(std::move(r)) {}
+    bool login(const QString&, const QString&, LoginInput& in) override
+    {
+        in = {QStringLiteral("SYSDBA"), QStringLiteral("x"), role};
+        return true;
+    }
+    QString role;
+};
+
+TEST_F(MainWindowDb, UploadAndLoadFollowTheRole)
+{
+    TDM::WriteDbPath(db.path());
+    auto factory = [&](QWidget*) -> QWidget* { return openPlainChild(QStringLiteral("Выгрузка")); };
+    main.setUploadHandler(factory);
+    main.setLoadHandler(factory);
+    const QString ownHint = act("LoadData")->toolTip();
+    struct Case {
+        const char* role;
+        bool allowed;
+    };
+    for (const Case c : {Case{"DB_VIEWER", false}, Case{"DB_EDITOR", false}, Case{"DB_REPLICATOR", true},
+                         Case{"DB_MANAGER", true}}) {
+        SCOPED_TRACE(c.role);
+        main.setLoginUiFactory([&] { return std::make_unique<RoleUi>(QString::fromLatin1(c.role)); });
+        act("ChangeUser")->trigger();
+        ASSERT_TRUE(dm.isConnected());
+        for (const char* name : {"UploadData", "LoadData"}) {
+            EXPECT_EQ(act(name)->isEnabled(), c.allowed) << name;
+            EXPECT_EQ(act(name)->toolTip().contains(QStringLiteral("доступны ролям «Администратор» и «Репликация»")),
+                      !c.allowed)
+                << name;
+        }
+    }
+    EXPECT_EQ(act("LoadData")->toolTip(), ownHint);
+    // A transfer window open: neither action, whatever the role.
+    act("UploadData")->trigger();
+    settle();
+    EXPECT_FALSE(act("LoadData")->isEnabled());
+    main.mdiArea()->closeAllSubWindows();
+    settle();
+    EXPECT_TRUE(act("LoadData")->isEnabled());
+    // The program's own start: the handlers are set before the login.
+    dm.disconnect();
+    fb::ConnectParams viewer = db.params();
+    viewer.role = QStringLiteral("DB_VIEWER");
+    dm.connectDirect(viewer);
+    EXPECT_FALSE(act("UploadData")->isEnabled());
+    EXPECT_FALSE(act("LoadData")->isEnabled());
+}
+
 TEST_F(MainWindowDb, FailedChangeOfUserClosesTheMainWindow)
 {
     TDM::WriteDbPath(db.path());
