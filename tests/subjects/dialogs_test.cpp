@@ -414,3 +414,35 @@ TEST_F(Dialogs, SearchActionOfEveryRegister)
         }
     }
 }
+
+// The viewer role: every register's add and delete are disabled with the
+// reason in their hint, and an edit dialog opens to be read, OK disabled.
+TEST_F(Dialogs, ViewerRoleDisablesChangesWithTheReason)
+{
+    fb::ConnectParams viewer = db.params();
+    viewer.role = QStringLiteral("DB_VIEWER");
+    dm->connectDirect(viewer);
+    const QString reason = QStringLiteral("Роль «Только просмотр» не позволяет изменять данные.");
+    for (const Case& c : everyRegister()) {
+        SCOPED_TRACE(c.table.toStdString());
+        std::unique_ptr<TfChild> w(registers::CreateRegister(c.reg));
+        auto* grid = qobject_cast<TfChildGrid*>(w.get());
+        ASSERT_NE(grid, nullptr);
+        grid->updateActions();
+        EXPECT_FALSE(grid->chaAdd->isEnabled());
+        EXPECT_FALSE(grid->chaDelete->isEnabled());
+        EXPECT_TRUE(grid->chaAdd->toolTip().endsWith(reason)) << grid->chaAdd->toolTip().toStdString();
+        EXPECT_TRUE(grid->chaDelete->toolTip().endsWith(reason));
+    }
+    for (const Case& c : {everyRegister().front(), everyRegister().back()}) {
+        SCOPED_TRACE(c.table.toStdString());
+        bool okEnabled = true;
+        QString okHint;
+        EXPECT_TRUE(editRow(c, [&](TfDialog* dlg) {
+            okEnabled = dlg->daOk->isEnabled();
+            okHint = dlg->daOk->toolTip();
+        }));
+        EXPECT_FALSE(okEnabled);
+        EXPECT_TRUE(okHint.endsWith(reason)) << okHint.toStdString();
+    }
+}
