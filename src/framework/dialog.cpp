@@ -68,6 +68,10 @@ TfDialog::TfDialog(QWidget* parent) : QDialog(parent)
     daOk = buttons.ok;
     daCancel = buttons.cancel;
     daOk->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    // Esc reaches the dialog as a key (QDialog cancels on it) only when no
+    // field takes it first: an open drop-down list closes on it and the
+    // dialog stays. A shortcut would close both at once.
+    daCancel->setShortcut(QKeySequence());
     // OK and Cancel follow the last field in tab order; Enter or Space presses them.
     for (const char* name : {"bt_daOk", "bt_daCancel"}) {
         if (auto* b = findChild<QToolButton*>(QLatin1String(name))) {
