@@ -64,14 +64,23 @@ double bareInsertRate(const QString& dir, int rows)
     return rate;
 }
 
+// A memory line ("VmHWM", "VmRSS") of a process's status file, MB; 0 when
+// it cannot be read.
+double statusMb(const QString& statusFile, const QByteArray& field)
+{
+    QFile f(statusFile);
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(field + ':'))
+                return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 // Peak resident memory of this process so far, MB.
 double peakMb()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    if (const double mb = statusMb(QStringLiteral("/proc/self/status"), "VmHWM"))
+        return mb;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024.0;
@@ -80,12 +89,7 @@ double peakMb()
 // Resident memory of this process now, MB.
 double residentMb()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return statusMb(QStringLiteral("/proc/self/status"), "VmRSS");
 }
 
 // Lets the peak be measured again from here (Linux: clear_refs 5).
@@ -99,18 +103,6 @@ void resetPeak()
 struct ChildRun {
     double secs = -1, peakMb = -1;
 };
-
-// The high-water mark of a running process's resident memory, MB (0 when
-// it cannot be read).
-double processPeakMb(pid_t pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 // Runs a program beside this one (geolira-repl) and follows its own peak
 // resident memory while it runs. (The kernel's figure for a finished child
@@ -143,7 +135,7 @@ ChildRun runAlone(const QString& program, const QStringList& arguments)
             break;
         if (done < 0)
             return run;
-        peak = std::max(peak, processPeakMb(pid));
+        peak = std::max(peak, statusMb(QStringLiteral("/proc/%1/status").arg(pid), "VmHWM"));
         usleep(20000);
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
