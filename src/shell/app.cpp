@@ -1,5 +1,6 @@
 #include "shell/app.h"
 #include "framework/child.h"
+#include "framework/errors.h"
 
 #include "connection/dm.h"
 #include "connection/login.h"
@@ -93,17 +94,12 @@ bool installQtTranslations(QCoreApplication& app)
 
 void showGeneralError(const QString& message, const QString& details)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), message, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("ErrorMessage"));
-    if (!details.isEmpty())
-        box.setDetailedText(details);
-    box.exec();
+    framework::showError(QApplication::activeWindow(), message, details);
 }
 
 void showGeneralError(const std::exception& e)
 {
-    showGeneralError(data::errorText(e), data::errorDetails(e));
+    framework::showError(QApplication::activeWindow(), e);
 }
 
 void installProgramParts(TfMain& main)
@@ -187,7 +183,7 @@ int runGeolira(int argc, char** argv)
     }
 
     if (parser.isSet(database) && !TDM::WriteDbPath(parser.value(database))) {
-        QMessageBox::critical(&main, QStringLiteral("Ошибка"), QStringLiteral("Путь к БД не записан в реестр"));
+        framework::showError(&main, QStringLiteral("Путь к БД не записан в реестр"));
         return 1;
     }
 
