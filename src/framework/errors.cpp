@@ -15,9 +15,10 @@ namespace {
 
 // Every "Ошибка" box of the program is made here.
 int execErrorBox(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons, const QString& objectName,
-                 const QString& details = {})
+                 const QString& details = {}, const QString& caption = {})
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, buttons, parent);
+    QMessageBox box(QMessageBox::Critical, caption.isEmpty() ? QStringLiteral("Ошибка") : caption, text, buttons,
+                    parent);
     box.setObjectName(objectName);
     if (!details.isEmpty())
         box.setDetailedText(details);
@@ -70,9 +71,10 @@ void showError(QWidget* parent, const std::exception& e, const data::ErrorContex
     showError(parent, data::errorText(e, context), data::errorDetails(e, context));
 }
 
-void showError(QWidget* parent, const QString& text, const QString& details, const QString& objectName)
+void showError(QWidget* parent, const QString& text, const QString& details, const QString& objectName,
+               const QString& caption)
 {
-    execErrorBox(parent, text, QMessageBox::Ok, objectName, details);
+    execErrorBox(parent, text, QMessageBox::Ok, objectName, details, caption);
 }
 
 void showWarning(QWidget* parent, const QString& text)

@@ -18,9 +18,10 @@ QString errorText(const std::exception& e, const data::ErrorContext& context = {
 void showError(QWidget* parent, const std::exception& e, const data::ErrorContext& context = {});
 // The "Ошибка" box: details shown behind its "Показать подробности..."
 // button (empty: none); objectName tells the boxes of different paths apart
-// (a report's failure is "ReportError").
+// (a report's failure is "ReportError"); a caption other than "Ошибка" names
+// the kind of failure ("Ошибка файловой системы").
 void showError(QWidget* parent, const QString& text, const QString& details = {},
-               const QString& objectName = QStringLiteral("ErrorMessage"));
+               const QString& objectName = QStringLiteral("ErrorMessage"), const QString& caption = {});
 // "Внимание!" with a warning icon and OK.
 void showWarning(QWidget* parent, const QString& text);
 

@@ -50,13 +50,3 @@ private:
     int lastCount_ = 0;
     int progressValue_ = 0;
 };
-
-// Puts a window's body into the child window's client area.
-void placeBody(QWidget* clientArea, QWidget* body);
-
-// The bottom band of a replication window: the summary label "lbRows" on the
-// left, the window's run action given its caption and hint, its cancel
-// action closing the window.
-QLabel* setupRunBand(QWidget* window, QHBoxLayout* bottom, QAction* select, QAction* cancel,
-                     const QString& caption, const QString& hint);
-

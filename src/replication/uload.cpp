@@ -1,12 +1,9 @@
 #include "replication/uload.h"
 
-#include "connection/dm.h"
-#include "framework/child.h"
 #include "framework/errors.h"
 #include "replication/statuslog.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,21 +16,15 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QHeaderView>
-#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) : TfChild(parent), att_(att)
+TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent)
+    : TfTransfer(QStringLiteral("fLoad"), QStringLiteral("Загрузка данных"), QStringLiteral("Download.htm"),
+                 QStringLiteral("Состояние обработки"), parent),
+      att_(att)
 {
-    setObjectName(QStringLiteral("fLoad"));
-    setWindowTitle(QStringLiteral("Репликация"));
-    setTitle(QStringLiteral("      Загрузка данных"));
-    setHelpTopic(QStringLiteral("Download.htm"));
-
-    auto* label = new QLabel(QStringLiteral("Имя транспортного файла"), clientArea());
-    QFont f = label->font();
-    f.setBold(true);
-    label->setFont(f);
+    QLabel* label = boldLabel(QStringLiteral("Имя транспортного файла"));
     edFileName = new QLineEdit(clientArea());
     edFileName->setObjectName(QStringLiteral("edFileName"));
     edFileName->setReadOnly(true);
@@ -56,17 +47,11 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) 
     Progress->setRange(0, 100);
     Progress->setValue(0);
 
-    dxDBGrid1 = new QTableView(clientArea());
-    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    dxDBGrid1->setToolTip(QStringLiteral("Состояние обработки"));
-    Output = new StatusLog(this);
     Output->setImmediate(true);
-    Output->setupGrid(dxDBGrid1);
 
     // What the load could not apply: table, row, sender, time, reason.
-    lbConflicts = new QLabel(QStringLiteral("Открытые конфликты загрузки (записи не загружены)"), clientArea());
+    lbConflicts = boldLabel(QStringLiteral("Открытые конфликты загрузки (записи не загружены)"));
     lbConflicts->setObjectName(QStringLiteral("lbConflicts"));
-    lbConflicts->setFont(f);
     grConflicts = new QTableWidget(0, 5, clientArea());
     grConflicts->setObjectName(QStringLiteral("grConflicts"));
     grConflicts->setHorizontalHeaderLabels({QStringLiteral("Таблица"), QStringLiteral("Запись"), QStringLiteral("База"),
@@ -111,12 +96,8 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) 
     v->addWidget(lbConflicts);
     v->addWidget(grConflicts, 1);
     v->addWidget(senderRow);
-    placeBody(clientArea(), body);
-
-    lbRows = setupRunBand(this, bottomLayout(), chaSelect, chaCancel, QStringLiteral("Загрузить"),
-                          QStringLiteral("Выполнить загрузку данных из транспортного файла"));
-    Output->attach(lbRows, Progress);
-    connect(chaSelect, &QAction::triggered, this, &TfLoad::runLoad);
+    finishSetup(body, QStringLiteral("Загрузить"), QStringLiteral("Выполнить загрузку данных из транспортного файла"),
+                Progress, att, dbNumber, isMain, [this] { runLoad(); });
     connect(fileButton, &QAction::triggered, this, &TfLoad::chooseFile);
     connect(edFileName, &QLineEdit::textChanged, this, [this](const QString& path) {
         fileExists_ = QFileInfo(path).isFile();
@@ -124,7 +105,6 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) 
         updateActions();
     });
 
-    dm_ = std::make_unique<TReplDM>(att, dbNumber, isMain, Output);
     edFileName->setText(QDir::toNativeSeparators(QDir::rootPath()));
     refreshSenders();
     showOpenConflicts();
@@ -146,7 +126,7 @@ void TfLoad::refreshSenders()
 {
     cbSenders->clear();
     try {
-        for (const auto& p : dm_->senders())
+        for (const auto& p : replDM().senders())
             cbSenders->addItem(TReplDM::senderText(p), p.db);
     } catch (const std::exception& e) {
         framework::showError(this, e);
@@ -166,7 +146,7 @@ void TfLoad::resetSender()
         != QMessageBox::Yes)
         return;
     try {
-        dm_->ResetSender(db);
+        replDM().ResetSender(db);
     } catch (const std::exception& e) {
         framework::showError(this, e);
     }
@@ -175,19 +155,11 @@ void TfLoad::resetSender()
 
 TfLoad::~TfLoad() = default;
 
-TfLoad* TfLoad::create(QWidget* parent)
-{
-    TDM* dm = TDM::instance();
-    auto* w = new TfLoad(dm->DBConn(), dm->DbNumber(), dm->IsMain(), parent);
-    w->showInHost();
-    return w;
-}
-
 void TfLoad::updateActions()
 {
-    chaSelect->setEnabled(!busy_ && fileExists_ && !failed_);
-    chaCancel->setEnabled(!busy_);
-    chaResetSender->setEnabled(!busy_ && cbSenders->count() > 0);
+    chaSelect->setEnabled(!busy() && fileExists_ && !failed_);
+    chaCancel->setEnabled(!busy());
+    chaResetSender->setEnabled(!busy() && cbSenders->count() > 0);
 }
 
 void TfLoad::chooseFile()
@@ -231,37 +203,11 @@ void TfLoad::showConflicts(const std::vector<repl::Conflict>& conflicts)
 
 void TfLoad::runLoad()
 {
-    busy_ = true;
-    updateActions();
     showConflicts({});
-    bool ok = false;
-    try {
-        dm_->Load(edFileName->text());
-        ok = true;
-    } catch (const repl::ReplError& e) {
-        if (e.message().startsWith(QLatin1String("Невозможно удалить временный каталог"))
-            || e.message().startsWith(QLatin1String("Невозможно создать временный каталог")))
-            QMessageBox::critical(this, QStringLiteral("Ошибка файловой системы"), e.message());
-        else
-            framework::showError(this, e.message());
-    } catch (const std::exception& e) {
-        framework::showError(this, e);
-    }
-    busy_ = false;
+    const bool ok = runTransfer([this] { replDM().Load(edFileName->text()); });
     refreshSenders();
     showOpenConflicts();
     // After a failure the same file is not offered again until another is chosen.
     failed_ = !ok;
     updateActions();
-}
-
-void TfLoad::closeEvent(QCloseEvent* event)
-{
-    if (busy_) {
-        event->ignore();
-        return;
-    }
-    TfChild::closeEvent(event);
-    if (event->isAccepted())
-        emit windowClosed();
 }

@@ -1,33 +1,21 @@
 #include "replication/uupload.h"
 
-#include "connection/dm.h"
-#include "framework/child.h"
 #include "framework/errors.h"
-#include "replication/statuslog.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QStyle>
+#include <QTableView>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* boldLabel(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
 
 // A date is one stop of Tab: the day, month and year are typed in a row
 // (each part moves on when full) or chosen by the arrows, not tabbed through.
@@ -41,13 +29,10 @@ protected:
 
 } // namespace
 
-TfUpload::TfUpload(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent) : TfChild(parent)
+TfUpload::TfUpload(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent)
+    : TfTransfer(QStringLiteral("fUpload"), QStringLiteral("Выгрузка данных"), QStringLiteral("Upload.htm"),
+                 QStringLiteral("Статус выгрузки"), parent)
 {
-    setObjectName(QStringLiteral("fUpload"));
-    setWindowTitle(QStringLiteral("Репликация"));
-    setTitle(QStringLiteral("      Выгрузка данных"));
-    setHelpTopic(QStringLiteral("Upload.htm"));
-
     auto* grid = new QGridLayout;
     edStart = new DateField(clientArea());
     edStart->setObjectName(QStringLiteral("edStart"));
@@ -69,32 +54,23 @@ TfUpload::TfUpload(fb::Attachment& att, int dbNumber, bool isMain, QWidget* pare
     QAction* folderButton = edSaveFolder->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     folderButton->setObjectName(QStringLiteral("edSaveFolderButton"));
 
-    grid->addWidget(boldLabel(QStringLiteral("Начало периода"), clientArea()), 0, 0);
-    grid->addWidget(boldLabel(QStringLiteral("Конец периода"), clientArea()), 0, 1);
-    grid->addWidget(boldLabel(QStringLiteral("Имя файла"), clientArea()), 0, 2);
+    grid->addWidget(boldLabel(QStringLiteral("Начало периода")), 0, 0);
+    grid->addWidget(boldLabel(QStringLiteral("Конец периода")), 0, 1);
+    grid->addWidget(boldLabel(QStringLiteral("Имя файла")), 0, 2);
     grid->addWidget(edStart, 1, 0);
     grid->addWidget(edEnd, 1, 1);
     grid->addWidget(edFileName, 1, 2);
-    grid->addWidget(boldLabel(QStringLiteral("Каталог для сохранения"), clientArea()), 2, 0, 1, 3);
+    grid->addWidget(boldLabel(QStringLiteral("Каталог для сохранения")), 2, 0, 1, 3);
     grid->addWidget(edSaveFolder, 3, 0, 1, 3);
-
-    dxDBGrid1 = new QTableView(clientArea());
-    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    dxDBGrid1->setToolTip(QStringLiteral("Статус выгрузки"));
-    Output = new StatusLog(this);
-    Output->setupGrid(dxDBGrid1);
 
     auto* body = new QWidget(clientArea());
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
     v->addLayout(grid);
     v->addWidget(dxDBGrid1, 1);
-    placeBody(clientArea(), body);
+    finishSetup(body, QStringLiteral("Выгрузить"), QStringLiteral("Начать процесс выгрузки данных"), nullptr, att,
+                dbNumber, isMain, [this] { runUpload(); });
 
-    lbRows = setupRunBand(this, bottomLayout(), chaSelect, chaCancel, QStringLiteral("Выгрузить"),
-                          QStringLiteral("Начать процесс выгрузки данных"));
-    Output->attach(lbRows, nullptr);
-    connect(chaSelect, &QAction::triggered, this, &TfUpload::runUpload);
     connect(folderButton, &QAction::triggered, this, &TfUpload::chooseFolder);
     connect(edEnd, &QDateEdit::dateChanged, this,
             [this](const QDate& d) { edFileName->setText(TReplDM::proposedFileName(d)); });
@@ -102,8 +78,7 @@ TfUpload::TfUpload(fb::Attachment& att, int dbNumber, bool isMain, QWidget* pare
     edEnd->setDate(QDate::currentDate());
     edFileName->setText(TReplDM::proposedFileName(edEnd->date()));
 
-    dm_ = std::make_unique<TReplDM>(att, dbNumber, isMain, Output);
-    const TReplDM::ReplParams p = dm_->ReadReplicationParams();
+    const TReplDM::ReplParams p = replDM().ReadReplicationParams();
     edStart->setDate(p.start.isValid() ? p.start : QDate::currentDate());
     edSaveFolder->setText(p.folder);
     updateActions();
@@ -111,18 +86,10 @@ TfUpload::TfUpload(fb::Attachment& att, int dbNumber, bool isMain, QWidget* pare
 
 TfUpload::~TfUpload() = default;
 
-TfUpload* TfUpload::create(QWidget* parent)
-{
-    TDM* dm = TDM::instance();
-    auto* w = new TfUpload(dm->DBConn(), dm->DbNumber(), dm->IsMain(), parent);
-    w->showInHost();
-    return w;
-}
-
 void TfUpload::updateActions()
 {
-    chaSelect->setEnabled(!busy_);
-    chaCancel->setEnabled(!busy_);
+    chaSelect->setEnabled(!busy());
+    chaCancel->setEnabled(!busy());
 }
 
 void TfUpload::chooseFolder()
@@ -143,7 +110,7 @@ void TfUpload::runUpload()
     // An existing transport file (another district's, with the same default
     // name in a shared folder) is replaced only when the user says so.
     bool replace = false;
-    const QString target = dm_->uploadPath(edSaveFolder->text(), edFileName->text());
+    const QString target = replDM().uploadPath(edSaveFolder->text(), edFileName->text());
     if (!edSaveFolder->text().trimmed().isEmpty() && !edFileName->text().isEmpty() && QFileInfo(target).isFile()) {
         if (QMessageBox::question(this, QStringLiteral("Внимание!"),
                                   QStringLiteral("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(target)),
@@ -152,30 +119,8 @@ void TfUpload::runUpload()
             return;
         replace = true;
     }
-    busy_ = true;
-    updateActions();
-    try {
-        dm_->Upload(edSaveFolder->text(), edFileName->text(), edStart->date(), edEnd->date(), replace);
-    } catch (const repl::ReplError& e) {
-        if (e.message().startsWith(QLatin1String("Невозможно создать временный каталог")))
-            QMessageBox::critical(this, QStringLiteral("Ошибка файловой системы"), e.message());
-        else
-            framework::showError(this, e.message());
-    } catch (const std::exception& e) {
-        framework::showError(this, e);
-    }
     // A failed upload leaves nothing behind, so it may simply be tried again.
-    busy_ = false;
-    updateActions();
-}
-
-void TfUpload::closeEvent(QCloseEvent* event)
-{
-    if (busy_) {
-        event->ignore();
-        return;
-    }
-    TfChild::closeEvent(event);
-    if (event->isAccepted())
-        emit windowClosed();
+    runTransfer([&] {
+        replDM().Upload(edSaveFolder->text(), edFileName->text(), edStart->date(), edEnd->date(), replace);
+    });
 }
