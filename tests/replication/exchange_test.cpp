@@ -9,25 +9,8 @@
 
 namespace {
 
-class Exchange : public ::testing::Test {
+class Exchange : public StarOfThree {
 public:
-    void SetUp() override
-    {
-        main = std::make_unique<Office>(TestDatabase::Main, 1, work.path());
-        d2 = std::make_unique<Office>(TestDatabase::District, 2, work.path());
-        d3 = std::make_unique<Office>(TestDatabase::District, 3, work.path());
-        files = work.path() + "/files";
-        QDir().mkpath(files);
-    }
-    void TearDown() override
-    {
-        for (Office* o : {main.get(), d2.get(), d3.get()}) {
-            EXPECT_TRUE(o->triggersActive()) << o->number;
-            EXPECT_EQ(o->orphans(), QStringList()) << o->number;
-        }
-    }
-    static void tick() { QThread::msleep(1100); }
-
     // District to main, main to both districts.
     void exchange(Office& from)
     {
@@ -44,29 +27,6 @@ public:
         auto keep = [n](const QString&, int db) { return db == n; };
         EXPECT_EQ(main->content(keep), rows);
         EXPECT_EQ((n == 2 ? *d3 : *d2).content(keep), rows);
-    }
-    int plotIn(Office& o, const QString& cadnum = "0001")
-    {
-        const int raion = o.exec("select ID from CAD_RAION where CADNUM = '021'").toInt();
-        int kv = o.exec("select ID from CAD_KV where CAD_RAION_ID = ? and CADNUM = '001'", {raion}).toInt();
-        if (raion == 0) {
-            const int r = o.exec("insert into CAD_RAION (CADNUM, TEXTNAME) values ('021', 'Район') returning ID").toInt();
-            kv = o.exec("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (?, '001') returning ID", {r}).toInt();
-        }
-        int cn = o.exec("select ID from ZU_CN where TEXTNAME = 'ИЖС'").toInt();
-        if (cn == 0)
-            cn = o.exec("insert into ZU_CN (TEXTNAME) values ('ИЖС') returning ID").toInt();
-        return o.exec("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
-                      "values (?, ?, 1, 1000, '01021', ?) returning ID",
-                      {kv, cadnum, cn})
-            .toInt();
-    }
-    int subjectIn(Office& o, const QString& rnn, const QString& fam = "Иванов")
-    {
-        return o.exec("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
-                      "values (?, 'Иван', 'Иванович', ?, ?, 10, 1) returning ID",
-                      {fam, QDate(1960, 1, 1), rnn})
-            .toInt();
     }
     int holding(Office& o, int part, int subject)
     {
@@ -93,11 +53,6 @@ public:
                       {part, subject, doc, ud})
             .toInt();
     }
-
-    QTemporaryDir work;
-    QString files;
-    std::unique_ptr<Office> main, d2, d3;
-    int n_ = 0;
 };
 
 // Rows of one database that look alike stay apart: the key translation

@@ -86,6 +86,29 @@ private:
     std::map<QString, QString> memo_;
 };
 
+// A star of a main database (1) and districts 2 and 3 in a fresh folder,
+// with a folder "files" for their transport files. After each test every
+// replication trigger is still active and, unless a test turns it off, no
+// reference points at a missing row in any of the three.
+class StarOfThree : public ::testing::Test {
+public:
+    void SetUp() override;
+    void TearDown() override;
+    // Later changes need a later time stamp than what is already there.
+    static void tick();
+
+    // A plot of quarter 021:001 (made when missing) with cadastral number cadnum.
+    int plotIn(Office& o, const QString& cadnum = QStringLiteral("0001"));
+    // A person with the given РНН.
+    int subjectIn(Office& o, const QString& rnn, const QString& fam = QStringLiteral("Иванов"));
+
+    QTemporaryDir work;
+    QString files;
+    std::unique_ptr<Office> main, d2, d3;
+    int n_ = 0;
+    bool checkOrphans_ = true;
+};
+
 // Unpacks a transport file, lets edit change the folder's files, and packs
 // it again with a manifest describing the edited files (so that only the
 // edit is wrong, not the checksums). The manifest can be edited too.

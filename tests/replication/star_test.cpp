@@ -59,29 +59,7 @@ Entered enterDistrictData(Office& o, const QString& tag)
     return e;
 }
 
-class Star : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        main = std::make_unique<Office>(TestDatabase::Main, 1, work.path());
-        d2 = std::make_unique<Office>(TestDatabase::District, 2, work.path());
-        d3 = std::make_unique<Office>(TestDatabase::District, 3, work.path());
-        files = work.path() + "/files";
-        QDir().mkpath(files);
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(main->triggersActive());
-        EXPECT_TRUE(d2->triggersActive());
-        EXPECT_TRUE(d3->triggersActive());
-    }
-    // Later changes need a later time stamp than what is already there.
-    static void tick() { QThread::msleep(1100); }
-
-    QTemporaryDir work;
-    QString files;
-    std::unique_ptr<Office> main, d2, d3;
-};
+using Star = StarOfThree;
 
 auto fromDb(int n)
 {
