@@ -473,6 +473,8 @@ TEST_F(Dialogs, HelpPagesNameTheActionsAndKeysOfTheirWindows)
         };
         EXPECT_TRUE(editRow(c, inDialog, inList));
     }
-    const QStringList differences = helppages::compareWithPages(byPage);
+    // The query window opens the lists' page too; its test checks that part.
+    const QStringList differences =
+        helppages::compareWithPages(byPage, {{QStringLiteral("Common.htm"), {"Выполнить", "F9"}}});
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
 }

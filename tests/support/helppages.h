@@ -133,21 +133,28 @@ inline const QStringList dialogKeys = {"Return", "Ctrl+Return", "Esc", "Tab", "S
 // Compares each page with the windows that open it: every action or key the
 // page names exists in one of them, and every action a clerk can use in them
 // is named on the page. Returns the differences, one a line.
-inline QStringList compareWithPages(const PagesNames& byPage)
+// elsewhere: per page, the names (actions or keys as written) that belong
+// to windows checked by another test; "*": the whole page is such, only what
+// the collected windows have is looked for on it.
+inline QStringList compareWithPages(const PagesNames& byPage, const std::map<QString, QStringList>& elsewhere = {})
 {
     QStringList differences;
     for (const auto& [topic, names] : byPage) {
         const PageMarks marks = pageMarks(topic);
-        for (const QString& a : marks.actions)
-            if (!names.captions.contains(a))
-                differences << topic + QStringLiteral(": names «") + a + QStringLiteral("», no such action");
         QSet<QString> pageKeys;
-        for (const QString& k : marks.keys) {
-            const QString portable = portableKey(k);
-            pageKeys << portable;
-            if (!names.allowedKeys.contains(portable))
+        for (const QString& k : marks.keys)
+            pageKeys << portableKey(k);
+        const auto other = elsewhere.find(topic);
+        auto checked = [&](const QString& name) {
+            return other == elsewhere.end()
+                   || !(other->second.contains(QStringLiteral("*")) || other->second.contains(name));
+        };
+        for (const QString& a : marks.actions)
+            if (checked(a) && !names.captions.contains(a))
+                differences << topic + QStringLiteral(": names «") + a + QStringLiteral("», no such action");
+        for (const QString& k : marks.keys)
+            if (checked(k) && !names.allowedKeys.contains(portableKey(k)))
                 differences << topic + QStringLiteral(": names key ") + k + QStringLiteral(", the window has none");
-        }
         for (const auto& [caption, window] : names.used)
             if (!marks.actions.contains(caption))
                 differences << topic + QStringLiteral(": does not name «") + caption + QStringLiteral("» of ") + window;
