@@ -201,16 +201,17 @@ TEST_F(Dialogs, CtrlEnterSavesFromTheFirstFieldAndOkTakesEnter)
 
 TEST_F(Dialogs, EscAfterAChangeAsksWhetherToSave)
 {
+    // Answered by the underlined letter of the button, as a clerk does.
     struct Answer {
         const char* name;
-        QMessageBox::StandardButton button;
+        char16_t letter;
         bool stillOpen;
         bool saved;
     };
     const Answer answers[] = {
-        {"Да saves", QMessageBox::Yes, false, true},
-        {"Нет discards", QMessageBox::No, false, false},
-        {"Отмена goes back to the dialog", QMessageBox::Cancel, true, false},
+        {"Д: Да saves", u'Д', false, true},
+        {"Н: Нет discards", u'Н', false, false},
+        {"О: Отмена goes back to the dialog", u'О', true, false},
     };
     for (const Answer& a : answers) {
         SCOPED_TRACE(a.name);
@@ -233,14 +234,21 @@ TEST_F(Dialogs, EscAfterAChangeAsksWhetherToSave)
                 question = box->text();
                 caption = box->button(QMessageBox::Yes)->text() + QLatin1Char('/') + box->button(QMessageBox::No)->text()
                           + QLatin1Char('/') + box->button(QMessageBox::Cancel)->text();
-                box->button(a.button)->click();
+                const QChar letter(a.letter);
+                QKeyEvent press(QEvent::KeyPress, letter.unicode(), Qt::NoModifier, QString(letter.toLower()));
+                QApplication::sendEvent(box, &press);
+                QTest::qWait(300); // the button's click is animated
+                if (box->isVisible()) {
+                    ADD_FAILURE() << "the letter answered nothing";
+                    box->button(QMessageBox::Cancel)->click();
+                }
             }, dlg);
             QTest::keyClick(name, Qt::Key_Escape);
             stillOpen = dlg->isVisible();
         }));
         EXPECT_TRUE(asked);
         EXPECT_EQ(question, QStringLiteral("Сохранить изменения?"));
-        EXPECT_EQ(caption, QStringLiteral("Да/Нет/Отмена"));
+        EXPECT_EQ(caption, QStringLiteral("&Да/&Нет/&Отмена"));
         EXPECT_EQ(stillOpen, a.stillOpen);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from cad_raion where textname = 'Алгинский новый'")),
                   a.saved ? 1 : 0);
