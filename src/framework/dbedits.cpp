@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QIntValidator>
 #include <QLabel>
 #include <QStandardItemModel>
@@ -259,12 +260,29 @@ bool DbLookupCombo::writeField(QString*)
 
 // --- ButtonEdit
 
+namespace {
+
+// The text box of a lookup field. Entered by Tab its text is selected as in
+// any field, but with the cursor at the start: a long address or document
+// name shows its beginning rather than its end.
+class LookupLineEdit : public QLineEdit {
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusInEvent(e);
+        if (hasSelectedText() && selectedText() == text())
+            setSelection(text().size(), -text().size());
+    }
+};
+
+} // namespace
+
 ButtonEdit::ButtonEdit(QWidget* parent) : QWidget(parent)
 {
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    edit_ = new QLineEdit;
+    edit_ = new LookupLineEdit;
     edit_->setReadOnly(true);
     button_ = new QToolButton;
     button_->setText(QStringLiteral("..."));

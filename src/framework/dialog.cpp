@@ -677,9 +677,10 @@ void TfDialog::reject()
     if (!dropping_ && !connectionLost_ && running_ && daOk->isEnabled() && isChanged()) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Внимание!"), QStringLiteral("Сохранить изменения?"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+        // Underlined letters: Д, Н or О answers without reaching for Tab.
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Да"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("&Нет"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Отмена"));
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
         const int answer = box.exec();

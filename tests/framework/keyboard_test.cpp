@@ -4,6 +4,7 @@
 // child that closes itself leaves no empty frame behind.
 #include "guifixture.h"
 #include "testregister.h"
+#include "framework/dbedits.h"
 
 #include <QLayout>
 #include <QMenu>
@@ -315,4 +316,45 @@ TEST_F(Keyboard, WindowSizeColumnsAndExportFolderAreKeptForTheNextOpening)
     TfTestRaions* plain = open();
     EXPECT_EQ(qobject_cast<QMdiSubWindow*>(plain->parentWidget())->size(), built);
     EXPECT_TRUE(framework::lastFolder(QStringLiteral("Export")).isEmpty());
+}
+
+// A lookup field entered by Tab or Shift+Tab shows the beginning of a long
+// text (the whole of it selected, as Tab does in any field), not its end.
+TEST_F(Keyboard, LookupFieldEnteredByTabShowsTheBeginningOfALongText)
+{
+    auto* w = new TfChild;
+    auto* before = new QLineEdit(w->clientArea());
+    auto* lookup = new ButtonEdit(w->clientArea());
+    auto* after = new QLineEdit(w->clientArea());
+    lookup->setFixedWidth(120);
+    for (QWidget* f : {static_cast<QWidget*>(before), static_cast<QWidget*>(lookup), static_cast<QWidget*>(after)})
+        w->clientArea()->layout()->addWidget(f);
+    const QString text =
+        QStringLiteral("Актюбинская обл., Алгинский р-н, г.Алга, ул.Есет-Батыра Кокиулы, д.88, кв.317");
+    lookup->setText(text);
+    w->showInHost();
+    settle();
+    QLineEdit* edit = lookup->lineEdit();
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(text), edit->width()); // does not fit: it must scroll
+    const int textLeft = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    const struct {
+        const char* how;
+        QLineEdit* from;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } entries[] = {{"Tab", before, Qt::Key_Tab, Qt::NoModifier},
+                   {"Shift+Tab", after, Qt::Key_Backtab, Qt::ShiftModifier}};
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.how);
+        e.from->setFocus();
+        settle();
+        QTest::keyClick(e.from, e.key, e.mods);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_EQ(edit->selectedText(), text);
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        // The first letter is where it is with the text unscrolled.
+        EXPECT_EQ(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), textLeft);
+        EXPECT_EQ(edit->toolTip(), text);
+    }
 }

@@ -5,6 +5,7 @@
 #include "land/plotcardwin.h"
 #include "land/zu.h"
 #include "po_fixture.h"
+#include "support/helppages.h"
 
 #include <QTabWidget>
 #include <QTableWidget>
@@ -257,4 +258,22 @@ TEST_F(PlotCard, LongHistoryIsReadLevelByLevel)
     EXPECT_EQ(nodes[2].parent, 1);
     EXPECT_EQ(nodes.last().cadnum, QStringLiteral("02-009-001-999"));
     EXPECT_EQ(nodes.last().plotId, 0);
+}
+
+// The card's page names its actions and keys, and nothing the card lacks.
+TEST_F(PlotCard, HelpPageNamesTheCardsActionsAndKeys)
+{
+    helppages::PagesNames byPage;
+    bool shown = false;
+    onNextModal([&](QWidget* w) {
+        shown = qobject_cast<TfPlotCard*>(w) != nullptr;
+        // Moving in the pages, lists and tree is the widgets' own.
+        helppages::collectNames(w, QStringLiteral("Zu_card.htm"), QStringLiteral("Zu_card.htm"),
+                                {"Ctrl+Tab", "Up", "Down", "Left", "Right", "Home", "End", "Return"}, byPage);
+        w->close();
+    });
+    TfPlotCard::open(ids.plot, nullptr);
+    ASSERT_TRUE(shown);
+    const QStringList differences = helppages::compareWithPages(byPage);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
 }

@@ -3,6 +3,7 @@
 #include "replication/uload.h"
 #include "replication/statuslog.h"
 #include "replication/uupload.h"
+#include "support/helppages.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,6 +21,8 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QKeyEvent>
+
+#include <memory>
 
 namespace {
 
@@ -221,3 +224,22 @@ TEST(ReplicationWindows, StatusLogCountsRepeatedLines)
 }
 
 } // namespace
+
+// The pages of the upload and load windows name each action and key of the
+// window (and nothing the window does not have).
+TEST(ReplicationWindows, HelpPagesNameTheWindowsActionsAndKeys)
+{
+    QTemporaryDir work;
+    Office d2(TestDatabase::District, 2, work.path());
+    helppages::PagesNames byPage;
+    std::unique_ptr<TfChild> up(new TfUpload(d2.att, d2.number, d2.main));
+    std::unique_ptr<TfChild> load(new TfLoad(d2.att, d2.number, d2.main));
+    for (TfChild* w : {up.get(), load.get()}) {
+        w->show();
+        QApplication::processEvents();
+        helppages::collectNames(w, w->helpTopic(), w->helpTopic(), helppages::dialogKeys, byPage);
+    }
+    ASSERT_EQ(byPage.size(), 2u);
+    const QStringList differences = helppages::compareWithPages(byPage);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+}

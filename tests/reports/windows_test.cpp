@@ -8,6 +8,7 @@
 #include "reports/progress.h"
 #include "reports/query.h"
 #include "reports/queryparams.h"
+#include "support/helppages.h"
 #include "reports/repdm.h"
 #include "support/testdb.h"
 
@@ -419,3 +420,24 @@ TEST_F(ReportWindows, QueryWindowsShareTheResultAndShowErrors)
 }
 
 } // namespace
+
+// The report parameters window and the query window against their pages:
+// every action and key of the window is named there; the parameters page
+// names nothing the window lacks (the query window's page describes the
+// lists too and is checked with them).
+TEST_F(ReportWindows, HelpPagesNameTheWindowsActionsAndKeys)
+{
+    helppages::PagesNames byPage;
+    TfQueryParams params(QStringLiteral("Форма 69"));
+    TfQuery query(rep->IBQuery());
+    for (QWidget* w : {static_cast<QWidget*>(&params), static_cast<QWidget*>(&query)}) {
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    helppages::collectNames(&params, QStringLiteral("Reports.htm"), QStringLiteral("Reports.htm"),
+                            helppages::dialogKeys, byPage);
+    helppages::collectNames(&query, query.helpTopic(), query.helpTopic(), helppages::dialogKeys, byPage);
+    ASSERT_EQ(byPage.size(), 2u);
+    const QStringList differences = helppages::compareWithPages(byPage, {{query.helpTopic(), {"*"}}});
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+}

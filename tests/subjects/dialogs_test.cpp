@@ -3,13 +3,16 @@
 // saves from the first; Esc after a change asks whether to save; labels are
 // bold exactly for required fields.
 #include "subjectsfixture.h"
+#include "support/helppages.h"
 
 #include "address/registers.h"
 #include "framework/dialog.h"
+#include "framework/find.h"
 #include "land/editzu.h"
 #include "subjects/subject.h"
 
 #include <QFormLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -65,7 +68,8 @@ protected:
     }
     // Opens the edit dialog of the case's row and runs `inDialog` in it;
     // false when no dialog appeared.
-    bool editRow(const Case& c, const std::function<void(TfDialog*)>& inDialog)
+    bool editRow(const Case& c, const std::function<void(TfDialog*)>& inDialog,
+                 const std::function<void(TfChildGrid*)>& inList = {})
     {
         const int id = scalar(QStringLiteral("select max(id) from %1").arg(c.table));
         bool shown = false;
@@ -94,6 +98,8 @@ protected:
                     list->close();
                     return;
                 }
+                if (inList)
+                    inList(grid);
                 answer(grid);
                 grid->chaEdit->trigger();
                 grid->chaCancel->trigger();
@@ -108,6 +114,8 @@ protected:
                 ADD_FAILURE() << "row " << id << " not in the list";
                 return false;
             }
+            if (inList)
+                inList(grid);
             answer(nullptr);
             grid->chaEdit->trigger();
             grid->close();
@@ -193,16 +201,17 @@ TEST_F(Dialogs, CtrlEnterSavesFromTheFirstFieldAndOkTakesEnter)
 
 TEST_F(Dialogs, EscAfterAChangeAsksWhetherToSave)
 {
+    // Answered by the underlined letter of the button, as a clerk does.
     struct Answer {
         const char* name;
-        QMessageBox::StandardButton button;
+        char16_t letter;
         bool stillOpen;
         bool saved;
     };
     const Answer answers[] = {
-        {"Да saves", QMessageBox::Yes, false, true},
-        {"Нет discards", QMessageBox::No, false, false},
-        {"Отмена goes back to the dialog", QMessageBox::Cancel, true, false},
+        {"Д: Да saves", u'Д', false, true},
+        {"Н: Нет discards", u'Н', false, false},
+        {"О: Отмена goes back to the dialog", u'О', true, false},
     };
     for (const Answer& a : answers) {
         SCOPED_TRACE(a.name);
@@ -225,14 +234,21 @@ TEST_F(Dialogs, EscAfterAChangeAsksWhetherToSave)
                 question = box->text();
                 caption = box->button(QMessageBox::Yes)->text() + QLatin1Char('/') + box->button(QMessageBox::No)->text()
                           + QLatin1Char('/') + box->button(QMessageBox::Cancel)->text();
-                box->button(a.button)->click();
+                const QChar letter(a.letter);
+                QKeyEvent press(QEvent::KeyPress, letter.unicode(), Qt::NoModifier, QString(letter.toLower()));
+                QApplication::sendEvent(box, &press);
+                QTest::qWait(300); // the button's click is animated
+                if (box->isVisible()) {
+                    ADD_FAILURE() << "the letter answered nothing";
+                    box->button(QMessageBox::Cancel)->click();
+                }
             }, dlg);
             QTest::keyClick(name, Qt::Key_Escape);
             stillOpen = dlg->isVisible();
         }));
         EXPECT_TRUE(asked);
         EXPECT_EQ(question, QStringLiteral("Сохранить изменения?"));
-        EXPECT_EQ(caption, QStringLiteral("Да/Нет/Отмена"));
+        EXPECT_EQ(caption, QStringLiteral("&Да/&Нет/&Отмена"));
         EXPECT_EQ(stillOpen, a.stillOpen);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from cad_raion where textname = 'Алгинский новый'")),
                   a.saved ? 1 : 0);
@@ -445,4 +461,28 @@ TEST_F(Dialogs, ViewerRoleDisablesChangesWithTheReason)
         EXPECT_FALSE(okEnabled);
         EXPECT_TRUE(okHint.endsWith(reason)) << okHint.toStdString();
     }
+}
+
+// Each help page of a register is true to its windows: the list (and its
+// edit dialog where the dialog opens the same page or one of its own).
+TEST_F(Dialogs, HelpPagesNameTheActionsAndKeysOfTheirWindows)
+{
+    helppages::PagesNames byPage;
+    for (const Case& c : everyRegister()) {
+        SCOPED_TRACE(c.table.toStdString());
+        auto inList = [&](TfChildGrid* grid) {
+            helppages::collectNames(grid, grid->helpTopic(), QStringLiteral("Common.htm"), helppages::listKeys, byPage,
+                                    true);
+            for (TfFind* find : grid->findChildren<TfFind*>())
+                helppages::collectNames(find, find->helpTopic(), find->helpTopic(), helppages::dialogKeys, byPage);
+        };
+        auto inDialog = [&](TfDialog* dlg) {
+            helppages::collectNames(dlg, dlg->helpTopic(), QStringLiteral("Vvod_Zu.htm"), helppages::dialogKeys, byPage);
+        };
+        EXPECT_TRUE(editRow(c, inDialog, inList));
+    }
+    // The query window opens the lists' page too; its test checks that part.
+    const QStringList differences =
+        helppages::compareWithPages(byPage, {{QStringLiteral("Common.htm"), {"Выполнить", "F9"}}});
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
 }
