@@ -73,7 +73,7 @@ void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDa
     heldThisLoad_.insert(table + QLatin1Char('#') + QString::number(rowId));
     // The same conflict met again (a later file carrying the same deletion)
     // is listed for this load but stored once while it is open.
-    auto& known = cached(QStringLiteral("conflictKnown"),
+    auto& known = cx_.cached(QStringLiteral("conflictKnown"),
                          QStringLiteral("SELECT COUNT(*) FROM REPL_CONFLICTS WHERE TABLE_NAME = ? AND ROW_ID = ? AND DB_ID = ? "
                                         "AND ROW_UPD IS NOT DISTINCT FROM ? AND REASON = ? AND SETTLED IS NULL"));
     known->set(0, table);
@@ -87,13 +87,13 @@ void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDa
     known->open();
     const bool stored = known->fetch() && known->toInt(0) > 0;
     known->close();
-    if (observer_)
-        observer_->AddConflict(c);
+    if (cx_.observer)
+        cx_.observer->AddConflict(c);
     if (stored) {
         conflicts_.push_back(std::move(c));
         return;
     }
-    auto& st = cached(QStringLiteral("conflict"),
+    auto& st = cx_.cached(QStringLiteral("conflict"),
                       QStringLiteral("INSERT INTO REPL_CONFLICTS (ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON, LOADED, "
                                      "FILE_NAME, IS_DELETION, ROW_DB, ROW_DATA) "
                                      "VALUES (NEXT VALUE FOR GEN_REPL_CONFLICTS_ID, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -135,7 +135,7 @@ void TReplDM::settleConflicts()
     };
     std::vector<Open> open;
     {
-        auto& st = cached(QStringLiteral("openConflicts"),
+        auto& st = cx_.cached(QStringLiteral("openConflicts"),
                           QStringLiteral("SELECT ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, IS_DELETION, ROW_DB, ROW_DATA "
                                          "FROM REPL_CONFLICTS WHERE SETTLED IS NULL AND (DB_ID = ? OR IS_DELETION = 1) "
                                          "ORDER BY ID"));
@@ -163,7 +163,7 @@ void TReplDM::settleConflicts()
     std::stable_sort(open.begin(), open.end(), [](const Open& a, const Open& b) {
         return a.deletion != b.deletion ? !a.deletion : a.table->rule->order < b.table->rule->order;
     });
-    auto& settle = cached(QStringLiteral("settle"), QStringLiteral("UPDATE REPL_CONFLICTS SET SETTLED = ? WHERE ID = ?"));
+    auto& settle = cx_.cached(QStringLiteral("settle"), QStringLiteral("UPDATE REPL_CONFLICTS SET SETTLED = ? WHERE ID = ?"));
     auto settled = [&](const Open& o) {
         settle->set(0, loadedAt_);
         settle->set(1, o.id);
@@ -188,7 +188,7 @@ void TReplDM::settleConflicts()
                     settled(o);
                 continue;
             }
-            const int c = main_ ? o.db : 1;
+            const int c = cx_.main ? o.db : 1;
             auto isHere = [&] {
                 int L = 0;
                 return FindLocalId(T, c, o.rowId, &L) && LocalRowOrigin(T, L) != 0;

@@ -16,12 +16,12 @@ void TReplDM::DeleteRow(const QString& table, int localId)
     if (!t)
         throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES").arg(table));
     if (!t->deleteSt)
-        t->deleteSt = std::make_unique<fb::Statement>(att_, trans(),
+        t->deleteSt = std::make_unique<fb::Statement>(cx_.att, cx_.trans(),
                                                       QStringLiteral("DELETE FROM %1 where id = :ID").arg(quoted(table)));
     t->deleteSt->setInt(QStringLiteral("ID"), localId);
     t->deleteSt->execute();
     if (t->deleteSt->affectedRows() > 0)
-        ++deleted_;
+        ++cx_.deleted;
 }
 
 // The foreign keys that delete a replicated row with its parent (ON DELETE
@@ -37,7 +37,7 @@ void TReplDM::readCascades()
     };
     QHash<QString, std::vector<Edge>> below; // parent -> children
     {
-        fb::Statement st(att_, trans(),
+        fb::Statement st(cx_.att, cx_.trans(),
                          QStringLiteral("select trim(C.RDB$RELATION_NAME), trim(S.RDB$FIELD_NAME), trim(P.RDB$RELATION_NAME) "
                                         "from RDB$RELATION_CONSTRAINTS C "
                                         "join RDB$REF_CONSTRAINTS R on R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
@@ -49,7 +49,7 @@ void TReplDM::readCascades()
         st.open();
         while (st.fetch()) {
             const QString child = st.toString(0), parent = st.toString(2);
-            if (rule(child) && rule(parent))
+            if (cx_.rule(child) && cx_.rule(parent))
             {
                 below[parent].push_back({child, st.toString(1)});
                 cascadeUp_[child].push_back({st.toString(1), parent});
@@ -82,7 +82,7 @@ void TReplDM::readCascades()
             path.pop_back();
         }
     };
-    for (const auto& r : rules_) {
+    for (const auto& r : cx_.rules()) {
         std::vector<Edge> path;
         walk(r.table, path);
     }
@@ -96,7 +96,7 @@ qint64 TReplDM::recordCascade(const QString& table, int localId, const QDateTime
 {
     qint64 rows = 0;
     for (const QString& sql : cascadeSql_.value(table)) {
-        auto& st = cached(QStringLiteral("cascade ") + sql, sql);
+        auto& st = cx_.cached(QStringLiteral("cascade ") + sql, sql);
         st->set(0, upd);
         st->set(1, db);
         st->set(2, loadedAt_);
@@ -113,7 +113,7 @@ qint64 TReplDM::recordCascade(const QString& table, int localId, const QDateTime
 bool TReplDM::goesWithItsParent(const QString& table, int localId, int db)
 {
     for (const auto& [column, parent] : cascadeUp_.value(table)) {
-        auto& st = cached(QStringLiteral("parentOf ") + table + kSep + column,
+        auto& st = cx_.cached(QStringLiteral("parentOf ") + table + kSep + column,
                           QStringLiteral("select %1 from %2 where ID = ?").arg(quoted(column), quoted(table)));
         st->set(0, localId);
         st->open();
@@ -132,8 +132,8 @@ void TReplDM::collectDeletions(const std::vector<LoadRow>& rows)
 {
     deletingLocal_.clear();
     for (const auto& lr : rows) {
-        const int c = main_ ? lr.db : 1;
-        if (!lr.del || c == own_)
+        const int c = cx_.main ? lr.db : 1;
+        if (!lr.del || c == cx_.own)
             continue;
         const QString& T = lr.table->rule->table;
         if (const int L = TranslateKey(T, lr.id, c); L > 0)
@@ -144,7 +144,7 @@ void TReplDM::collectDeletions(const std::vector<LoadRow>& rows)
 void TReplDM::removeKeyTranslation(const QString& table, int number, int foreignId)
 {
     flushTranslations();
-    auto& st = cached(QStringLiteral("unlink"),
+    auto& st = cx_.cached(QStringLiteral("unlink"),
                       QStringLiteral("delete from REPL_KEYS_TRANSL where TABLE_NAME = ? and DB_ID = ? and ID_VALUE_FOREIGN = ?"));
     st->set(0, table);
     st->set(1, number);
@@ -163,7 +163,7 @@ bool TReplDM::olderThanDeletion(const QString& table, int c, int id, const QVari
 
 void TReplDM::preloadDeletions(int number)
 {
-    fb::Statement st(att_, trans(),
+    fb::Statement st(cx_.att, cx_.trans(),
                      QStringLiteral("select TABLE_NAME, ID_VALUE_FOREIGN, UPD from REPL_DELETED where DB_ID = :N"));
     st.setInt(QStringLiteral("N"), number);
     st.open();
@@ -177,7 +177,7 @@ void TReplDM::recordDeletionReceived(const QString& table, int c, int id, const 
     auto it = deletedRemote_.constFind(k);
     if (it != deletedRemote_.constEnd() && *it >= upd)
         return;
-    auto& st = cached(QStringLiteral("deletedRemote"),
+    auto& st = cx_.cached(QStringLiteral("deletedRemote"),
                       QStringLiteral("UPDATE OR INSERT INTO REPL_DELETED (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN, UPD) "
                                      "VALUES (?, ?, ?, ?) MATCHING (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"));
     st->set(0, table);
@@ -192,7 +192,7 @@ void TReplDM::recordDeletionReceived(const QString& table, int c, int id, const 
 // transaction) so that it travels on.
 void TReplDM::recordLoadedDeletion(const QString& table, int localId, const QDateTime& upd, int db)
 {
-    auto& st = cached(QStringLiteral("delrow"),
+    auto& st = cx_.cached(QStringLiteral("delrow"),
                       QStringLiteral("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID, LOADED) "
                                      "values (:T, :L, :U, :N, :W)"));
     st->setText(QStringLiteral("T"), table);
@@ -208,8 +208,8 @@ void TReplDM::recordLoadedDeletion(const QString& table, int localId, const QDat
 bool TReplDM::ApplyDeletion(const LoadRow& lr)
 {
     const QString T = lr.table->rule->table;
-    const int c = main_ ? lr.db : 1;
-    if (c == own_)
+    const int c = cx_.main ? lr.db : 1;
+    if (c == cx_.own)
         return true;
     const QDateTime upd = lr.hasUpd ? lr.updValue : loadedAt_;
     recordDeletionReceived(T, c, lr.id, upd);
@@ -232,18 +232,18 @@ bool TReplDM::ApplyDeletion(const LoadRow& lr)
         return true; // with its parent, whose conflict holds it when refused
     // A row still used here is not deleted: that is a conflict, and the rest
     // of the file goes on.
-    fb::Transaction& tr = trans();
-    att_.executeImmediate(tr, QStringLiteral("SAVEPOINT REPL_DELETION"));
+    fb::Transaction& tr = cx_.trans();
+    cx_.att.executeImmediate(tr, QStringLiteral("SAVEPOINT REPL_DELETION"));
     try {
         const qint64 cascaded = recordCascade(T, L, upd, lr.db);
         DeleteRow(T, L);
         if (lr.table->deleteSt->affectedRows() > 0)
-            deleted_ += cascaded;
+            cx_.deleted += cascaded;
     } catch (const fb::Error& e) {
         // a key still pointing at the row, or the database's own refusal
         if (!e.hasCode(fb::codes::ForeignKey) && !e.hasCode(fb::codes::ExceptionRaised))
             throw;
-        att_.executeImmediate(tr, QStringLiteral("ROLLBACK TO SAVEPOINT REPL_DELETION"));
+        cx_.att.executeImmediate(tr, QStringLiteral("ROLLBACK TO SAVEPOINT REPL_DELETION"));
         if (reapplying_)
             return false; // still refused: its conflict stays open as it is
         if (!lastTry_) {
@@ -257,7 +257,7 @@ bool TReplDM::ApplyDeletion(const LoadRow& lr)
                     QStringLiteral("удаление не выполнено: запись используется в этой базе (%1)").arg(why), true, lr.db);
         return false;
     }
-    att_.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_DELETION"));
+    cx_.att.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_DELETION"));
     if (lr.table->deleteSt->affectedRows() > 0)
         recordLoadedDeletion(T, L, upd, lr.db);
     return true;
@@ -301,7 +301,7 @@ std::vector<TReplDM::LoadRow> TReplDM::deletionRows(const QString& folder, const
         lr.del = true;
         lr.order = t->rule->order;
         lr.db = row[cD].toInt();
-        if (main_ && lr.db != manifest.dbNumber)
+        if (cx_.main && lr.db != manifest.dbNumber)
             throw ReplError(QStringLiteral("Файл DEL_ROWS.XML содержит удаление базы №%1, а выгружен базой №%2: "
                                            "транспортный файл не загружен")
                                 .arg(lr.db)

@@ -27,9 +27,9 @@ quint64 TReplDM::tkey(const QString& table, int number, int id)
 
 int TReplDM::TranslateKey(const QString& table, int foreignId, int number)
 {
-    if (number == own_)
+    if (number == cx_.own)
         return foreignId;
-    if (!main_)
+    if (!cx_.main)
         number = 1;
     if (table == QLatin1String("ADR_OBJECT") && foreignId == 1)
         return 1;
@@ -47,7 +47,7 @@ bool TReplDM::FindLocalId(const QString& table, int number, int foreignId, int* 
         my = *it;
     } else if (!preloaded_.contains(number)) {
         flushTranslations();
-        auto& st = cached(QStringLiteral("findLocal"),
+        auto& st = cx_.cached(QStringLiteral("findLocal"),
                           QStringLiteral("select ID_VALUE_MY as MYID from REPL_KEYS_TRANSL "
                                          "where TABLE_NAME = :T and DB_ID = :N and ID_VALUE_FOREIGN = :F"));
         st->setText(QStringLiteral("T"), table);
@@ -66,7 +66,7 @@ bool TReplDM::FindLocalId(const QString& table, int number, int foreignId, int* 
 
 void TReplDM::preloadTranslations(int number)
 {
-    fb::Statement st(att_, trans(),
+    fb::Statement st(cx_.att, cx_.trans(),
                      QStringLiteral("select TABLE_NAME, ID_VALUE_FOREIGN, ID_VALUE_MY from REPL_KEYS_TRANSL "
                                     "where DB_ID = :N"));
     st.setInt(QStringLiteral("N"), number);
@@ -100,7 +100,7 @@ void TReplDM::RetargetKeyTranslation(const QString& table, int number, int oldLo
 {
     (void)foreignId; // every name of the old row under this number now names the new one
     flushTranslations();
-    auto& st = cached(QStringLiteral("retarget"),
+    auto& st = cx_.cached(QStringLiteral("retarget"),
                       QStringLiteral("update REPL_KEYS_TRANSL set ID_VALUE_MY = :NEW "
                                      "where TABLE_NAME = :T and DB_ID = :N and ID_VALUE_MY = :OLD"));
     st->setInt(QStringLiteral("NEW"), newLocal);
@@ -119,7 +119,7 @@ void TReplDM::RetargetKeyTranslation(const QString& table, int number, int oldLo
 bool TReplDM::IsStillTranslated(const QString& table, int localId)
 {
     flushTranslations();
-    auto& st = cached(QStringLiteral("still"),
+    auto& st = cx_.cached(QStringLiteral("still"),
                       QStringLiteral("SELECT COUNT(*) CNT FROM REPL_KEYS_TRANSL WHERE TABLE_NAME = :T and ID_VALUE_MY = :L"));
     st->setText(QStringLiteral("T"), table);
     st->setInt(QStringLiteral("L"), localId);
@@ -131,10 +131,10 @@ bool TReplDM::IsStillTranslated(const QString& table, int localId)
 
 fb::Statement& TReplDM::readLocalRow(const QString& table, int localId)
 {
-    rules();
-    if (!rule(table))
+    cx_.rules();
+    if (!cx_.rule(table))
         throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES").arg(table));
-    auto& st = cached(QStringLiteral("read ") + table,
+    auto& st = cx_.cached(QStringLiteral("read ") + table,
                       QStringLiteral("SELECT UPD, DB_ID FROM %1 WHERE ID = :ID").arg(quoted(table)));
     st->setInt(QStringLiteral("ID"), localId);
     st->open();
@@ -163,7 +163,7 @@ int TReplDM::LocalRowOrigin(const QString& table, int localId)
 
 bool TReplDM::IsDeletedLocally(const QString& table, int number, int localId)
 {
-    auto& st = cached(QStringLiteral("deleted"),
+    auto& st = cx_.cached(QStringLiteral("deleted"),
                       QStringLiteral("SELECT count(*) as CNT from DEL_ROWS WHERE TABLE_NAME = :T and ROW_VALUE = :L "
                                      "and DB_ID = :N"));
     st->setText(QStringLiteral("T"), table);
@@ -209,7 +209,7 @@ void TReplDM::LoadKeyTranslations(const QString& folder, int number)
                                     .arg(repl::kKeysName + repl::kExtractSuffix)
                                     .arg(asInt(row[k.db])));
             const QString table = row[k.table].toString().trimmed();
-            if (!rule(table))
+            if (!cx_.rule(table))
                 throw ReplError(
                     QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(table));
             const int foreign = asInt(row[k.foreign]);
@@ -231,10 +231,10 @@ void TReplDM::LoadOwnTranslations(const QString& folder)
     repl::readExtractFileRows(
         path, [&k](const repl::Extract& header) { k = keyColumns(header); },
         [&](std::vector<QVariant>&& row) {
-            if (asInt(row[k.db]) != own_)
+            if (asInt(row[k.db]) != cx_.own)
                 return;
             const QString table = row[k.table].toString().trimmed();
-            if (!rule(table))
+            if (!cx_.rule(table))
                 throw ReplError(
                     QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(table));
             const int mine = asInt(row[k.foreign]);

@@ -22,7 +22,7 @@ using namespace repl::detail;
 
 repl::Manifest TReplDM::unpackAndCheck(const QString& path, const QString& folder)
 {
-    addStatus(QStringLiteral("Распаковка транспортного файла"), repl::kNotDone);
+    cx_.addStatus(QStringLiteral("Распаковка транспортного файла"), repl::kNotDone);
     QStringList names;
     try {
         names = repl::unpackZip(path, folder);
@@ -35,17 +35,17 @@ repl::Manifest TReplDM::unpackAndCheck(const QString& path, const QString& folde
                             .arg(QFileInfo(path).fileName(), repl::kManifestName));
     const repl::Manifest m = repl::parseManifest(mf.readAll());
     const QString expected = loadExtension().mid(1);
-    if (m.kind != expected || m.main == main_)
-        throw ReplError(main_ ? QStringLiteral("В областную базу загружаются только локальные транспортные файлы (*.LTF); "
+    if (m.kind != expected || m.main == cx_.main)
+        throw ReplError(cx_.main ? QStringLiteral("В областную базу загружаются только локальные транспортные файлы (*.LTF); "
                                                "файл %1 — глобальный транспортный файл")
                                     .arg(QFileInfo(path).fileName())
                               : QStringLiteral("В районную базу загружаются только глобальные транспортные файлы (*.GTF); "
                                                "файл %1 — локальный транспортный файл")
                                     .arg(QFileInfo(path).fileName()));
-    if (m.dbNumber == own_)
-        throw ReplError(QStringLiteral("Транспортный файл выгружен из этой же базы (номер %1)").arg(own_));
+    if (m.dbNumber == cx_.own)
+        throw ReplError(QStringLiteral("Транспортный файл выгружен из этой же базы (номер %1)").arg(cx_.own));
     repl::verifyAgainstManifest(m, folder, names);
-    setStatus(repl::kDone);
+    cx_.setStatus(repl::kDone);
     return m;
 }
 
@@ -57,7 +57,7 @@ void TReplDM::readExtracts(const repl::Manifest& manifest)
     // their rows (REPL_KEYS_TRANSL.XML); one of an older version does not.
     QSet<QString> allowed{repl::kManifestName, repl::kDelRowsName + repl::kExtractSuffix,
                           repl::kKeysName + repl::kExtractSuffix};
-    for (const auto& r : rules_)
+    for (const auto& r : cx_.rules())
         allowed.insert(r.table + repl::kExtractSuffix);
     for (const auto& e : manifest.entries)
         if (!allowed.contains(e.name)) {
@@ -75,7 +75,7 @@ void TReplDM::readExtracts(const repl::Manifest& manifest)
     // Every table's context now; its rows are read when its turn comes (the
     // next table's while one is applied), so that memory does not grow with
     // the file.
-    for (const auto& r : rules_) {
+    for (const auto& r : cx_.rules()) {
         requireEntry(r.table + repl::kExtractSuffix);
         auto t = std::make_unique<TableCtx>();
         t->rule = &r;
@@ -83,7 +83,7 @@ void TReplDM::readExtracts(const repl::Manifest& manifest)
         tables_.push_back(std::move(t));
     }
     requireEntry(repl::kDelRowsName + repl::kExtractSuffix);
-    if (main_)
+    if (cx_.main)
         requireEntry(repl::kKeysName + repl::kExtractSuffix);
 }
 
@@ -97,7 +97,7 @@ void TReplDM::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Ma
         t->ex = std::move(extract);
         if (t->ex.table != r.table)
             throw ReplError(QStringLiteral("Файл %1 содержит таблицу %2").arg(name, t->ex.table));
-        const QStringList meta = tableColumns(r.table);
+        const QStringList meta = cx_.tableColumns(r.table);
         if (meta.isEmpty())
             throw ReplError(QStringLiteral("Таблица %1 из REPL_TABLES отсутствует в базе данных").arg(r.table));
         for (const auto& c : t->ex.columns)
@@ -138,7 +138,7 @@ void TReplDM::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Ma
             if (row[t->colId].isNull() || row[t->colDbId].isNull())
                 throw ReplError(QStringLiteral("Ошибка поиска идентификатора в загружаемой таблице!"));
             // Every row of a district's file is that district's own row.
-            if (main_ && row[t->colDbId].toInt() != manifest.dbNumber)
+            if (cx_.main && row[t->colDbId].toInt() != manifest.dbNumber)
                 throw ReplError(QStringLiteral("Файл %1 содержит запись базы №%2, а выгружен базой №%3: "
                                                "транспортный файл не загружен")
                                     .arg(name)
@@ -175,7 +175,7 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
             for (int ci : t.keyCols)
                 conds << quoted(t.ex.columns[ci].name) + QStringLiteral(" = ?");
             t.uniqueSt.push_back(std::make_unique<fb::Statement>(
-                att_, trans(),
+                cx_.att, cx_.trans(),
                 QStringLiteral("SELECT ID, DB_ID FROM %1 WHERE %2 ORDER BY CASE WHEN ID = ? THEN 0 ELSE 1 END, ID")
                     .arg(quoted(r.table), conds.join(QStringLiteral(" and ")))));
         }
@@ -208,7 +208,7 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
             if ((prefer > 0 && id == prefer) || mode == MatchMode::Any)
                 found = id;
             else if (mode == MatchMode::Own)
-                found = (db == own_ && !translatedLocal_.contains(tkey(r.table, 0, id))) ? id : 0;
+                found = (db == cx_.own && !translatedLocal_.contains(tkey(r.table, 0, id))) ? id : 0;
             else if (db != rowDb && !translatedLocal_.contains(tkey(r.table, 0, id)))
                 found = id;
             if (found == 0 && senderRow && *senderRow == 0 && id != prefer
@@ -232,7 +232,7 @@ void TReplDM::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdFor
     // The numbering of the row's references: its sender's in the main
     // database; the main database's in a district, for every row of a
     // global file (its own rows coming back included).
-    const int rowDb = main_ ? asInt(row[t.colDbId]) : 1;
+    const int rowDb = cx_.main ? asInt(row[t.colDbId]) : 1;
     // An update leaves the row's owner as it is.
     const bool update = localIdForFixes > 0;
     int p = 0;
@@ -266,7 +266,7 @@ int TReplDM::InsertRow(TableCtx& t, int rowIdx)
                 cols << quoted(t.ex.columns[i].name);
                 marks << QStringLiteral("?");
             }
-        t.insertSt = std::make_unique<fb::Statement>(att_, trans(),
+        t.insertSt = std::make_unique<fb::Statement>(cx_.att, cx_.trans(),
                                                      QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ID")
                                                          .arg(quoted(t.rule->table), cols.join(QStringLiteral(", ")),
                                                               marks.join(QStringLiteral(", "))));
@@ -280,7 +280,7 @@ int TReplDM::InsertRow(TableCtx& t, int rowIdx)
         holdRefusedRow(t, rowIdx, e);
         return 0;
     }
-    ++new_;
+    ++cx_.inserted;
     const int id = t.insertSt->toInt(0);
     for (size_t i = before; i < pending_.size(); ++i)
         pending_[i].localId = id;
@@ -292,7 +292,7 @@ int TReplDM::InsertRow(TableCtx& t, int rowIdx)
 // row by that time as well as by its stamp.
 void TReplDM::RecordLoaded(TableCtx& t, int localId, bool inserted)
 {
-    if (!main_ || localId <= 0)
+    if (!cx_.main || localId <= 0)
         return;
     // Written with the table's batch.
     (inserted ? loadedNew_ : loadedOut_).push_back({t.rule->table, localId, loadedAt_});
@@ -306,7 +306,7 @@ void TReplDM::prepareUpdate(TableCtx& t)
             if (int(i) != t.colId && int(i) != t.colDbId)
                 items << quoted(t.ex.columns[i].name) + QStringLiteral(" = ?");
         t.updateSt = std::make_unique<fb::Statement>(
-            att_, trans(),
+            cx_.att, cx_.trans(),
             QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(quoted(t.rule->table), items.join(QStringLiteral(", "))));
     }
 }
@@ -324,7 +324,7 @@ void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
         holdRefusedRow(t, rowIdx, e);
         return;
     }
-    ++updated_;
+    ++cx_.updated;
     RecordLoaded(t, localId, false);
 }
 
@@ -335,14 +335,14 @@ void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
 // recorded under the database that created the row.
 void TReplDM::mergeDuplicate(const QString& table, int from, int to)
 {
-    for (const auto& r : rules_) {
+    for (const auto& r : cx_.rules()) {
         TableCtx* t = tableByName_.value(r.table);
         for (int i = 0; i < r.translateFields.size() && i < r.translateTables.size(); ++i) {
             if (r.translateTables[i] != table || !t)
                 continue;
             const QString col = quoted(r.translateFields[i]);
-            if (main_) {
-                auto& note = cached(QStringLiteral("mergeNote ") + r.table + kSep + col,
+            if (cx_.main) {
+                auto& note = cx_.cached(QStringLiteral("mergeNote ") + r.table + kSep + col,
                                     QStringLiteral("merge into REPL_LOADED L using (select ID from %1 where %2 = ?) S "
                                                    "on L.TABLE_NAME = '%3' and L.ID = S.ID "
                                                    "when matched then update set LOADED = ? "
@@ -352,14 +352,14 @@ void TReplDM::mergeDuplicate(const QString& table, int from, int to)
                 note->set(1, loadedAt_);
                 note->set(2, loadedAt_);
                 note->execute();
-                auto& st = cached(QStringLiteral("merge ") + r.table + kSep + col,
+                auto& st = cx_.cached(QStringLiteral("merge ") + r.table + kSep + col,
                                   QStringLiteral("UPDATE %1 SET %2 = ?, UPD = ? WHERE %2 = ?").arg(quoted(r.table), col));
                 st->set(0, to);
                 st->set(1, loadedAt_);
                 st->set(2, from);
                 st->execute();
             } else {
-                auto& st = cached(QStringLiteral("merge ") + r.table + kSep + col,
+                auto& st = cx_.cached(QStringLiteral("merge ") + r.table + kSep + col,
                                   QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(r.table), col));
                 st->set(0, to);
                 st->set(1, from);
@@ -369,7 +369,7 @@ void TReplDM::mergeDuplicate(const QString& table, int from, int to)
     }
     const int origin = LocalRowOrigin(table, from);
     DeleteRow(table, from);
-    if (main_ && origin > 0 && tableByName_.value(table)->deleteSt->affectedRows() > 0)
+    if (cx_.main && origin > 0 && tableByName_.value(table)->deleteSt->affectedRows() > 0)
         recordLoadedDeletion(table, from, loadedAt_, origin);
 }
 
@@ -494,15 +494,15 @@ void TReplDM::ApplyRow(const LoadRow& lr)
     }
     TableCtx& t = *lr.table;
     const QString& T = t.rule->table;
-    const int c = main_ ? lr.db : 1;
+    const int c = cx_.main ? lr.db : 1;
     const auto& row = t.ex.rows[lr.row];
     const int rowDb = asInt(row[t.colDbId]);
     // The root address object (id 1) is every database's own and the same
     // everywhere: it is never loaded.
     if (lr.id == 1 && rowDb == 1 && T == QLatin1String("ADR_OBJECT"))
         return;
-    if (rowDb != own_) {
-        addStatus(QStringLiteral("Обработка ") + T, repl::kRunning);
+    if (rowDb != cx_.own) {
+        cx_.addStatus(QStringLiteral("Обработка ") + T, repl::kRunning);
         try {
             RowFromAnotherDatabase(t, lr.row, c, lr.id);
         } catch (const fb::Error& e) {
@@ -512,7 +512,7 @@ void TReplDM::ApplyRow(const LoadRow& lr)
                 throw;
             holdRefusedRow(t, lr.row, e);
         }
-    } else if (!main_) {
+    } else if (!cx_.main) {
         // Its own row back: known by the translation the file carried; a file
         // of an older version has none, and the row is looked for by its fields.
         // A change made to it in the main database (newer than this
@@ -549,7 +549,7 @@ void TReplDM::resolveForwardReferences()
         if (n == 0)
             continue;
         const QString col = quoted(p->table->ex.columns[p->column].name);
-        auto& st = cached(QStringLiteral("fix ") + p->table->rule->table + kSep + col,
+        auto& st = cx_.cached(QStringLiteral("fix ") + p->table->rule->table + kSep + col,
                           QStringLiteral("UPDATE %1 SET %2 = :V WHERE ID = :ID AND (%2 IS NULL OR %2 = 0)")
                               .arg(quoted(p->table->rule->table), col));
         st->setInt(QStringLiteral("V"), n);
@@ -561,7 +561,7 @@ void TReplDM::resolveForwardReferences()
 
 void TReplDM::markLoadTransaction()
 {
-    fb::Statement st(att_, trans(),
+    fb::Statement st(cx_.att, cx_.trans(),
                      QStringLiteral("select rdb$set_context('USER_TRANSACTION', '%1', '%2') from rdb$database").arg(repl::kLoadContext).arg(sender_));
     st.open();
     st.fetch();
@@ -599,7 +599,7 @@ void TReplDM::releaseLoadStatements()
     translOut_.clear();
     loadedNew_.clear();
     loadedOut_.clear();
-    stmts_.clear();
+    cx_.dropStatements();
     for (auto& t : tables_) {
         t->uniqueSt.clear();
         t->insertSt.reset();
@@ -610,15 +610,15 @@ void TReplDM::releaseLoadStatements()
 
 void TReplDM::Load(const QString& path)
 {
-    total_ = new_ = updated_ = deleted_ = 0;
+    cx_.total = cx_.inserted = cx_.updated = cx_.deleted = 0;
     repl::pinTimeZone();
-    if (observer_) {
-        observer_->SetSummary(QString());
-        observer_->ClearStatus();
+    if (cx_.observer) {
+        cx_.observer->SetSummary(QString());
+        cx_.observer->ClearStatus();
     }
     // Nothing of an earlier, failed operation may be committed with this one.
     rollback();
-    stmts_.clear();
+    cx_.dropStatements();
     tables_.clear();
     tableByName_.clear();
     transl_.clear();
@@ -637,7 +637,7 @@ void TReplDM::Load(const QString& path)
     // Triggers an older version left switched off are switched on again
     // before anything else touches the tables.
     bool triggersOk = true;
-    const QString triggers = repl::reactivateTriggers(att_, &triggersOk);
+    const QString triggers = repl::reactivateTriggers(cx_.att, &triggersOk);
 
     // A private folder per load: two loads at once never share one, and the
     // program's own folder may be read-only.
@@ -653,14 +653,14 @@ void TReplDM::Load(const QString& path)
     markWorkFolder(folder);
 
     if (!triggers.isEmpty())
-        addStatus(triggers, triggersOk ? repl::kDone : repl::kNotDone);
+        cx_.addStatus(triggers, triggersOk ? repl::kDone : repl::kNotDone);
 
     std::vector<LoadRow> rows;
     repl::Manifest manifest;
     try {
         manifest = unpackAndCheck(path, folder);
-        addStatus(QStringLiteral("Сортировка записей для репликации"), repl::kRunning);
-        readRules();
+        cx_.addStatus(QStringLiteral("Сортировка записей для репликации"), repl::kRunning);
+        cx_.readRules();
         checkStar(manifest, path);
         checkSenderPeriod(manifest, path);
         readExtracts(manifest);
@@ -669,16 +669,16 @@ void TReplDM::Load(const QString& path)
         for (const auto& e : manifest.entries)
             if (tableByName_.contains(QString(e.name).chopped(repl::kExtractSuffix.size())))
                 expected += e.rows;
-        total_ = expected;
-        setStatus(repl::kDone);
+        cx_.total = expected;
+        cx_.setStatus(repl::kDone);
     } catch (...) {
         releaseLoadStatements();
-        replTrans_->rollbackQuietly();
+        cx_.rollbackQuietly();
         throw;
     }
 
-    if (observer_)
-        observer_->SetProgressMax(int(total_));
+    if (cx_.observer)
+        cx_.observer->SetProgressMax(int(cx_.total));
 
     try {
         // Everything of one load goes into one transaction, marked for the
@@ -687,11 +687,11 @@ void TReplDM::Load(const QString& path)
         sender_ = manifest.dbNumber;
         markLoadTransaction();
         loadedAt_ = QDateTime::currentDateTime();
-        const int c = main_ ? sender_ : 1;
+        const int c = cx_.main ? sender_ : 1;
         preloadTranslations(c);
         preloadDeletions(c);
         readCascades();
-        if (main_)
+        if (cx_.main)
             LoadKeyTranslations(folder, sender_);
         else
             LoadOwnTranslations(folder);
@@ -702,9 +702,9 @@ void TReplDM::Load(const QString& path)
                 ApplyRow(lr);
                 flushLoadWritesWhenLong();
                 ++applied;
-                if (observer_) {
-                    observer_->StepProgress();
-                    observer_->SetStatus(repl::kDone);
+                if (cx_.observer) {
+                    cx_.observer->StepProgress();
+                    cx_.observer->SetStatus(repl::kDone);
                 }
             }
         };
@@ -764,7 +764,7 @@ void TReplDM::Load(const QString& path)
             // Only the columns stay: later tables refer to them.
             std::vector<std::vector<QVariant>>().swap(t->ex.rows);
         }
-        total_ = applied;
+        cx_.total = applied;
         retryDeferredDeletions();
         settleConflicts();
         resolveForwardReferences();
@@ -774,24 +774,24 @@ void TReplDM::Load(const QString& path)
         commit();
     } catch (...) {
         releaseLoadStatements();
-        replTrans_->rollbackQuietly();
+        cx_.rollbackQuietly();
         conflicts_.clear();
         throw;
     }
 
     tables_.clear();
     tableByName_.clear();
-    addStatus(QStringLiteral("Удаление временных файлов"), repl::kRunning);
+    cx_.addStatus(QStringLiteral("Удаление временных файлов"), repl::kRunning);
     tmp.remove();
-    setStatus(repl::kDone);
-    if (observer_) {
+    cx_.setStatus(repl::kDone);
+    if (cx_.observer) {
         QString summary = QStringLiteral("Обработано записей: %1, из них: новых-%2, обновленных-%3, удаленных-%4")
-                              .arg(total_)
-                              .arg(new_)
-                              .arg(updated_)
-                              .arg(deleted_);
+                              .arg(cx_.total)
+                              .arg(cx_.inserted)
+                              .arg(cx_.updated)
+                              .arg(cx_.deleted);
         if (!conflicts_.empty())
             summary += QStringLiteral(", конфликтов-%1 (не загружены, см. список конфликтов)").arg(conflicts_.size());
-        observer_->SetSummary(summary);
+        cx_.observer->SetSummary(summary);
     }
 }

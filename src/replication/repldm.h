@@ -98,6 +98,10 @@ QString conflictText(const Conflict& c);
 
 } // namespace repl
 
+namespace repl {
+class ReplContext;
+}
+
 class TReplDM {
 public:
     TReplDM(fb::Attachment& att, int dbNumber, bool isMain, ReplObserver* observer = nullptr);
@@ -105,13 +109,13 @@ public:
     TReplDM(const TReplDM&) = delete;
     TReplDM& operator=(const TReplDM&) = delete;
 
-    void setObserver(ReplObserver* observer) { observer_ = observer; }
+    void setObserver(ReplObserver* observer);
     // Where a transport file is unpacked; default: the program's folder + "tmp$load$".
     void setLoadWorkFolder(const QString& folder) { loadFolder_ = folder; }
     QString loadWorkFolder() const;
 
-    int DbNumber() const { return own_; }
-    bool IsMain() const { return main_; }
+    int DbNumber() const;
+    bool IsMain() const;
 
     // --- upload
     struct ReplParams {
@@ -140,10 +144,10 @@ public:
     const std::vector<repl::Conflict>& conflicts() const { return conflicts_; }
 
     // --- counters of the last upload or load
-    qint64 totalRows() const { return total_; }
-    qint64 newRows() const { return new_; }
-    qint64 updatedRows() const { return updated_; }
-    qint64 deletedRows() const { return deleted_; }
+    qint64 totalRows() const;
+    qint64 newRows() const;
+    qint64 updatedRows() const;
+    qint64 deletedRows() const;
 
     // --- key translation and row reads, in ReplTrans (started on demand)
     int TranslateKey(const QString& table, int foreignId, int number);
@@ -174,25 +178,13 @@ public:
     bool ResetSender(int db);
 
 private:
-    struct Star {
-        QString region, star;
-    };
     struct TableCtx;
     struct LoadRow;
     struct Upload_;
 
-    fb::Transaction& trans();
-    void readRules();
-    const repl::ReplRule* rule(const QString& table, bool anyCase = false) const;
-    std::unique_ptr<fb::Statement>& cached(const QString& key, const QString& sql);
-    void runBatched(const QString& key, const QStringList& types, const QString& body,
-                    const std::vector<std::vector<QVariant>>& rows);
     void flushTranslations();
     void flushLoadWrites();
     void flushLoadWritesWhenLong(); // keeps what is held back for a batch bounded
-    void addStatus(const QString& t, const QString& s);
-    void setStatus(const QString& s);
-    QStringList tableColumns(const QString& table);
     fb::Statement& readLocalRow(const QString& table, int localId);
 
     // upload (repl_upload.cpp)
@@ -207,9 +199,6 @@ private:
     void checkNameFree(const Upload_& u, bool replace);
 
     // the star and its senders (repl_star.cpp)
-    QString param(const QString& name);
-    void putParam(const QString& name, const QString& value);
-    Star readStar();
     void fillUploadIdentity(repl::Manifest& m, const QDateTime& from);
     void checkStar(const repl::Manifest& m, const QString& path);
 
@@ -264,16 +253,9 @@ private:
     void preloadDeletions(int number);
     void releaseLoadStatements();
 
-    fb::Attachment& att_;
-    int own_;
-    bool main_;
-    ReplObserver* observer_;
+    std::unique_ptr<repl::ReplContext> ctx_;
+    repl::ReplContext& cx_;
     QString loadFolder_;
-
-    std::unique_ptr<fb::Transaction> replTrans_;
-    std::vector<repl::ReplRule> rules_;
-    bool rulesRead_ = false;
-    std::map<QString, std::unique_ptr<fb::Statement>> stmts_;
 
     // key translations known in memory: (table, number, foreign) -> local id;
     // complete for the numbers in preloaded_.
@@ -328,6 +310,5 @@ private:
     int sender_ = 0;
     QString learntStar_; // the star a district learns from the file being loaded
 
-    qint64 total_ = 0, new_ = 0, updated_ = 0, deleted_ = 0;
     QDateTime loadedAt_; // when the running load started applying rows
 };

@@ -1,6 +1,7 @@
 // Shared by the parts of the replication engine; not for the windows.
 #pragma once
 
+#include "replication/repl_context.h"
 #include "replication/repldm.h"
 
 #include <QDateTime>
@@ -9,6 +10,9 @@
 namespace repl::detail {
 
 inline const QString kSep = QStringLiteral("\x1f");
+
+// PARAMS: the identity of the star's main database.
+inline const QString kStarParam = QStringLiteral("STAR_ID");
 
 inline QString quoted(const QString& name)
 {
