@@ -10,6 +10,7 @@
 
 using repl::ReplError;
 using namespace repl::detail;
+using repl::Loader;
 
 namespace {
 
@@ -30,7 +31,7 @@ QString encodeRow(const std::vector<repl::ExtractColumn>& columns, const QString
 // A row the database refuses (a value its column cannot hold, a reference to
 // a row gone here, a unique value another row holds) is a conflict of its
 // own: the server has undone the statement, and the rest of the file goes on.
-void TReplDM::holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e)
+void Loader::holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e)
 {
     using namespace fb::codes;
     const bool rowFault = e.code() == 0 // the client layer's refusal of a value (a character, a length)
@@ -50,7 +51,7 @@ void TReplDM::holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e)
 
 // A row of the file not applied: a conflict that keeps the row, so that a
 // later load applies it once what held it back is settled.
-void TReplDM::holdRow(TableCtx& t, int rowIdx, const QString& reason)
+void Loader::holdRow(TableCtx& t, int rowIdx, const QString& reason)
 {
     const auto& row = t.ex.rows[rowIdx];
     const int id = asInt(row[t.colId]);
@@ -61,7 +62,7 @@ void TReplDM::holdRow(TableCtx& t, int rowIdx, const QString& reason)
                 encodeRow(t.ex.columns, t.rule->table, row));
 }
 
-void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason,
+void Loader::addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason,
                           bool deletion, int rowDb, const QString& rowData)
 {
     repl::Conflict c;
@@ -123,7 +124,7 @@ void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDa
 // a refused deletion once the row is gone. Rows held for this load's sender
 // are applied again (parents first); refused deletions of any sender are
 // tried again. What is still refused stays open without being listed again.
-void TReplDM::settleConflicts()
+void Loader::settleConflicts()
 {
     struct Open {
         int id = 0;
@@ -191,7 +192,7 @@ void TReplDM::settleConflicts()
             const int c = cx_.main ? o.db : 1;
             auto isHere = [&] {
                 int L = 0;
-                return FindLocalId(T, c, o.rowId, &L) && LocalRowOrigin(T, L) != 0;
+                return keys_.FindLocalId(T, c, o.rowId, &L) && LocalRowOrigin(T, L) != 0;
             };
             if (isHere()) {
                 settled(o);

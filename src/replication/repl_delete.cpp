@@ -9,8 +9,9 @@
 
 using repl::ReplError;
 using namespace repl::detail;
+using repl::Loader;
 
-void TReplDM::DeleteRow(const QString& table, int localId)
+void Loader::DeleteRow(const QString& table, int localId)
 {
     TableCtx* t = tableByName_.value(table);
     if (!t)
@@ -28,7 +29,7 @@ void TReplDM::DeleteRow(const QString& table, int localId)
 // CASCADE), read from the database: for every replicated table one statement
 // per table below it that records, before the parent goes, the rows that go
 // with it. A grandchild is found through its parent: PO through ZU_PART.
-void TReplDM::readCascades()
+void Loader::readCascades()
 {
     cascadeSql_.clear();
     cascadeUp_.clear();
@@ -92,7 +93,7 @@ void TReplDM::readCascades()
 // the load records the rows it deletes itself (the sender's deletion, its
 // time): the triggers do not record them in a load's transaction, and the
 // next upload of the main database must forward them.
-qint64 TReplDM::recordCascade(const QString& table, int localId, const QDateTime& upd, int db)
+qint64 Loader::recordCascade(const QString& table, int localId, const QDateTime& upd, int db)
 {
     qint64 rows = 0;
     for (const QString& sql : cascadeSql_.value(table)) {
@@ -110,7 +111,7 @@ qint64 TReplDM::recordCascade(const QString& table, int localId, const QDateTime
 // A row whose parent (through a cascading foreign key) this file deletes as
 // well goes with its parent, in the parent's savepoint: when the parent's
 // deletion is refused, the row stays as it was.
-bool TReplDM::goesWithItsParent(const QString& table, int localId, int db)
+bool Loader::goesWithItsParent(const QString& table, int localId, int db)
 {
     for (const auto& [column, parent] : cascadeUp_.value(table)) {
         auto& st = cx_.cached(QStringLiteral("parentOf ") + table + kSep + column,
@@ -128,7 +129,7 @@ bool TReplDM::goesWithItsParent(const QString& table, int localId, int db)
 
 // The local rows the file's deletions name, so that a child deletion can
 // wait for its parent's.
-void TReplDM::collectDeletions(const std::vector<LoadRow>& rows)
+void Loader::collectDeletions(const std::vector<LoadRow>& rows)
 {
     deletingLocal_.clear();
     for (const auto& lr : rows) {
@@ -136,44 +137,32 @@ void TReplDM::collectDeletions(const std::vector<LoadRow>& rows)
         if (!lr.del || c == cx_.own)
             continue;
         const QString& T = lr.table->rule->table;
-        if (const int L = TranslateKey(T, lr.id, c); L > 0)
+        if (const int L = keys_.TranslateKey(T, lr.id, c); L > 0)
             deletingLocal_.insert(T + QLatin1Char('#') + QString::number(L));
     }
 }
 
-void TReplDM::removeKeyTranslation(const QString& table, int number, int foreignId)
+bool Loader::olderThanDeletion(const QString& table, int c, int id, const QVariant& upd)
 {
-    flushTranslations();
-    auto& st = cx_.cached(QStringLiteral("unlink"),
-                      QStringLiteral("delete from REPL_KEYS_TRANSL where TABLE_NAME = ? and DB_ID = ? and ID_VALUE_FOREIGN = ?"));
-    st->set(0, table);
-    st->set(1, number);
-    st->set(2, foreignId);
-    st->execute();
-    transl_.insert(tkey(table, number, foreignId), 0);
-}
-
-bool TReplDM::olderThanDeletion(const QString& table, int c, int id, const QVariant& upd)
-{
-    auto it = deletedRemote_.constFind(tkey(table, c, id));
+    auto it = deletedRemote_.constFind(keys_.tkey(table, c, id));
     if (it == deletedRemote_.constEnd())
         return false;
     return upd.isNull() || upd.toDateTime() <= *it;
 }
 
-void TReplDM::preloadDeletions(int number)
+void Loader::preloadDeletions(int number)
 {
     fb::Statement st(cx_.att, cx_.trans(),
                      QStringLiteral("select TABLE_NAME, ID_VALUE_FOREIGN, UPD from REPL_DELETED where DB_ID = :N"));
     st.setInt(QStringLiteral("N"), number);
     st.open();
     while (st.fetch())
-        deletedRemote_.insert(tkey(st.toString(0).trimmed(), number, st.toInt(1)), st.toDateTime(2));
+        deletedRemote_.insert(keys_.tkey(st.toString(0).trimmed(), number, st.toInt(1)), st.toDateTime(2));
 }
 
-void TReplDM::recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd)
+void Loader::recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd)
 {
-    const quint64 k = tkey(table, c, id);
+    const quint64 k = keys_.tkey(table, c, id);
     auto it = deletedRemote_.constFind(k);
     if (it != deletedRemote_.constEnd() && *it >= upd)
         return;
@@ -190,7 +179,7 @@ void TReplDM::recordDeletionReceived(const QString& table, int c, int id, const 
 
 // A deletion made by a load is recorded here (the triggers skip the load's
 // transaction) so that it travels on.
-void TReplDM::recordLoadedDeletion(const QString& table, int localId, const QDateTime& upd, int db)
+void Loader::recordLoadedDeletion(const QString& table, int localId, const QDateTime& upd, int db)
 {
     auto& st = cx_.cached(QStringLiteral("delrow"),
                       QStringLiteral("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID, LOADED) "
@@ -205,7 +194,7 @@ void TReplDM::recordLoadedDeletion(const QString& table, int localId, const QDat
 
 // True when nothing of the deletion is left to do (done, or nothing here to
 // delete); false when the database refused it (a conflict).
-bool TReplDM::ApplyDeletion(const LoadRow& lr)
+bool Loader::ApplyDeletion(const LoadRow& lr)
 {
     const QString T = lr.table->rule->table;
     const int c = cx_.main ? lr.db : 1;
@@ -213,7 +202,7 @@ bool TReplDM::ApplyDeletion(const LoadRow& lr)
         return true;
     const QDateTime upd = lr.hasUpd ? lr.updValue : loadedAt_;
     recordDeletionReceived(T, c, lr.id, upd);
-    const int L = TranslateKey(T, lr.id, c);
+    const int L = keys_.TranslateKey(T, lr.id, c);
     if (L == 0)
         return true; // nothing of it here
     if (IsDeletedLocally(T, c, L))
@@ -225,7 +214,7 @@ bool TReplDM::ApplyDeletion(const LoadRow& lr)
     if (origin == 0)
         return true; // gone here already
     if (origin != lr.db) {
-        removeKeyTranslation(T, c, lr.id);
+        keys_.removeKeyTranslation(T, c, lr.id);
         return true;
     }
     if (goesWithItsParent(T, L, lr.db))
@@ -265,7 +254,7 @@ bool TReplDM::ApplyDeletion(const LoadRow& lr)
 
 // The deletions refused before the file's rows, once more after them; what
 // is still refused now is a conflict.
-void TReplDM::retryDeferredDeletions()
+void Loader::retryDeferredDeletions()
 {
     std::vector<LoadRow> deferred;
     deferred.swap(deferredDeletions_);
@@ -280,7 +269,7 @@ void TReplDM::retryDeferredDeletions()
     lastTry_ = false;
 }
 
-std::vector<TReplDM::LoadRow> TReplDM::deletionRows(const QString& folder, const repl::Manifest& manifest)
+std::vector<Loader::LoadRow> Loader::deletionRows(const QString& folder, const repl::Manifest& manifest)
 {
     std::vector<LoadRow> rows;
     const repl::Extract dels = repl::readExtractFile(QDir(folder).filePath(repl::kDelRowsName + repl::kExtractSuffix));

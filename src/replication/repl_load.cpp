@@ -17,10 +17,11 @@
 
 using repl::ReplError;
 using namespace repl::detail;
+using repl::Loader;
 
 // ---------------------------------------------------------------- load
 
-repl::Manifest TReplDM::unpackAndCheck(const QString& path, const QString& folder)
+repl::Manifest Loader::unpackAndCheck(const QString& path, const QString& folder)
 {
     cx_.addStatus(QStringLiteral("Распаковка транспортного файла"), repl::kNotDone);
     QStringList names;
@@ -49,7 +50,7 @@ repl::Manifest TReplDM::unpackAndCheck(const QString& path, const QString& folde
     return m;
 }
 
-void TReplDM::readExtracts(const repl::Manifest& manifest)
+void Loader::readExtracts(const repl::Manifest& manifest)
 {
     tables_.clear();
     tableByName_.clear();
@@ -89,7 +90,7 @@ void TReplDM::readExtracts(const repl::Manifest& manifest)
 
 // Checks one table's extract (read by readExtractFile) and takes it. An
 // error here rolls the whole load back.
-void TReplDM::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Manifest& manifest)
+void Loader::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Manifest& manifest)
 {
     {
         const repl::ReplRule& r = *t->rule;
@@ -159,7 +160,7 @@ void TReplDM::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Ma
 // searched: some group could be searched.
 // senderRow: the first candidate passed over because it stands for another
 // row of this sender (0 when none).
-bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId,
+bool Loader::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId,
                                  bool* searched, int* senderRow)
 {
     *searched = false;
@@ -183,7 +184,7 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
     std::vector<int> keys;
     for (size_t k = 0; k < t.keyCols.size(); ++k) {
         const QString keyTable = k < size_t(r.keyTables.size()) ? r.keyTables[int(k)] : QString();
-        keys.push_back(TranslateKey(keyTable, asInt(row[t.keyCols[k]]), c));
+        keys.push_back(keys_.TranslateKey(keyTable, asInt(row[t.keyCols[k]]), c));
     }
     const int rowDb = asInt(row[t.colDbId]);
     for (size_t g = 0; g < t.groupCols.size(); ++g) {
@@ -208,11 +209,11 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
             if ((prefer > 0 && id == prefer) || mode == MatchMode::Any)
                 found = id;
             else if (mode == MatchMode::Own)
-                found = (db == cx_.own && !translatedLocal_.contains(tkey(r.table, 0, id))) ? id : 0;
-            else if (db != rowDb && !translatedLocal_.contains(tkey(r.table, 0, id)))
+                found = (db == cx_.own && !keys_.namesLocal(r.table, id)) ? id : 0;
+            else if (db != rowDb && !keys_.namesLocal(r.table, id))
                 found = id;
             if (found == 0 && senderRow && *senderRow == 0 && id != prefer
-                && translatedLocal_.contains(tkey(r.table, 0, id)))
+                && keys_.namesLocal(r.table, id))
                 *senderRow = id;
         }
         st.close();
@@ -226,7 +227,7 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
 
 // Binds every column but ID in stored order; translated columns get the
 // local id, or null (remembered for the second pass) when there is none yet.
-void TReplDM::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes)
+void Loader::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes)
 {
     const auto& row = t.ex.rows[rowIdx];
     // The numbering of the row's references: its sender's in the main
@@ -243,7 +244,7 @@ void TReplDM::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdFor
         if (k >= 0) {
             const int foreign = asInt(row[i]);
             const QString& refTable = t.rule->translateTables[k];
-            const int n = TranslateKey(refTable, foreign, rowDb);
+            const int n = keys_.TranslateKey(refTable, foreign, rowDb);
             if (n != 0) {
                 st.set(p++, n);
             } else {
@@ -257,7 +258,7 @@ void TReplDM::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdFor
     }
 }
 
-int TReplDM::InsertRow(TableCtx& t, int rowIdx)
+int Loader::InsertRow(TableCtx& t, int rowIdx)
 {
     if (!t.insertSt) {
         QStringList cols, marks;
@@ -290,7 +291,7 @@ int TReplDM::InsertRow(TableCtx& t, int rowIdx)
 
 // The main database notes when a load applied a row: its upload forwards the
 // row by that time as well as by its stamp.
-void TReplDM::RecordLoaded(TableCtx& t, int localId, bool inserted)
+void Loader::RecordLoaded(TableCtx& t, int localId, bool inserted)
 {
     if (!cx_.main || localId <= 0)
         return;
@@ -298,7 +299,7 @@ void TReplDM::RecordLoaded(TableCtx& t, int localId, bool inserted)
     (inserted ? loadedNew_ : loadedOut_).push_back({t.rule->table, localId, loadedAt_});
 }
 
-void TReplDM::prepareUpdate(TableCtx& t)
+void Loader::prepareUpdate(TableCtx& t)
 {
     if (!t.updateSt) {
         QStringList items;
@@ -311,7 +312,7 @@ void TReplDM::prepareUpdate(TableCtx& t)
     }
 }
 
-void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
+void Loader::UpdateRow(TableCtx& t, int rowIdx, int localId)
 {
     prepareUpdate(t);
     const size_t before = pending_.size();
@@ -333,7 +334,7 @@ void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
 // database the merge travels like any change: the moved rows are stamped
 // and noted as loaded (its next upload forwards them) and the deletion is
 // recorded under the database that created the row.
-void TReplDM::mergeDuplicate(const QString& table, int from, int to)
+void Loader::mergeDuplicate(const QString& table, int from, int to)
 {
     for (const auto& r : cx_.rules()) {
         TableCtx* t = tableByName_.value(r.table);
@@ -373,7 +374,7 @@ void TReplDM::mergeDuplicate(const QString& table, int from, int to)
         recordLoadedDeletion(table, from, loadedAt_, origin);
 }
 
-QString TReplDM::clashReason(TableCtx& t, int rowIdx, int localId)
+QString Loader::clashReason(TableCtx& t, int rowIdx, int localId)
 {
     const auto& row = t.ex.rows[rowIdx];
     QStringList values;
@@ -387,7 +388,7 @@ QString TReplDM::clashReason(TableCtx& t, int rowIdx, int localId)
         .arg(LocalRowOrigin(t.rule->table, localId));
 }
 
-void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
+void Loader::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
 {
     const QString& T = t.rule->table;
     const auto& row = t.ex.rows[rowIdx];
@@ -407,13 +408,13 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
     int M = 0;
     // A translation naming a row no longer here is no translation: the row
     // is inserted again (and the translation replaced).
-    if (FindLocalId(T, c, id, &M) && LocalRowOrigin(T, M) != 0) {
+    if (keys_.FindLocalId(T, c, id, &M) && LocalRowOrigin(T, M) != 0) {
         int U = 0, S = 0;
         const bool found = FindByUniqueFields(t, rowIdx, c, M, mode, &U, &searched, &S);
         // Unique values another row of this sender holds now may be freed by
         // a later row of the file (two numbers swapped): the update waits
         // for the end of the table.
-        if (found && U != M && t.rule->conflictOnMatch && translatedLocal_.contains(tkey(T, 0, U))
+        if (found && U != M && t.rule->conflictOnMatch && keys_.namesLocal(T, U)
             && deferUpdate(t, rowIdx, c, id, M, U))
             return;
         if (S > 0 && !(found && U != M) && deferUpdate(t, rowIdx, c, id, M, S))
@@ -424,8 +425,8 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
                 return;
             }
             // The row turned out to be another local row: what pointed at it follows.
-            RetargetKeyTranslation(T, c, M, U, id);
-            if (!IsStillTranslated(T, M))
+            keys_.RetargetKeyTranslation(T, c, M, U, id);
+            if (!keys_.IsStillTranslated(T, M))
                 mergeDuplicate(T, M, U);
             return;
         }
@@ -444,12 +445,12 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
             holdRow(t, rowIdx, clashReason(t, rowIdx, U));
             return;
         }
-        RecordKeyTranslation(T, c, U, id);
+        keys_.RecordKeyTranslation(T, c, U, id);
         return;
     }
     const int N = InsertRow(t, rowIdx);
     if (N > 0)
-        RecordKeyTranslation(T, c, N, id);
+        keys_.RecordKeyTranslation(T, c, N, id);
 }
 
 // Why a row cannot be applied for want of a row it refers to: a parent
@@ -457,7 +458,7 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
 // earlier file, or never received). Empty when every parent is here. A
 // reference to the row's own table may point at a row later in the file and
 // is settled after the last row.
-QString TReplDM::missingParent(TableCtx& t, int rowIdx)
+QString Loader::missingParent(TableCtx& t, int rowIdx)
 {
     const auto& row = t.ex.rows[rowIdx];
     const int rowDb = asInt(row[t.colDbId]);
@@ -475,7 +476,7 @@ QString TReplDM::missingParent(TableCtx& t, int rowIdx)
                 .arg(foreign)
                 .arg(sender_)
                 .arg(col);
-        if (refTable != t.rule->table && TranslateKey(refTable, foreign, rowDb) == 0)
+        if (refTable != t.rule->table && keys_.TranslateKey(refTable, foreign, rowDb) == 0)
             return QStringLiteral("записи %1 (id %2 базы №%3), на которую ссылается столбец %4, нет в этой базе "
                                   "(она не была загружена); запись не загружена")
                 .arg(refTable)
@@ -486,7 +487,7 @@ QString TReplDM::missingParent(TableCtx& t, int rowIdx)
     return QString();
 }
 
-void TReplDM::ApplyRow(const LoadRow& lr)
+void Loader::ApplyRow(const LoadRow& lr)
 {
     if (lr.del) {
         ApplyDeletion(lr);
@@ -519,7 +520,7 @@ void TReplDM::ApplyRow(const LoadRow& lr)
         // database's own last change of it) is taken; the owner stays.
         int U = 0;
         bool searched = false;
-        if (FindLocalId(T, 1, lr.id, &U)) {
+        if (keys_.FindLocalId(T, 1, lr.id, &U)) {
             if (lr.hasUpd && LocalUpdateTime(T, U) < lr.updValue) {
                 try {
                     UpdateRow(t, lr.row, U);
@@ -530,12 +531,12 @@ void TReplDM::ApplyRow(const LoadRow& lr)
                 }
             }
         } else if (FindByUniqueFields(t, lr.row, 1, 0, MatchMode::Own, &U, &searched)) {
-            RecordKeyTranslation(T, 1, U, lr.id);
+            keys_.RecordKeyTranslation(T, 1, U, lr.id);
         }
     }
 }
 
-void TReplDM::resolveForwardReferences()
+void Loader::resolveForwardReferences()
 {
     // The last null written for a column wins; earlier ones are superseded.
     // The database may have stored such a null as 0 (no reference).
@@ -545,7 +546,7 @@ void TReplDM::resolveForwardReferences()
     for (const auto& [k, p] : last) {
         if (p->localId <= 0)
             continue;
-        const int n = TranslateKey(p->refTable, p->foreignId, p->number);
+        const int n = keys_.TranslateKey(p->refTable, p->foreignId, p->number);
         if (n == 0)
             continue;
         const QString col = quoted(p->table->ex.columns[p->column].name);
@@ -559,7 +560,7 @@ void TReplDM::resolveForwardReferences()
     pending_.clear();
 }
 
-void TReplDM::markLoadTransaction()
+void Loader::markLoadTransaction()
 {
     fb::Statement st(cx_.att, cx_.trans(),
                      QStringLiteral("select rdb$set_context('USER_TRANSACTION', '%1', '%2') from rdb$database").arg(repl::kLoadContext).arg(sender_));
@@ -568,7 +569,7 @@ void TReplDM::markLoadTransaction()
     st.close();
 }
 
-std::vector<TReplDM::LoadRow> TReplDM::tableRows(TableCtx* t)
+std::vector<Loader::LoadRow> Loader::tableRows(TableCtx* t)
 {
     std::vector<LoadRow> rows;
     rows.reserve(t->ex.rows.size());
@@ -593,12 +594,9 @@ std::vector<TReplDM::LoadRow> TReplDM::tableRows(TableCtx* t)
 
 // Ends a load's statements; what is still held back for a batch is dropped
 // (written by now when the load succeeded).
-void TReplDM::releaseLoadStatements()
+void Loader::releaseLoadStatements()
 {
-    translNew_.clear();
-    translOut_.clear();
-    loadedNew_.clear();
-    loadedOut_.clear();
+    dropHeldBack();
     cx_.dropStatements();
     for (auto& t : tables_) {
         t->uniqueSt.clear();
@@ -608,7 +606,7 @@ void TReplDM::releaseLoadStatements()
     }
 }
 
-void TReplDM::Load(const QString& path)
+void Loader::Load(const QString& path, const QString& workBase)
 {
     cx_.total = cx_.inserted = cx_.updated = cx_.deleted = 0;
     repl::pinTimeZone();
@@ -621,9 +619,7 @@ void TReplDM::Load(const QString& path)
     cx_.dropStatements();
     tables_.clear();
     tableByName_.clear();
-    transl_.clear();
-    translatedLocal_.clear();
-    preloaded_.clear();
+    keys_.forget();
     deletedRemote_.clear();
     pending_.clear();
     skipped_.clear();
@@ -641,7 +637,7 @@ void TReplDM::Load(const QString& path)
 
     // A private folder per load: two loads at once never share one, and the
     // program's own folder may be read-only.
-    const QString base = loadFolder_.isEmpty() ? QDir::tempPath() : loadFolder_;
+    const QString base = workBase.isEmpty() ? QDir::tempPath() : workBase;
     if (!QDir().mkpath(base))
         throw ReplError(QStringLiteral("Невозможно создать временный каталог %1").arg(QDir::toNativeSeparators(base)));
     removeStaleWorkFolders(base, QStringLiteral("geolira-load-??????"));
@@ -688,14 +684,14 @@ void TReplDM::Load(const QString& path)
         markLoadTransaction();
         loadedAt_ = QDateTime::currentDateTime();
         const int c = cx_.main ? sender_ : 1;
-        preloadTranslations(c);
+        keys_.preloadTranslations(c);
         preloadDeletions(c);
         readCascades();
         if (cx_.main)
-            LoadKeyTranslations(folder, sender_);
+            keys_.LoadKeyTranslations(folder, sender_);
         else
-            LoadOwnTranslations(folder);
-        flushTranslations();
+            keys_.LoadOwnTranslations(folder);
+        keys_.flushTranslations();
         qint64 applied = 0;
         auto apply = [&](const std::vector<LoadRow>& batch) {
             for (const auto& lr : batch) {

@@ -8,10 +8,10 @@
 
 using repl::ReplError;
 using namespace repl::detail;
+using repl::Loader;
 
 namespace {
 
-const QString kSeqParam = QStringLiteral("REPL_SEQ");
 
 // The instant up to which a file carries its sender's changes.
 QDateTime effectiveEnd(const QDate& to, const QDateTime& made)
@@ -37,57 +37,10 @@ QString starText(const QString& region, const QString& star)
 
 } // namespace
 
-// The manifest of an upload names the star and numbers the upload after the
-// sender's previous one; the number is kept with the upload's transaction.
-void TReplDM::fillUploadIdentity(repl::Manifest& m, const QDateTime& from)
-{
-    const repl::Star s = cx_.readStar();
-    m.region = s.region;
-    m.star = s.star;
-    // "number;from;to" of the previous upload
-    const QStringList prev = cx_.param(kSeqParam).split(QLatin1Char(';'));
-    const int prevSeq = prev.value(0).toInt();
-    if (prevSeq > 0) {
-        m.prevSeq = prevSeq;
-        m.prevFrom = QDate::fromString(prev.value(1), Qt::ISODate);
-        m.prevTo = QDate::fromString(prev.value(2), Qt::ISODate);
-    }
-    m.seq = prevSeq + 1;
-    cx_.putParam(kSeqParam, QStringLiteral("%1;%2;%3").arg(m.seq).arg(m.from.toString(Qt::ISODate), m.to.toString(Qt::ISODate)));
-
-    // Full: the period begins no later than the first change this upload
-    // could carry, so the file holds everything the sender ever sent.
-    QDateTime first;
-    auto earliest = [&](const QString& sql, bool own) {
-        fb::Statement st(cx_.att, cx_.trans(), sql);
-        if (own)
-            st.set(0, cx_.own);
-        st.open();
-        if (st.fetch() && !st.isNull(0)) {
-            const QDateTime t = st.toDateTime(0);
-            if (!first.isValid() || t < first)
-                first = t;
-        }
-        st.close();
-    };
-    // Stamps on or before 01.01.2007 (the address root's among them) are
-    // never overwritten anywhere and do not count as changes.
-    const QString changed = QStringLiteral(" where UPD > timestamp '2007-01-01 00:00:00'")
-                            + (cx_.main ? QString() : QStringLiteral(" and DB_ID = ?"));
-    for (const auto& r : cx_.rules())
-        earliest(QStringLiteral("select min(UPD) from %1%2").arg(quoted(r.table), changed), !cx_.main);
-    earliest(QStringLiteral("select min(UPD) from DEL_ROWS%1").arg(changed), !cx_.main);
-    if (cx_.main) {
-        earliest(QStringLiteral("select min(LOADED) from REPL_LOADED"), false);
-        earliest(QStringLiteral("select min(LOADED) from DEL_ROWS"), false);
-    }
-    m.full = !first.isValid() || from <= first;
-}
-
 // A file belongs to this star: a global file comes from the main database
 // (number 1), a file of version 2 names this database's region and the
 // star's main database. A district learns the star from its first global file.
-void TReplDM::checkStar(const repl::Manifest& m, const QString& path)
+void Loader::checkStar(const repl::Manifest& m, const QString& path)
 {
     learntStar_.clear();
     const QString name = QFileInfo(path).fileName();
@@ -111,7 +64,7 @@ void TReplDM::checkStar(const repl::Manifest& m, const QString& path)
         learntStar_ = m.star;
 }
 
-std::vector<TReplDM::SenderPosition> TReplDM::senders()
+std::vector<TReplDM::SenderPosition> Loader::senders()
 {
     std::vector<SenderPosition> out;
     {
@@ -137,7 +90,7 @@ std::vector<TReplDM::SenderPosition> TReplDM::senders()
     return out;
 }
 
-QString TReplDM::senderText(const SenderPosition& p)
+QString Loader::senderText(const SenderPosition& p)
 {
     QString s = QStringLiteral("База №%1: файл %2").arg(p.db).arg(p.fileName);
     if (p.seq > 0)
@@ -147,7 +100,7 @@ QString TReplDM::senderText(const SenderPosition& p)
     return s;
 }
 
-bool TReplDM::ResetSender(int db)
+bool Loader::ResetSender(int db)
 {
     rollback();
     bool found = false;
@@ -167,7 +120,7 @@ bool TReplDM::ResetSender(int db)
 // full upload carries everything and fills any gap; a file made more than a
 // day after this database's now (a clock that ran ahead) never does, since
 // it would block every later file of its sender.
-void TReplDM::checkSenderPeriod(const repl::Manifest& m, const QString& path)
+void Loader::checkSenderPeriod(const repl::Manifest& m, const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     const QDateTime now = QDateTime::currentDateTime();
@@ -237,7 +190,7 @@ void TReplDM::checkSenderPeriod(const repl::Manifest& m, const QString& path)
     }
 }
 
-void TReplDM::recordSenderPeriod(const repl::Manifest& m, const QString& path)
+void Loader::recordSenderPeriod(const repl::Manifest& m, const QString& path)
 {
     auto& st = cx_.cached(QStringLiteral("senderSave"),
                       QStringLiteral("UPDATE OR INSERT INTO REPL_SENDERS (DB_ID, FROM_DATE, TO_DATE, MADE, LOADED, FILE_NAME, SEQ) "

@@ -10,10 +10,11 @@
 #include <QSet>
 
 using namespace repl::detail;
+using repl::Loader;
 
 // Keeps the row for the end of its table when it is to update localId and
 // clash (another row of the same sender) holds its unique values now.
-bool TReplDM::deferUpdate(TableCtx& t, int rowIdx, int c, int id, int localId, int clash)
+bool Loader::deferUpdate(TableCtx& t, int rowIdx, int c, int id, int localId, int clash)
 {
     if (reapplying_)
         return false;
@@ -29,7 +30,7 @@ bool TReplDM::deferUpdate(TableCtx& t, int rowIdx, int c, int id, int localId, i
     return true;
 }
 
-void TReplDM::applyDeferredUpdates(TableCtx& t)
+void Loader::applyDeferredUpdates(TableCtx& t)
 {
     if (deferredUpdates_.empty())
         return;

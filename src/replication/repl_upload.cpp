@@ -1,5 +1,6 @@
 // Upload: the rows of a period read in one snapshot, written as extracts,
 // packed with the manifest, read back and checked, then moved into place.
+#include "replication/repl_upload.h"
 #include "replication/repldm_p.h"
 
 #include "connection/utils.h"
@@ -16,8 +17,10 @@
 using repl::ReplError;
 using namespace repl::detail;
 
+namespace repl {
+
 // What one upload carries between its phases.
-struct TReplDM::Upload_ {
+struct Uploader::Job {
     QString folder, fileName;
     QDate start, end;
     QDateTime from, upper; // UPD from start 00:00 up to the day after end 00:00
@@ -48,6 +51,8 @@ QString diskProblem(const QString& folder)
     return QString();
 }
 
+const QString kSeqParam = QStringLiteral("REPL_SEQ");
+
 std::vector<repl::ExtractColumn> extractColumns(const fb::Statement& st)
 {
     std::vector<repl::ExtractColumn> cols;
@@ -58,12 +63,64 @@ std::vector<repl::ExtractColumn> extractColumns(const fb::Statement& st)
 
 } // namespace
 
-QString TReplDM::uploadPath(const QString& folder, const QString& fileName) const
+// The manifest of an upload names the star and numbers the upload after the
+// sender's previous one; the number is kept with the upload's transaction.
+void Uploader::fillUploadIdentity(repl::Manifest& m, const QDateTime& from)
+{
+    const repl::Star s = cx_.readStar();
+    m.region = s.region;
+    m.star = s.star;
+    // "number;from;to" of the previous upload
+    const QStringList prev = cx_.param(kSeqParam).split(QLatin1Char(';'));
+    const int prevSeq = prev.value(0).toInt();
+    if (prevSeq > 0) {
+        m.prevSeq = prevSeq;
+        m.prevFrom = QDate::fromString(prev.value(1), Qt::ISODate);
+        m.prevTo = QDate::fromString(prev.value(2), Qt::ISODate);
+    }
+    m.seq = prevSeq + 1;
+    cx_.putParam(kSeqParam, QStringLiteral("%1;%2;%3").arg(m.seq).arg(m.from.toString(Qt::ISODate), m.to.toString(Qt::ISODate)));
+
+    // Full: the period begins no later than the first change this upload
+    // could carry, so the file holds everything the sender ever sent.
+    QDateTime first;
+    auto earliest = [&](const QString& sql, bool own) {
+        fb::Statement st(cx_.att, cx_.trans(), sql);
+        if (own)
+            st.set(0, cx_.own);
+        st.open();
+        if (st.fetch() && !st.isNull(0)) {
+            const QDateTime t = st.toDateTime(0);
+            if (!first.isValid() || t < first)
+                first = t;
+        }
+        st.close();
+    };
+    // Stamps on or before 01.01.2007 (the address root's among them) are
+    // never overwritten anywhere and do not count as changes.
+    const QString changed = QStringLiteral(" where UPD > timestamp '2007-01-01 00:00:00'")
+                            + (cx_.main ? QString() : QStringLiteral(" and DB_ID = ?"));
+    for (const auto& r : cx_.rules())
+        earliest(QStringLiteral("select min(UPD) from %1%2").arg(quoted(r.table), changed), !cx_.main);
+    earliest(QStringLiteral("select min(UPD) from DEL_ROWS%1").arg(changed), !cx_.main);
+    if (cx_.main) {
+        earliest(QStringLiteral("select min(LOADED) from REPL_LOADED"), false);
+        earliest(QStringLiteral("select min(LOADED) from DEL_ROWS"), false);
+    }
+    m.full = !first.isValid() || from <= first;
+}
+
+QString Uploader::uploadPath(const QString& folder, const QString& fileName) const
 {
     return QDir(folder).filePath(fileName + uploadExtension());
 }
 
-void TReplDM::checkUploadArguments(const QString& folder, const QString& fileName, const QDate& start,
+QString Uploader::uploadExtension() const
+{
+    return cx_.main ? QStringLiteral(".GTF") : QStringLiteral(".LTF");
+}
+
+void Uploader::checkUploadArguments(const QString& folder, const QString& fileName, const QDate& start,
                                    const QDate& end, bool replace) const
 {
     // An empty folder would put the file wherever the program happens to run,
@@ -85,7 +142,7 @@ void TReplDM::checkUploadArguments(const QString& folder, const QString& fileNam
     (void)replace; // a name already taken is checked by the upload (checkNameFree), which names its sender
 }
 
-void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
+void Uploader::writeTableExtract(Job& u, const repl::ReplRule& r)
 {
     const QString& T = r.table;
     const QString path = QDir(u.work).filePath(T + repl::kExtractSuffix);
@@ -197,7 +254,7 @@ void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
     cx_.setStatus(repl::kDone);
 }
 
-void TReplDM::writeKeyExtract(Upload_& u)
+void Uploader::writeKeyExtract(Job& u)
 {
     repl::Extract keys;
     keys.table = repl::kKeysName;
@@ -211,7 +268,7 @@ void TReplDM::writeKeyExtract(Upload_& u)
     u.entries.push_back(repl::describeFile(p, repl::kKeysName + repl::kExtractSuffix, qint64(keys.rows.size())));
 }
 
-void TReplDM::writeDeletionExtract(Upload_& u)
+void Uploader::writeDeletionExtract(Job& u)
 {
     // The main database also sends the deletions its loads recorded in the period.
     QString sql = QStringLiteral("SELECT TABLE_NAME, ROW_VALUE, UPD, DB_ID FROM DEL_ROWS WHERE ");
@@ -245,7 +302,7 @@ void TReplDM::writeDeletionExtract(Upload_& u)
     u.entries.push_back(repl::describeFile(p, repl::kDelRowsName + repl::kExtractSuffix, w.rowCount()));
 }
 
-void TReplDM::packAndVerify(Upload_& u)
+void Uploader::packAndVerify(Job& u)
 {
     cx_.addStatus(QStringLiteral("Сжатие транспортного файла"), repl::kNotDone);
     repl::Manifest m;
@@ -281,7 +338,7 @@ void TReplDM::packAndVerify(Upload_& u)
     cx_.setStatus(repl::kDone);
 }
 
-void TReplDM::saveReplicationParams(const QString& folder, const QDate& end)
+void Uploader::saveReplicationParams(const QString& folder, const QDate& end)
 {
     // The end date itself, not the upper bound.
     fb::Statement par(cx_.att, cx_.trans(), QStringLiteral("update params set par_value = :V where par_name = :N"));
@@ -300,7 +357,7 @@ void TReplDM::saveReplicationParams(const QString& folder, const QDate& end)
 
 // The sender of a transport file already in the save folder, read from its
 // manifest; 0 when it is no transport file. scratch: a folder to unpack into.
-int TReplDM::senderOfFile(const QString& path, const QString& scratch, bool* main)
+int Uploader::senderOfFile(const QString& path, const QString& scratch, bool* main)
 {
     try {
         QDir().mkpath(scratch);
@@ -323,7 +380,7 @@ int TReplDM::senderOfFile(const QString& path, const QString& scratch, bool* mai
 
 // A file of that name already there: refused when it is another sender's
 // (whatever replace says), or when replace is not set.
-void TReplDM::checkNameFree(const Upload_& u, bool replace)
+void Uploader::checkNameFree(const Job& u, bool replace)
 {
     if (!QFileInfo::exists(u.finalPath))
         return;
@@ -339,14 +396,14 @@ void TReplDM::checkNameFree(const Upload_& u, bool replace)
         throw ReplError(QStringLiteral("Файл %1 уже существует").arg(QDir::toNativeSeparators(u.finalPath)));
 }
 
-QString TReplDM::Upload(const QString& folder, const QString& fileName, const QDate& start, const QDate& end,
+QString Uploader::Upload(const QString& folder, const QString& fileName, const QDate& start, const QDate& end,
                         bool replace)
 {
     cx_.total = cx_.inserted = cx_.updated = cx_.deleted = 0;
     repl::pinTimeZone();
     checkUploadArguments(folder, fileName, start, end, replace);
 
-    Upload_ u;
+    Job u;
     u.folder = folder;
     u.fileName = fileName;
     u.start = start;
@@ -422,7 +479,7 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
             throw ReplError(QStringLiteral("Невозможно записать транспортный файл %1: %2")
                                 .arg(u.finalPath, QString::fromLocal8Bit(ec.message().c_str())));
         renamed = true;
-        commit();
+        cx_.commitTransaction();
     } catch (const ReplError& e) {
         const QString why = diskProblem(folder);
         backToReadCommitted();
@@ -447,3 +504,5 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
         cx_.observer->SetSummary(QStringLiteral("Выгружено записей: ") + QString::number(cx_.total));
     return u.finalPath;
 }
+
+} // namespace repl

@@ -1,3 +1,5 @@
+#include "replication/repl_load.h"
+#include "replication/repl_upload.h"
 #include "replication/repldm_p.h"
 
 #include "connection/dm.h"
@@ -160,14 +162,13 @@ void removeStaleWorkFolders(const QString& base, const QString& pattern)
 } // namespace repl::detail
 
 TReplDM::TReplDM(fb::Attachment& att, int dbNumber, bool isMain, ReplObserver* observer)
-    : ctx_(std::make_unique<repl::ReplContext>(att, dbNumber, isMain, observer)), cx_(*ctx_)
+    : ctx_(std::make_unique<repl::ReplContext>(att, dbNumber, isMain, observer)), cx_(*ctx_),
+      keysOwned_(std::make_unique<repl::KeyTranslator>(cx_)), keys_(*keysOwned_),
+      loaderOwned_(std::make_unique<repl::Loader>(cx_, keys_)), loader_(*loaderOwned_)
 {
 }
 
-TReplDM::~TReplDM()
-{
-    tables_.clear();
-}
+TReplDM::~TReplDM() = default;
 
 void TReplDM::setObserver(ReplObserver* observer)
 {
@@ -177,6 +178,26 @@ void TReplDM::setObserver(ReplObserver* observer)
 const std::vector<repl::ReplRule>& TReplDM::rules()
 {
     return cx_.rules();
+}
+
+int TReplDM::TranslateKey(const QString& table, int foreignId, int number)
+{
+    return keys_.TranslateKey(table, foreignId, number);
+}
+
+bool TReplDM::FindLocalId(const QString& table, int number, int foreignId, int* localId)
+{
+    return keys_.FindLocalId(table, number, foreignId, localId);
+}
+
+void TReplDM::RecordKeyTranslation(const QString& table, int number, int localId, int foreignId)
+{
+    keys_.RecordKeyTranslation(table, number, localId, foreignId);
+}
+
+bool TReplDM::IsStillTranslated(const QString& table, int localId)
+{
+    return keys_.IsStillTranslated(table, localId);
 }
 
 int TReplDM::DbNumber() const
@@ -218,62 +239,52 @@ QString TReplDM::loadWorkFolder() const
 
 void TReplDM::commit()
 {
-    if (cx_.inTransaction()) {
-        flushLoadWrites();
-        cx_.commitTransaction();
-    }
+    loader_.commit();
 }
 
 void TReplDM::rollback()
 {
-    translNew_.clear();
-    translOut_.clear();
-    loadedNew_.clear();
-    loadedOut_.clear();
-    cx_.rollbackTransaction();
+    loader_.rollback();
 }
 
-void TReplDM::flushTranslations()
+void TReplDM::Load(const QString& path)
 {
-    if (translNew_.empty() && translOut_.empty())
-        return;
-    // New ones first: a translation replaced later in the load was new before.
-    cx_.runBatched(QStringLiteral("newTransl"),
-               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer")},
-               QStringLiteral("insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
-                              "values (%1, %2, %3, %4)"),
-               translNew_);
-    translNew_.clear();
-    // One translation per table, number and foreign id: the newest finding wins.
-    cx_.runBatched(QStringLiteral("putTransl"),
-               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer")},
-               QStringLiteral("update or insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
-                              "values (%1, %2, %3, %4) matching (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"),
-               translOut_);
-    translOut_.clear();
+    loader_.Load(path, loadFolder_);
 }
 
-void TReplDM::flushLoadWrites()
+const std::vector<repl::Conflict>& TReplDM::conflicts() const
 {
-    flushTranslations();
-    // A row the load inserted has a key never issued before.
-    cx_.runBatched(QStringLiteral("newLoaded"),
-               {QStringLiteral("varchar(50)"), QStringLiteral("integer"), QStringLiteral("timestamp")},
-               QStringLiteral("insert into REPL_LOADED (TABLE_NAME, ID, LOADED) values (%1, %2, %3)"), loadedNew_);
-    loadedNew_.clear();
-    cx_.runBatched(QStringLiteral("putLoaded"),
-               {QStringLiteral("varchar(50)"), QStringLiteral("integer"), QStringLiteral("timestamp")},
-               QStringLiteral("update or insert into REPL_LOADED (TABLE_NAME, ID, LOADED) values (%1, %2, %3) "
-                              "matching (TABLE_NAME, ID)"),
-               loadedOut_);
-    loadedOut_.clear();
+    return loader_.conflicts();
 }
 
-void TReplDM::flushLoadWritesWhenLong()
+QDateTime TReplDM::LocalUpdateTime(const QString& table, int localId)
 {
-    constexpr size_t kHeldBack = 20000;
-    if (translNew_.size() + translOut_.size() + loadedNew_.size() + loadedOut_.size() >= kHeldBack)
-        flushLoadWrites();
+    return loader_.LocalUpdateTime(table, localId);
+}
+
+int TReplDM::LocalRowOrigin(const QString& table, int localId)
+{
+    return loader_.LocalRowOrigin(table, localId);
+}
+
+bool TReplDM::IsDeletedLocally(const QString& table, int number, int localId)
+{
+    return loader_.IsDeletedLocally(table, number, localId);
+}
+
+std::vector<TReplDM::SenderPosition> TReplDM::senders()
+{
+    return loader_.senders();
+}
+
+QString TReplDM::senderText(const SenderPosition& p)
+{
+    return repl::Loader::senderText(p);
+}
+
+bool TReplDM::ResetSender(int db)
+{
+    return loader_.ResetSender(db);
 }
 
 // ---------------------------------------------------------------- parameters
@@ -298,12 +309,26 @@ TReplDM::ReplParams TReplDM::ReadReplicationParams()
 
 QString TReplDM::uploadExtension() const
 {
-    return cx_.main ? QStringLiteral(".GTF") : QStringLiteral(".LTF");
+    return repl::Uploader(cx_).uploadExtension();
+}
+
+QString TReplDM::uploadPath(const QString& folder, const QString& fileName) const
+{
+    return repl::Uploader(cx_).uploadPath(folder, fileName);
+}
+
+QString TReplDM::Upload(const QString& folder, const QString& fileName, const QDate& start, const QDate& end,
+                        bool replace)
+{
+    // The upload reads a snapshot of its own: what a load held back belongs
+    // to the transaction it drops.
+    loader_.dropHeldBack();
+    return repl::Uploader(cx_).Upload(folder, fileName, start, end, replace);
 }
 
 QString TReplDM::loadExtension() const
 {
-    return cx_.main ? QStringLiteral(".LTF") : QStringLiteral(".GTF");
+    return loader_.loadExtension();
 }
 
 QString TReplDM::proposedFileName(const QDate& end)

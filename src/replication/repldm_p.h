@@ -2,6 +2,8 @@
 #pragma once
 
 #include "replication/repl_context.h"
+#include "replication/repl_keys.h"
+#include "replication/repl_load.h"
 #include "replication/repldm.h"
 
 #include <QDateTime>
@@ -98,7 +100,7 @@ void removeStaleWorkFolders(const QString& base, const QString& pattern);
 
 // One table of a load: its rule, its extract read once and indexed, and its
 // statements prepared once.
-struct TReplDM::TableCtx {
+struct repl::Loader::TableCtx {
     const repl::ReplRule* rule = nullptr;
     repl::Extract ex;
     int colId = -1, colDbId = -1, colUpd = -1;
@@ -111,7 +113,7 @@ struct TReplDM::TableCtx {
 
 };
 
-struct TReplDM::LoadRow {
+struct repl::Loader::LoadRow {
     int order = 0; // TABLE_ORDER of its table (deletions too)
     bool hasUpd = false;
     qint64 upd = 0;
