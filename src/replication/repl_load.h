@@ -39,14 +39,13 @@ private:
     struct TableCtx;
     struct LoadRow;
 
-
     // the star and its senders (repl_star.cpp)
     void checkStar(const Manifest& m, const QString& path);
+    void checkSenderPeriod(const Manifest& m, const QString& path);
+    void recordSenderPeriod(const Manifest& m, const QString& path);
 
     // load (repl_load.cpp)
     Manifest unpackAndCheck(const QString& path, const QString& folder);
-    void checkSenderPeriod(const Manifest& m, const QString& path);
-    void recordSenderPeriod(const Manifest& m, const QString& path);
     void readExtracts(const Manifest& manifest);
     void loadTableRows(TableCtx* t, Extract&& extract, const Manifest& manifest);
     std::vector<LoadRow> tableRows(TableCtx* t);
@@ -89,6 +88,7 @@ private:
     void preloadDeletions(int number);
     void releaseLoadStatements();
 
+    // batched writes, reads of local rows (repl_rows.cpp)
     void flushLoadWrites();
     void flushLoadWritesWhenLong(); // keeps what is held back for a batch bounded
     fb::Statement& readLocalRow(const QString& table, int localId);
