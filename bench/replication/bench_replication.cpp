@@ -5,6 +5,9 @@
 // global file back into the district and into a fresh district; the peak
 // memory of the process (VmHWM) during each load; and the peak of the same
 // loads run alone, as a clerk runs them: geolira-repl in a process of its own.
+// Beside each time the processor time it took (user + system): the engine is
+// embedded, so the process's processor time is the work, and other programs
+// on a busy machine disturb it much less than the time on the clock.
 //   bench_replication [PLOTS...]   (default: 900, 4500, 9000 plots: about 10k, 50k, 100k rows)
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
@@ -100,8 +103,28 @@ void resetPeak()
         f.write("5");
 }
 
+// Processor time (user + system) of a usage record, seconds.
+double cpuOf(const rusage& u)
+{
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of this process so far (all its threads), or of its
+// finished children, seconds.
+double cpuSecs(int who = RUSAGE_SELF)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return cpuOf(u);
+}
+
+// A time on the clock and the processor time of the same work.
+struct Took {
+    double secs = -1, cpu = -1;
+};
+
 struct ChildRun {
-    double secs = -1, peakMb = -1;
+    double secs = -1, cpu = -1, peakMb = -1;
 };
 
 // Runs a program beside this one (geolira-repl) and follows its own peak
@@ -129,8 +152,9 @@ ChildRun runAlone(const QString& program, const QStringList& arguments)
         return run;
     int status = 0;
     double peak = 0;
+    rusage usage{};
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
         if (done < 0)
@@ -143,6 +167,7 @@ ChildRun runAlone(const QString& program, const QStringList& arguments)
         return run;
     }
     run.secs = t.nsecsElapsed() / 1e9;
+    run.cpu = cpuOf(usage);
     run.peakMb = peak;
     return run;
 }
@@ -150,8 +175,10 @@ ChildRun runAlone(const QString& program, const QStringList& arguments)
 // The same rows copied by the server into a fresh database carrying every
 // key and index: one insert ... select per table (through an external data
 // source), in table order, the load's mark set so that no whole-plot part
-// is added. Seconds, or -1 when the server cannot do it.
-double indexedCopySecs(const QString& dir, const QString& source, const std::vector<repl::ReplRule>& rules)
+// is added. The external source is opened by the engine inside this
+// process, so its processor time is this process's. -1 when the server
+// cannot do it.
+Took indexedCopy(const QString& dir, const QString& source, const std::vector<repl::ReplRule>& rules)
 {
     dbinit::Options o;
     o.path = dir + "/copy.fdb";
@@ -162,6 +189,7 @@ double indexedCopySecs(const QString& dir, const QString& source, const std::vec
     fb::Transaction tr(att);
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuSecs();
     try {
         for (const auto& r : rules) {
             QStringList cols;
@@ -190,25 +218,31 @@ double indexedCopySecs(const QString& dir, const QString& source, const std::vec
         tr.commit();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "indexed copy: %s\n", e.what());
-        return -1;
+        return {};
     }
-    const double secs = t.nsecsElapsed() / 1e9;
+    const Took took{t.nsecsElapsed() / 1e9, cpuSecs() - cpu0};
     att.close();
-    return secs;
+    return took;
 }
 
 // gbak -c of the district database: the server's own restore of the same
-// data with every index built. Seconds, or -1.
-double gbakRestoreSecs(const QString& dir, const QString& source)
+// data with every index built (its processor time: the finished child's).
+Took gbakRestore(const QString& dir, const QString& source)
 {
     const QString fbk = dir + "/d2.fbk";
     if (QProcess::execute("gbak", {"-b", "-user", "SYSDBA", source, fbk}) != 0)
-        return -1;
+        return {};
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuSecs(RUSAGE_CHILDREN);
     if (QProcess::execute("gbak", {"-c", "-user", "SYSDBA", fbk, dir + "/restored.fdb"}) != 0)
-        return -1;
-    return t.nsecsElapsed() / 1e9;
+        return {};
+    return {t.nsecsElapsed() / 1e9, cpuSecs(RUSAGE_CHILDREN) - cpu0};
+}
+
+double ratio(double a, double b)
+{
+    return a > 0 && b > 0 ? a / b : 0.0;
 }
 
 void run(int plots, double bare)
@@ -239,14 +273,18 @@ void run(int plots, double bare)
     const double peakBefore = peakMb();
     resetPeak();
     t.restart();
+    double cpu0 = cpuSecs();
     load.Load(file);
     const double firstSecs = t.nsecsElapsed() / 1e9;
+    const double firstCpu = cpuSecs() - cpu0;
     const double loadPeak = peakMb();
     const qint64 loaded = load.totalRows();
     const qint64 inserted = load.newRows();
     t.restart();
+    cpu0 = cpuSecs();
     load.Load(file);
     const double repeatSecs = t.nsecsElapsed() / 1e9;
+    const double repeatCpu = cpuSecs() - cpu0;
 
     // The global file back to the districts: district 2 takes its own rows
     // back (known by the key translations the file carries), a fresh
@@ -259,23 +297,27 @@ void run(int plots, double bare)
     fb::Attachment d3a;
     d3a.connect({d3.path, "SYSDBA", "", "", "WIN1251"});
     double ownBackSecs = 0, firstGlobalSecs = 0, ownBackPeak = 0, firstGlobalPeak = 0, ownBackBase = 0,
-           firstGlobalBase = 0;
+           firstGlobalBase = 0, ownBackCpu = 0, firstGlobalCpu = 0;
     {
         TReplDM own(da, 2, false);
         own.setLoadWorkFolder(dir.path() + "/load");
         ownBackBase = residentMb();
         resetPeak();
         t.restart();
+        cpu0 = cpuSecs();
         own.Load(global);
         ownBackSecs = t.nsecsElapsed() / 1e9;
+        ownBackCpu = cpuSecs() - cpu0;
         ownBackPeak = peakMb();
         TReplDM other(d3a, 3, false);
         other.setLoadWorkFolder(dir.path() + "/load");
         firstGlobalBase = residentMb();
         resetPeak();
         t.restart();
+        cpu0 = cpuSecs();
         other.Load(global);
         firstGlobalSecs = t.nsecsElapsed() / 1e9;
+        firstGlobalCpu = cpuSecs() - cpu0;
         firstGlobalPeak = peakMb();
     }
     d3a.close();
@@ -297,8 +339,8 @@ void run(int plots, double bare)
     const auto rules = load.rules();
     da.close();
     ma.close();
-    const double copySecs = indexedCopySecs(dir.path(), d.path, rules);
-    const double gbakSecs = gbakRestoreSecs(dir.path(), d.path);
+    const Took copy = indexedCopy(dir.path(), d.path, rules);
+    const Took gbak = gbakRestore(dir.path(), d.path);
 
     std::printf("%7d plots %8lld rows | upload %9.0f rows/s | first load %8.0f rows/s (%.2f of bare, %lld new) "
                 "| repeat load %8.0f rows/s (%.2f of bare, %lld new) | %.1f s + %.1f s + %.1f s\n",
@@ -307,14 +349,21 @@ void run(int plots, double bare)
                 upSecs, firstSecs, repeatSecs);
     std::printf("        first load %.1f s | indexed insert...select copy %.1f s (load %.2fx) | gbak -c %.1f s (load %.2fx) "
                 "| peak memory during the first load %.0f MB (process peak before it %.0f MB)\n",
-                firstSecs, copySecs, copySecs > 0 ? firstSecs / copySecs : 0.0, gbakSecs,
-                gbakSecs > 0 ? firstSecs / gbakSecs : 0.0, loadPeak, peakBefore);
-    std::printf("        global file: district 2 takes its rows back %.1f s, peak %.0f MB (resident before it %.0f MB) "
-                "| a fresh district's first global file %.1f s, peak %.0f MB (resident before it %.0f MB)\n",
-                ownBackSecs, ownBackPeak, ownBackBase, firstGlobalSecs, firstGlobalPeak, firstGlobalBase);
-    std::printf("        alone (geolira-repl load, a process of its own): main's first load %.1f s, peak %.0f MB "
-                "| a fresh district's first global file %.1f s, peak %.0f MB\n",
-                mainAlone.secs, mainAlone.peakMb, districtAlone.secs, districtAlone.peakMb);
+                firstSecs, copy.secs, ratio(firstSecs, copy.secs), gbak.secs, ratio(firstSecs, gbak.secs), loadPeak,
+                peakBefore);
+    std::printf("        processor time: first load %.1f s | indexed insert...select copy %.1f s (load %.2fx) "
+                "| gbak -c %.1f s (load %.2fx) | repeat load %.1f s\n",
+                firstCpu, copy.cpu, ratio(firstCpu, copy.cpu), gbak.cpu, ratio(firstCpu, gbak.cpu), repeatCpu);
+    std::printf("        global file: district 2 takes its rows back %.1f s (processor %.1f s), peak %.0f MB "
+                "(resident before it %.0f MB) | a fresh district's first global file %.1f s (processor %.1f s), "
+                "peak %.0f MB (resident before it %.0f MB)\n",
+                ownBackSecs, ownBackCpu, ownBackPeak, ownBackBase, firstGlobalSecs, firstGlobalCpu, firstGlobalPeak,
+                firstGlobalBase);
+    std::printf("        alone (geolira-repl load, a process of its own): main's first load %.1f s (processor %.1f s, "
+                "%.2fx the copy's), peak %.0f MB | a fresh district's first global file %.1f s (processor %.1f s), "
+                "peak %.0f MB\n",
+                mainAlone.secs, mainAlone.cpu, ratio(mainAlone.cpu, copy.cpu), mainAlone.peakMb, districtAlone.secs,
+                districtAlone.cpu, districtAlone.peakMb);
     std::fflush(stdout);
 }
 

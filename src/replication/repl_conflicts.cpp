@@ -10,6 +10,7 @@
 
 using repl::ReplError;
 using namespace repl::detail;
+using repl::Loader;
 
 namespace {
 
@@ -30,7 +31,7 @@ QString encodeRow(const std::vector<repl::ExtractColumn>& columns, const QString
 // A row the database refuses (a value its column cannot hold, a reference to
 // a row gone here, a unique value another row holds) is a conflict of its
 // own: the server has undone the statement, and the rest of the file goes on.
-void TReplDM::holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e)
+void Loader::holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e)
 {
     using namespace fb::codes;
     const bool rowFault = e.code() == 0 // the client layer's refusal of a value (a character, a length)
@@ -50,7 +51,7 @@ void TReplDM::holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e)
 
 // A row of the file not applied: a conflict that keeps the row, so that a
 // later load applies it once what held it back is settled.
-void TReplDM::holdRow(TableCtx& t, int rowIdx, const QString& reason)
+void Loader::holdRow(TableCtx& t, int rowIdx, const QString& reason)
 {
     const auto& row = t.ex.rows[rowIdx];
     const int id = asInt(row[t.colId]);
@@ -61,7 +62,7 @@ void TReplDM::holdRow(TableCtx& t, int rowIdx, const QString& reason)
                 encodeRow(t.ex.columns, t.rule->table, row));
 }
 
-void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason,
+void Loader::addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason,
                           bool deletion, int rowDb, const QString& rowData)
 {
     repl::Conflict c;
@@ -73,7 +74,7 @@ void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDa
     heldThisLoad_.insert(table + QLatin1Char('#') + QString::number(rowId));
     // The same conflict met again (a later file carrying the same deletion)
     // is listed for this load but stored once while it is open.
-    auto& known = cached(QStringLiteral("conflictKnown"),
+    auto& known = cx_.cached(QStringLiteral("conflictKnown"),
                          QStringLiteral("SELECT COUNT(*) FROM REPL_CONFLICTS WHERE TABLE_NAME = ? AND ROW_ID = ? AND DB_ID = ? "
                                         "AND ROW_UPD IS NOT DISTINCT FROM ? AND REASON = ? AND SETTLED IS NULL"));
     known->set(0, table);
@@ -87,13 +88,13 @@ void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDa
     known->open();
     const bool stored = known->fetch() && known->toInt(0) > 0;
     known->close();
-    if (observer_)
-        observer_->AddConflict(c);
+    if (cx_.observer)
+        cx_.observer->AddConflict(c);
     if (stored) {
         conflicts_.push_back(std::move(c));
         return;
     }
-    auto& st = cached(QStringLiteral("conflict"),
+    auto& st = cx_.cached(QStringLiteral("conflict"),
                       QStringLiteral("INSERT INTO REPL_CONFLICTS (ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON, LOADED, "
                                      "FILE_NAME, IS_DELETION, ROW_DB, ROW_DATA) "
                                      "VALUES (NEXT VALUE FOR GEN_REPL_CONFLICTS_ID, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -123,7 +124,7 @@ void TReplDM::addConflict(const QString& table, int rowId, int sender, const QDa
 // a refused deletion once the row is gone. Rows held for this load's sender
 // are applied again (parents first); refused deletions of any sender are
 // tried again. What is still refused stays open without being listed again.
-void TReplDM::settleConflicts()
+void Loader::settleConflicts()
 {
     struct Open {
         int id = 0;
@@ -135,7 +136,7 @@ void TReplDM::settleConflicts()
     };
     std::vector<Open> open;
     {
-        auto& st = cached(QStringLiteral("openConflicts"),
+        auto& st = cx_.cached(QStringLiteral("openConflicts"),
                           QStringLiteral("SELECT ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, IS_DELETION, ROW_DB, ROW_DATA "
                                          "FROM REPL_CONFLICTS WHERE SETTLED IS NULL AND (DB_ID = ? OR IS_DELETION = 1) "
                                          "ORDER BY ID"));
@@ -163,7 +164,7 @@ void TReplDM::settleConflicts()
     std::stable_sort(open.begin(), open.end(), [](const Open& a, const Open& b) {
         return a.deletion != b.deletion ? !a.deletion : a.table->rule->order < b.table->rule->order;
     });
-    auto& settle = cached(QStringLiteral("settle"), QStringLiteral("UPDATE REPL_CONFLICTS SET SETTLED = ? WHERE ID = ?"));
+    auto& settle = cx_.cached(QStringLiteral("settle"), QStringLiteral("UPDATE REPL_CONFLICTS SET SETTLED = ? WHERE ID = ?"));
     auto settled = [&](const Open& o) {
         settle->set(0, loadedAt_);
         settle->set(1, o.id);
@@ -188,10 +189,10 @@ void TReplDM::settleConflicts()
                     settled(o);
                 continue;
             }
-            const int c = main_ ? o.db : 1;
+            const int c = cx_.main ? o.db : 1;
             auto isHere = [&] {
                 int L = 0;
-                return FindLocalId(T, c, o.rowId, &L) && LocalRowOrigin(T, L) != 0;
+                return keys_.FindLocalId(T, c, o.rowId, &L) && LocalRowOrigin(T, L) != 0;
             };
             if (isHere()) {
                 settled(o);

@@ -9,26 +9,27 @@
 
 using repl::ReplError;
 using namespace repl::detail;
+using repl::Loader;
 
-void TReplDM::DeleteRow(const QString& table, int localId)
+void Loader::DeleteRow(const QString& table, int localId)
 {
     TableCtx* t = tableByName_.value(table);
     if (!t)
         throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES").arg(table));
     if (!t->deleteSt)
-        t->deleteSt = std::make_unique<fb::Statement>(att_, trans(),
+        t->deleteSt = std::make_unique<fb::Statement>(cx_.att, cx_.trans(),
                                                       QStringLiteral("DELETE FROM %1 where id = :ID").arg(quoted(table)));
     t->deleteSt->setInt(QStringLiteral("ID"), localId);
     t->deleteSt->execute();
     if (t->deleteSt->affectedRows() > 0)
-        ++deleted_;
+        ++cx_.deleted;
 }
 
 // The foreign keys that delete a replicated row with its parent (ON DELETE
 // CASCADE), read from the database: for every replicated table one statement
 // per table below it that records, before the parent goes, the rows that go
 // with it. A grandchild is found through its parent: PO through ZU_PART.
-void TReplDM::readCascades()
+void Loader::readCascades()
 {
     cascadeSql_.clear();
     cascadeUp_.clear();
@@ -37,7 +38,7 @@ void TReplDM::readCascades()
     };
     QHash<QString, std::vector<Edge>> below; // parent -> children
     {
-        fb::Statement st(att_, trans(),
+        fb::Statement st(cx_.att, cx_.trans(),
                          QStringLiteral("select trim(C.RDB$RELATION_NAME), trim(S.RDB$FIELD_NAME), trim(P.RDB$RELATION_NAME) "
                                         "from RDB$RELATION_CONSTRAINTS C "
                                         "join RDB$REF_CONSTRAINTS R on R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
@@ -49,7 +50,7 @@ void TReplDM::readCascades()
         st.open();
         while (st.fetch()) {
             const QString child = st.toString(0), parent = st.toString(2);
-            if (rule(child) && rule(parent))
+            if (cx_.rule(child) && cx_.rule(parent))
             {
                 below[parent].push_back({child, st.toString(1)});
                 cascadeUp_[child].push_back({st.toString(1), parent});
@@ -82,7 +83,7 @@ void TReplDM::readCascades()
             path.pop_back();
         }
     };
-    for (const auto& r : rules_) {
+    for (const auto& r : cx_.rules()) {
         std::vector<Edge> path;
         walk(r.table, path);
     }
@@ -92,11 +93,11 @@ void TReplDM::readCascades()
 // the load records the rows it deletes itself (the sender's deletion, its
 // time): the triggers do not record them in a load's transaction, and the
 // next upload of the main database must forward them.
-qint64 TReplDM::recordCascade(const QString& table, int localId, const QDateTime& upd, int db)
+qint64 Loader::recordCascade(const QString& table, int localId, const QDateTime& upd, int db)
 {
     qint64 rows = 0;
     for (const QString& sql : cascadeSql_.value(table)) {
-        auto& st = cached(QStringLiteral("cascade ") + sql, sql);
+        auto& st = cx_.cached(QStringLiteral("cascade ") + sql, sql);
         st->set(0, upd);
         st->set(1, db);
         st->set(2, loadedAt_);
@@ -110,10 +111,10 @@ qint64 TReplDM::recordCascade(const QString& table, int localId, const QDateTime
 // A row whose parent (through a cascading foreign key) this file deletes as
 // well goes with its parent, in the parent's savepoint: when the parent's
 // deletion is refused, the row stays as it was.
-bool TReplDM::goesWithItsParent(const QString& table, int localId, int db)
+bool Loader::goesWithItsParent(const QString& table, int localId, int db)
 {
     for (const auto& [column, parent] : cascadeUp_.value(table)) {
-        auto& st = cached(QStringLiteral("parentOf ") + table + kSep + column,
+        auto& st = cx_.cached(QStringLiteral("parentOf ") + table + kSep + column,
                           QStringLiteral("select %1 from %2 where ID = ?").arg(quoted(column), quoted(table)));
         st->set(0, localId);
         st->open();
@@ -128,56 +129,44 @@ bool TReplDM::goesWithItsParent(const QString& table, int localId, int db)
 
 // The local rows the file's deletions name, so that a child deletion can
 // wait for its parent's.
-void TReplDM::collectDeletions(const std::vector<LoadRow>& rows)
+void Loader::collectDeletions(const std::vector<LoadRow>& rows)
 {
     deletingLocal_.clear();
     for (const auto& lr : rows) {
-        const int c = main_ ? lr.db : 1;
-        if (!lr.del || c == own_)
+        const int c = cx_.main ? lr.db : 1;
+        if (!lr.del || c == cx_.own)
             continue;
         const QString& T = lr.table->rule->table;
-        if (const int L = TranslateKey(T, lr.id, c); L > 0)
+        if (const int L = keys_.TranslateKey(T, lr.id, c); L > 0)
             deletingLocal_.insert(T + QLatin1Char('#') + QString::number(L));
     }
 }
 
-void TReplDM::removeKeyTranslation(const QString& table, int number, int foreignId)
+bool Loader::olderThanDeletion(const QString& table, int c, int id, const QVariant& upd)
 {
-    flushTranslations();
-    auto& st = cached(QStringLiteral("unlink"),
-                      QStringLiteral("delete from REPL_KEYS_TRANSL where TABLE_NAME = ? and DB_ID = ? and ID_VALUE_FOREIGN = ?"));
-    st->set(0, table);
-    st->set(1, number);
-    st->set(2, foreignId);
-    st->execute();
-    transl_.insert(tkey(table, number, foreignId), 0);
-}
-
-bool TReplDM::olderThanDeletion(const QString& table, int c, int id, const QVariant& upd)
-{
-    auto it = deletedRemote_.constFind(tkey(table, c, id));
+    auto it = deletedRemote_.constFind(keys_.tkey(table, c, id));
     if (it == deletedRemote_.constEnd())
         return false;
     return upd.isNull() || upd.toDateTime() <= *it;
 }
 
-void TReplDM::preloadDeletions(int number)
+void Loader::preloadDeletions(int number)
 {
-    fb::Statement st(att_, trans(),
+    fb::Statement st(cx_.att, cx_.trans(),
                      QStringLiteral("select TABLE_NAME, ID_VALUE_FOREIGN, UPD from REPL_DELETED where DB_ID = :N"));
     st.setInt(QStringLiteral("N"), number);
     st.open();
     while (st.fetch())
-        deletedRemote_.insert(tkey(st.toString(0).trimmed(), number, st.toInt(1)), st.toDateTime(2));
+        deletedRemote_.insert(keys_.tkey(st.toString(0).trimmed(), number, st.toInt(1)), st.toDateTime(2));
 }
 
-void TReplDM::recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd)
+void Loader::recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd)
 {
-    const quint64 k = tkey(table, c, id);
+    const quint64 k = keys_.tkey(table, c, id);
     auto it = deletedRemote_.constFind(k);
     if (it != deletedRemote_.constEnd() && *it >= upd)
         return;
-    auto& st = cached(QStringLiteral("deletedRemote"),
+    auto& st = cx_.cached(QStringLiteral("deletedRemote"),
                       QStringLiteral("UPDATE OR INSERT INTO REPL_DELETED (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN, UPD) "
                                      "VALUES (?, ?, ?, ?) MATCHING (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"));
     st->set(0, table);
@@ -190,9 +179,9 @@ void TReplDM::recordDeletionReceived(const QString& table, int c, int id, const 
 
 // A deletion made by a load is recorded here (the triggers skip the load's
 // transaction) so that it travels on.
-void TReplDM::recordLoadedDeletion(const QString& table, int localId, const QDateTime& upd, int db)
+void Loader::recordLoadedDeletion(const QString& table, int localId, const QDateTime& upd, int db)
 {
-    auto& st = cached(QStringLiteral("delrow"),
+    auto& st = cx_.cached(QStringLiteral("delrow"),
                       QStringLiteral("insert into DEL_ROWS (TABLE_NAME, ROW_VALUE, UPD, DB_ID, LOADED) "
                                      "values (:T, :L, :U, :N, :W)"));
     st->setText(QStringLiteral("T"), table);
@@ -205,15 +194,15 @@ void TReplDM::recordLoadedDeletion(const QString& table, int localId, const QDat
 
 // True when nothing of the deletion is left to do (done, or nothing here to
 // delete); false when the database refused it (a conflict).
-bool TReplDM::ApplyDeletion(const LoadRow& lr)
+bool Loader::ApplyDeletion(const LoadRow& lr)
 {
     const QString T = lr.table->rule->table;
-    const int c = main_ ? lr.db : 1;
-    if (c == own_)
+    const int c = cx_.main ? lr.db : 1;
+    if (c == cx_.own)
         return true;
     const QDateTime upd = lr.hasUpd ? lr.updValue : loadedAt_;
     recordDeletionReceived(T, c, lr.id, upd);
-    const int L = TranslateKey(T, lr.id, c);
+    const int L = keys_.TranslateKey(T, lr.id, c);
     if (L == 0)
         return true; // nothing of it here
     if (IsDeletedLocally(T, c, L))
@@ -225,25 +214,25 @@ bool TReplDM::ApplyDeletion(const LoadRow& lr)
     if (origin == 0)
         return true; // gone here already
     if (origin != lr.db) {
-        removeKeyTranslation(T, c, lr.id);
+        keys_.removeKeyTranslation(T, c, lr.id);
         return true;
     }
     if (goesWithItsParent(T, L, lr.db))
         return true; // with its parent, whose conflict holds it when refused
     // A row still used here is not deleted: that is a conflict, and the rest
     // of the file goes on.
-    fb::Transaction& tr = trans();
-    att_.executeImmediate(tr, QStringLiteral("SAVEPOINT REPL_DELETION"));
+    fb::Transaction& tr = cx_.trans();
+    cx_.att.executeImmediate(tr, QStringLiteral("SAVEPOINT REPL_DELETION"));
     try {
         const qint64 cascaded = recordCascade(T, L, upd, lr.db);
         DeleteRow(T, L);
         if (lr.table->deleteSt->affectedRows() > 0)
-            deleted_ += cascaded;
+            cx_.deleted += cascaded;
     } catch (const fb::Error& e) {
         // a key still pointing at the row, or the database's own refusal
         if (!e.hasCode(fb::codes::ForeignKey) && !e.hasCode(fb::codes::ExceptionRaised))
             throw;
-        att_.executeImmediate(tr, QStringLiteral("ROLLBACK TO SAVEPOINT REPL_DELETION"));
+        cx_.att.executeImmediate(tr, QStringLiteral("ROLLBACK TO SAVEPOINT REPL_DELETION"));
         if (reapplying_)
             return false; // still refused: its conflict stays open as it is
         if (!lastTry_) {
@@ -257,7 +246,7 @@ bool TReplDM::ApplyDeletion(const LoadRow& lr)
                     QStringLiteral("удаление не выполнено: запись используется в этой базе (%1)").arg(why), true, lr.db);
         return false;
     }
-    att_.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_DELETION"));
+    cx_.att.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_DELETION"));
     if (lr.table->deleteSt->affectedRows() > 0)
         recordLoadedDeletion(T, L, upd, lr.db);
     return true;
@@ -265,7 +254,7 @@ bool TReplDM::ApplyDeletion(const LoadRow& lr)
 
 // The deletions refused before the file's rows, once more after them; what
 // is still refused now is a conflict.
-void TReplDM::retryDeferredDeletions()
+void Loader::retryDeferredDeletions()
 {
     std::vector<LoadRow> deferred;
     deferred.swap(deferredDeletions_);
@@ -280,7 +269,7 @@ void TReplDM::retryDeferredDeletions()
     lastTry_ = false;
 }
 
-std::vector<TReplDM::LoadRow> TReplDM::deletionRows(const QString& folder, const repl::Manifest& manifest)
+std::vector<Loader::LoadRow> Loader::deletionRows(const QString& folder, const repl::Manifest& manifest)
 {
     std::vector<LoadRow> rows;
     const repl::Extract dels = repl::readExtractFile(QDir(folder).filePath(repl::kDelRowsName + repl::kExtractSuffix));
@@ -301,7 +290,7 @@ std::vector<TReplDM::LoadRow> TReplDM::deletionRows(const QString& folder, const
         lr.del = true;
         lr.order = t->rule->order;
         lr.db = row[cD].toInt();
-        if (main_ && lr.db != manifest.dbNumber)
+        if (cx_.main && lr.db != manifest.dbNumber)
             throw ReplError(QStringLiteral("Файл DEL_ROWS.XML содержит удаление базы №%1, а выгружен базой №%2: "
                                            "транспортный файл не загружен")
                                 .arg(lr.db)

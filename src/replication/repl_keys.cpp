@@ -1,3 +1,4 @@
+#include "replication/repl_keys.h"
 #include "replication/repldm_p.h"
 
 #include "connection/utils.h"
@@ -15,9 +16,9 @@
 using repl::ReplError;
 using namespace repl::detail;
 
-// ---------------------------------------------------------------- key translation
+namespace repl {
 
-quint64 TReplDM::tkey(const QString& table, int number, int id)
+quint64 KeyTranslator::tkey(const QString& table, int number, int id)
 {
     auto it = tableIds_.constFind(table);
     if (it == tableIds_.constEnd())
@@ -25,11 +26,11 @@ quint64 TReplDM::tkey(const QString& table, int number, int id)
     return (quint64(*it) << 48) | (quint64(quint16(number)) << 32) | quint32(id);
 }
 
-int TReplDM::TranslateKey(const QString& table, int foreignId, int number)
+int KeyTranslator::TranslateKey(const QString& table, int foreignId, int number)
 {
-    if (number == own_)
+    if (number == cx_.own)
         return foreignId;
-    if (!main_)
+    if (!cx_.main)
         number = 1;
     if (table == QLatin1String("ADR_OBJECT") && foreignId == 1)
         return 1;
@@ -38,7 +39,7 @@ int TReplDM::TranslateKey(const QString& table, int foreignId, int number)
     return local;
 }
 
-bool TReplDM::FindLocalId(const QString& table, int number, int foreignId, int* localId)
+bool KeyTranslator::FindLocalId(const QString& table, int number, int foreignId, int* localId)
 {
     const quint64 k = tkey(table, number, foreignId);
     auto it = transl_.constFind(k);
@@ -47,7 +48,7 @@ bool TReplDM::FindLocalId(const QString& table, int number, int foreignId, int* 
         my = *it;
     } else if (!preloaded_.contains(number)) {
         flushTranslations();
-        auto& st = cached(QStringLiteral("findLocal"),
+        auto& st = cx_.cached(QStringLiteral("findLocal"),
                           QStringLiteral("select ID_VALUE_MY as MYID from REPL_KEYS_TRANSL "
                                          "where TABLE_NAME = :T and DB_ID = :N and ID_VALUE_FOREIGN = :F"));
         st->setText(QStringLiteral("T"), table);
@@ -64,9 +65,9 @@ bool TReplDM::FindLocalId(const QString& table, int number, int foreignId, int* 
     return my > 0;
 }
 
-void TReplDM::preloadTranslations(int number)
+void KeyTranslator::preloadTranslations(int number)
 {
-    fb::Statement st(att_, trans(),
+    fb::Statement st(cx_.att, cx_.trans(),
                      QStringLiteral("select TABLE_NAME, ID_VALUE_FOREIGN, ID_VALUE_MY from REPL_KEYS_TRANSL "
                                     "where DB_ID = :N"));
     st.setInt(QStringLiteral("N"), number);
@@ -80,7 +81,7 @@ void TReplDM::preloadTranslations(int number)
     preloaded_.insert(number);
 }
 
-void TReplDM::RecordKeyTranslation(const QString& table, int number, int localId, int foreignId)
+void KeyTranslator::RecordKeyTranslation(const QString& table, int number, int localId, int foreignId)
 {
     int current = 0;
     FindLocalId(table, number, foreignId, &current);
@@ -96,11 +97,11 @@ void TReplDM::RecordKeyTranslation(const QString& table, int number, int localId
         translatedLocal_.insert(tkey(table, 0, localId));
 }
 
-void TReplDM::RetargetKeyTranslation(const QString& table, int number, int oldLocal, int newLocal, int foreignId)
+void KeyTranslator::RetargetKeyTranslation(const QString& table, int number, int oldLocal, int newLocal, int foreignId)
 {
     (void)foreignId; // every name of the old row under this number now names the new one
     flushTranslations();
-    auto& st = cached(QStringLiteral("retarget"),
+    auto& st = cx_.cached(QStringLiteral("retarget"),
                       QStringLiteral("update REPL_KEYS_TRANSL set ID_VALUE_MY = :NEW "
                                      "where TABLE_NAME = :T and DB_ID = :N and ID_VALUE_MY = :OLD"));
     st->setInt(QStringLiteral("NEW"), newLocal);
@@ -116,61 +117,27 @@ void TReplDM::RetargetKeyTranslation(const QString& table, int number, int oldLo
         translatedLocal_.insert(tkey(table, 0, newLocal));
 }
 
-bool TReplDM::IsStillTranslated(const QString& table, int localId)
+void KeyTranslator::removeKeyTranslation(const QString& table, int number, int foreignId)
 {
     flushTranslations();
-    auto& st = cached(QStringLiteral("still"),
+    auto& st = cx_.cached(QStringLiteral("unlink"),
+                      QStringLiteral("delete from REPL_KEYS_TRANSL where TABLE_NAME = ? and DB_ID = ? and ID_VALUE_FOREIGN = ?"));
+    st->set(0, table);
+    st->set(1, number);
+    st->set(2, foreignId);
+    st->execute();
+    transl_.insert(tkey(table, number, foreignId), 0);
+}
+
+bool KeyTranslator::IsStillTranslated(const QString& table, int localId)
+{
+    flushTranslations();
+    auto& st = cx_.cached(QStringLiteral("still"),
                       QStringLiteral("SELECT COUNT(*) CNT FROM REPL_KEYS_TRANSL WHERE TABLE_NAME = :T and ID_VALUE_MY = :L"));
     st->setText(QStringLiteral("T"), table);
     st->setInt(QStringLiteral("L"), localId);
     st->open();
     const bool yes = st->fetch() && st->toInt(0) != 0;
-    st->close();
-    return yes;
-}
-
-fb::Statement& TReplDM::readLocalRow(const QString& table, int localId)
-{
-    rules();
-    if (!rule(table))
-        throw ReplError(QStringLiteral("Таблица %1 отсутствует в REPL_TABLES").arg(table));
-    auto& st = cached(QStringLiteral("read ") + table,
-                      QStringLiteral("SELECT UPD, DB_ID FROM %1 WHERE ID = :ID").arg(quoted(table)));
-    st->setInt(QStringLiteral("ID"), localId);
-    st->open();
-    return *st;
-}
-
-QDateTime TReplDM::LocalUpdateTime(const QString& table, int localId)
-{
-    fb::Statement& st = readLocalRow(table, localId);
-    QDateTime upd;
-    if (st.fetch() && !st.isNull(0))
-        upd = st.toDateTime(0);
-    st.close();
-    if (!upd.isValid() || upd <= kProtectedUntil)
-        return kFarFuture;
-    return upd;
-}
-
-int TReplDM::LocalRowOrigin(const QString& table, int localId)
-{
-    fb::Statement& st = readLocalRow(table, localId);
-    const int db = st.fetch() ? st.toInt(1) : 0;
-    st.close();
-    return db;
-}
-
-bool TReplDM::IsDeletedLocally(const QString& table, int number, int localId)
-{
-    auto& st = cached(QStringLiteral("deleted"),
-                      QStringLiteral("SELECT count(*) as CNT from DEL_ROWS WHERE TABLE_NAME = :T and ROW_VALUE = :L "
-                                     "and DB_ID = :N"));
-    st->setText(QStringLiteral("T"), table);
-    st->setInt(QStringLiteral("L"), localId);
-    st->setInt(QStringLiteral("N"), number);
-    st->open();
-    const bool yes = st->fetch() && st->toInt(0) > 0;
     st->close();
     return yes;
 }
@@ -195,7 +162,7 @@ KeyColumns keyColumns(const repl::Extract& keys)
 // Main database: the district's translations of the rows its file refers to.
 // A district keeps every translation under number 1; anything else in its
 // file is not its own translation, and the file is refused.
-void TReplDM::LoadKeyTranslations(const QString& folder, int number)
+void KeyTranslator::LoadKeyTranslations(const QString& folder, int number)
 {
     // Read row by row: the extract may be as long as the file.
     KeyColumns k;
@@ -209,20 +176,20 @@ void TReplDM::LoadKeyTranslations(const QString& folder, int number)
                                     .arg(repl::kKeysName + repl::kExtractSuffix)
                                     .arg(asInt(row[k.db])));
             const QString table = row[k.table].toString().trimmed();
-            if (!rule(table))
+            if (!cx_.rule(table))
                 throw ReplError(
                     QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(table));
             const int foreign = asInt(row[k.foreign]);
             if (foreign == 0)
                 throw ReplError(QStringLiteral("Ошибка поиска в таблице соответствия"));
             RecordKeyTranslation(table, number, foreign, asInt(row[k.my]));
-            flushLoadWritesWhenLong();
+            flushWhenLong();
         });
 }
 
 // District database: the main database's ids of this district's own rows,
 // so that a row coming back is known by its id, never guessed by its fields.
-void TReplDM::LoadOwnTranslations(const QString& folder)
+void KeyTranslator::LoadOwnTranslations(const QString& folder)
 {
     const QString path = QDir(folder).filePath(repl::kKeysName + repl::kExtractSuffix);
     if (!QFileInfo::exists(path))
@@ -231,16 +198,59 @@ void TReplDM::LoadOwnTranslations(const QString& folder)
     repl::readExtractFileRows(
         path, [&k](const repl::Extract& header) { k = keyColumns(header); },
         [&](std::vector<QVariant>&& row) {
-            if (asInt(row[k.db]) != own_)
+            if (asInt(row[k.db]) != cx_.own)
                 return;
             const QString table = row[k.table].toString().trimmed();
-            if (!rule(table))
+            if (!cx_.rule(table))
                 throw ReplError(
                     QStringLiteral("Таблица %1 отсутствует в REPL_TABLES: транспортный файл не загружен").arg(table));
             const int mine = asInt(row[k.foreign]);
             const int mainId = asInt(row[k.my]);
             if (mine > 0 && mainId > 0)
                 RecordKeyTranslation(table, 1, mine, mainId);
-            flushLoadWritesWhenLong();
+            flushWhenLong();
         });
 }
+
+void KeyTranslator::flushTranslations()
+{
+    if (translNew_.empty() && translOut_.empty())
+        return;
+    // New ones first: a translation replaced later in the load was new before.
+    cx_.runBatched(QStringLiteral("newTransl"),
+               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer")},
+               QStringLiteral("insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
+                              "values (%1, %2, %3, %4)"),
+               translNew_);
+    translNew_.clear();
+    // One translation per table, number and foreign id: the newest finding wins.
+    cx_.runBatched(QStringLiteral("putTransl"),
+               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer")},
+               QStringLiteral("update or insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
+                              "values (%1, %2, %3, %4) matching (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"),
+               translOut_);
+    translOut_.clear();
+}
+
+void KeyTranslator::flushWhenLong()
+{
+    constexpr size_t kHeldBack = 20000;
+    if (translNew_.size() + translOut_.size() >= kHeldBack)
+        flushTranslations();
+}
+
+void KeyTranslator::dropHeldBack()
+{
+    translNew_.clear();
+    translOut_.clear();
+}
+
+void KeyTranslator::forget()
+{
+    dropHeldBack();
+    transl_.clear();
+    translatedLocal_.clear();
+    preloaded_.clear();
+}
+
+} // namespace repl

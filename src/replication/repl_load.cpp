@@ -17,12 +17,13 @@
 
 using repl::ReplError;
 using namespace repl::detail;
+using repl::Loader;
 
 // ---------------------------------------------------------------- load
 
-repl::Manifest TReplDM::unpackAndCheck(const QString& path, const QString& folder)
+repl::Manifest Loader::unpackAndCheck(const QString& path, const QString& folder)
 {
-    addStatus(QStringLiteral("Распаковка транспортного файла"), repl::kNotDone);
+    cx_.addStatus(QStringLiteral("Распаковка транспортного файла"), repl::kNotDone);
     QStringList names;
     try {
         names = repl::unpackZip(path, folder);
@@ -35,21 +36,21 @@ repl::Manifest TReplDM::unpackAndCheck(const QString& path, const QString& folde
                             .arg(QFileInfo(path).fileName(), repl::kManifestName));
     const repl::Manifest m = repl::parseManifest(mf.readAll());
     const QString expected = loadExtension().mid(1);
-    if (m.kind != expected || m.main == main_)
-        throw ReplError(main_ ? QStringLiteral("В областную базу загружаются только локальные транспортные файлы (*.LTF); "
+    if (m.kind != expected || m.main == cx_.main)
+        throw ReplError(cx_.main ? QStringLiteral("В областную базу загружаются только локальные транспортные файлы (*.LTF); "
                                                "файл %1 — глобальный транспортный файл")
                                     .arg(QFileInfo(path).fileName())
                               : QStringLiteral("В районную базу загружаются только глобальные транспортные файлы (*.GTF); "
                                                "файл %1 — локальный транспортный файл")
                                     .arg(QFileInfo(path).fileName()));
-    if (m.dbNumber == own_)
-        throw ReplError(QStringLiteral("Транспортный файл выгружен из этой же базы (номер %1)").arg(own_));
+    if (m.dbNumber == cx_.own)
+        throw ReplError(QStringLiteral("Транспортный файл выгружен из этой же базы (номер %1)").arg(cx_.own));
     repl::verifyAgainstManifest(m, folder, names);
-    setStatus(repl::kDone);
+    cx_.setStatus(repl::kDone);
     return m;
 }
 
-void TReplDM::readExtracts(const repl::Manifest& manifest)
+void Loader::readExtracts(const repl::Manifest& manifest)
 {
     tables_.clear();
     tableByName_.clear();
@@ -57,7 +58,7 @@ void TReplDM::readExtracts(const repl::Manifest& manifest)
     // their rows (REPL_KEYS_TRANSL.XML); one of an older version does not.
     QSet<QString> allowed{repl::kManifestName, repl::kDelRowsName + repl::kExtractSuffix,
                           repl::kKeysName + repl::kExtractSuffix};
-    for (const auto& r : rules_)
+    for (const auto& r : cx_.rules())
         allowed.insert(r.table + repl::kExtractSuffix);
     for (const auto& e : manifest.entries)
         if (!allowed.contains(e.name)) {
@@ -75,7 +76,7 @@ void TReplDM::readExtracts(const repl::Manifest& manifest)
     // Every table's context now; its rows are read when its turn comes (the
     // next table's while one is applied), so that memory does not grow with
     // the file.
-    for (const auto& r : rules_) {
+    for (const auto& r : cx_.rules()) {
         requireEntry(r.table + repl::kExtractSuffix);
         auto t = std::make_unique<TableCtx>();
         t->rule = &r;
@@ -83,13 +84,13 @@ void TReplDM::readExtracts(const repl::Manifest& manifest)
         tables_.push_back(std::move(t));
     }
     requireEntry(repl::kDelRowsName + repl::kExtractSuffix);
-    if (main_)
+    if (cx_.main)
         requireEntry(repl::kKeysName + repl::kExtractSuffix);
 }
 
 // Checks one table's extract (read by readExtractFile) and takes it. An
 // error here rolls the whole load back.
-void TReplDM::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Manifest& manifest)
+void Loader::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Manifest& manifest)
 {
     {
         const repl::ReplRule& r = *t->rule;
@@ -97,7 +98,7 @@ void TReplDM::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Ma
         t->ex = std::move(extract);
         if (t->ex.table != r.table)
             throw ReplError(QStringLiteral("Файл %1 содержит таблицу %2").arg(name, t->ex.table));
-        const QStringList meta = tableColumns(r.table);
+        const QStringList meta = cx_.tableColumns(r.table);
         if (meta.isEmpty())
             throw ReplError(QStringLiteral("Таблица %1 из REPL_TABLES отсутствует в базе данных").arg(r.table));
         for (const auto& c : t->ex.columns)
@@ -138,7 +139,7 @@ void TReplDM::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Ma
             if (row[t->colId].isNull() || row[t->colDbId].isNull())
                 throw ReplError(QStringLiteral("Ошибка поиска идентификатора в загружаемой таблице!"));
             // Every row of a district's file is that district's own row.
-            if (main_ && row[t->colDbId].toInt() != manifest.dbNumber)
+            if (cx_.main && row[t->colDbId].toInt() != manifest.dbNumber)
                 throw ReplError(QStringLiteral("Файл %1 содержит запись базы №%2, а выгружен базой №%3: "
                                                "транспортный файл не загружен")
                                     .arg(name)
@@ -159,7 +160,7 @@ void TReplDM::loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Ma
 // searched: some group could be searched.
 // senderRow: the first candidate passed over because it stands for another
 // row of this sender (0 when none).
-bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId,
+bool Loader::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId,
                                  bool* searched, int* senderRow)
 {
     *searched = false;
@@ -175,7 +176,7 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
             for (int ci : t.keyCols)
                 conds << quoted(t.ex.columns[ci].name) + QStringLiteral(" = ?");
             t.uniqueSt.push_back(std::make_unique<fb::Statement>(
-                att_, trans(),
+                cx_.att, cx_.trans(),
                 QStringLiteral("SELECT ID, DB_ID FROM %1 WHERE %2 ORDER BY CASE WHEN ID = ? THEN 0 ELSE 1 END, ID")
                     .arg(quoted(r.table), conds.join(QStringLiteral(" and ")))));
         }
@@ -183,7 +184,7 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
     std::vector<int> keys;
     for (size_t k = 0; k < t.keyCols.size(); ++k) {
         const QString keyTable = k < size_t(r.keyTables.size()) ? r.keyTables[int(k)] : QString();
-        keys.push_back(TranslateKey(keyTable, asInt(row[t.keyCols[k]]), c));
+        keys.push_back(keys_.TranslateKey(keyTable, asInt(row[t.keyCols[k]]), c));
     }
     const int rowDb = asInt(row[t.colDbId]);
     for (size_t g = 0; g < t.groupCols.size(); ++g) {
@@ -208,11 +209,11 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
             if ((prefer > 0 && id == prefer) || mode == MatchMode::Any)
                 found = id;
             else if (mode == MatchMode::Own)
-                found = (db == own_ && !translatedLocal_.contains(tkey(r.table, 0, id))) ? id : 0;
-            else if (db != rowDb && !translatedLocal_.contains(tkey(r.table, 0, id)))
+                found = (db == cx_.own && !keys_.namesLocal(r.table, id)) ? id : 0;
+            else if (db != rowDb && !keys_.namesLocal(r.table, id))
                 found = id;
             if (found == 0 && senderRow && *senderRow == 0 && id != prefer
-                && translatedLocal_.contains(tkey(r.table, 0, id)))
+                && keys_.namesLocal(r.table, id))
                 *senderRow = id;
         }
         st.close();
@@ -226,13 +227,13 @@ bool TReplDM::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Mat
 
 // Binds every column but ID in stored order; translated columns get the
 // local id, or null (remembered for the second pass) when there is none yet.
-void TReplDM::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes)
+void Loader::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes)
 {
     const auto& row = t.ex.rows[rowIdx];
     // The numbering of the row's references: its sender's in the main
     // database; the main database's in a district, for every row of a
     // global file (its own rows coming back included).
-    const int rowDb = main_ ? asInt(row[t.colDbId]) : 1;
+    const int rowDb = cx_.main ? asInt(row[t.colDbId]) : 1;
     // An update leaves the row's owner as it is.
     const bool update = localIdForFixes > 0;
     int p = 0;
@@ -243,7 +244,7 @@ void TReplDM::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdFor
         if (k >= 0) {
             const int foreign = asInt(row[i]);
             const QString& refTable = t.rule->translateTables[k];
-            const int n = TranslateKey(refTable, foreign, rowDb);
+            const int n = keys_.TranslateKey(refTable, foreign, rowDb);
             if (n != 0) {
                 st.set(p++, n);
             } else {
@@ -257,7 +258,7 @@ void TReplDM::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdFor
     }
 }
 
-int TReplDM::InsertRow(TableCtx& t, int rowIdx)
+int Loader::InsertRow(TableCtx& t, int rowIdx)
 {
     if (!t.insertSt) {
         QStringList cols, marks;
@@ -266,7 +267,7 @@ int TReplDM::InsertRow(TableCtx& t, int rowIdx)
                 cols << quoted(t.ex.columns[i].name);
                 marks << QStringLiteral("?");
             }
-        t.insertSt = std::make_unique<fb::Statement>(att_, trans(),
+        t.insertSt = std::make_unique<fb::Statement>(cx_.att, cx_.trans(),
                                                      QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ID")
                                                          .arg(quoted(t.rule->table), cols.join(QStringLiteral(", ")),
                                                               marks.join(QStringLiteral(", "))));
@@ -280,7 +281,7 @@ int TReplDM::InsertRow(TableCtx& t, int rowIdx)
         holdRefusedRow(t, rowIdx, e);
         return 0;
     }
-    ++new_;
+    ++cx_.inserted;
     const int id = t.insertSt->toInt(0);
     for (size_t i = before; i < pending_.size(); ++i)
         pending_[i].localId = id;
@@ -290,15 +291,15 @@ int TReplDM::InsertRow(TableCtx& t, int rowIdx)
 
 // The main database notes when a load applied a row: its upload forwards the
 // row by that time as well as by its stamp.
-void TReplDM::RecordLoaded(TableCtx& t, int localId, bool inserted)
+void Loader::RecordLoaded(TableCtx& t, int localId, bool inserted)
 {
-    if (!main_ || localId <= 0)
+    if (!cx_.main || localId <= 0)
         return;
     // Written with the table's batch.
     (inserted ? loadedNew_ : loadedOut_).push_back({t.rule->table, localId, loadedAt_});
 }
 
-void TReplDM::prepareUpdate(TableCtx& t)
+void Loader::prepareUpdate(TableCtx& t)
 {
     if (!t.updateSt) {
         QStringList items;
@@ -306,12 +307,12 @@ void TReplDM::prepareUpdate(TableCtx& t)
             if (int(i) != t.colId && int(i) != t.colDbId)
                 items << quoted(t.ex.columns[i].name) + QStringLiteral(" = ?");
         t.updateSt = std::make_unique<fb::Statement>(
-            att_, trans(),
+            cx_.att, cx_.trans(),
             QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(quoted(t.rule->table), items.join(QStringLiteral(", "))));
     }
 }
 
-void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
+void Loader::UpdateRow(TableCtx& t, int rowIdx, int localId)
 {
     prepareUpdate(t);
     const size_t before = pending_.size();
@@ -324,7 +325,7 @@ void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
         holdRefusedRow(t, rowIdx, e);
         return;
     }
-    ++updated_;
+    ++cx_.updated;
     RecordLoaded(t, localId, false);
 }
 
@@ -333,16 +334,16 @@ void TReplDM::UpdateRow(TableCtx& t, int rowIdx, int localId)
 // database the merge travels like any change: the moved rows are stamped
 // and noted as loaded (its next upload forwards them) and the deletion is
 // recorded under the database that created the row.
-void TReplDM::mergeDuplicate(const QString& table, int from, int to)
+void Loader::mergeDuplicate(const QString& table, int from, int to)
 {
-    for (const auto& r : rules_) {
+    for (const auto& r : cx_.rules()) {
         TableCtx* t = tableByName_.value(r.table);
         for (int i = 0; i < r.translateFields.size() && i < r.translateTables.size(); ++i) {
             if (r.translateTables[i] != table || !t)
                 continue;
             const QString col = quoted(r.translateFields[i]);
-            if (main_) {
-                auto& note = cached(QStringLiteral("mergeNote ") + r.table + kSep + col,
+            if (cx_.main) {
+                auto& note = cx_.cached(QStringLiteral("mergeNote ") + r.table + kSep + col,
                                     QStringLiteral("merge into REPL_LOADED L using (select ID from %1 where %2 = ?) S "
                                                    "on L.TABLE_NAME = '%3' and L.ID = S.ID "
                                                    "when matched then update set LOADED = ? "
@@ -352,14 +353,14 @@ void TReplDM::mergeDuplicate(const QString& table, int from, int to)
                 note->set(1, loadedAt_);
                 note->set(2, loadedAt_);
                 note->execute();
-                auto& st = cached(QStringLiteral("merge ") + r.table + kSep + col,
+                auto& st = cx_.cached(QStringLiteral("merge ") + r.table + kSep + col,
                                   QStringLiteral("UPDATE %1 SET %2 = ?, UPD = ? WHERE %2 = ?").arg(quoted(r.table), col));
                 st->set(0, to);
                 st->set(1, loadedAt_);
                 st->set(2, from);
                 st->execute();
             } else {
-                auto& st = cached(QStringLiteral("merge ") + r.table + kSep + col,
+                auto& st = cx_.cached(QStringLiteral("merge ") + r.table + kSep + col,
                                   QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(r.table), col));
                 st->set(0, to);
                 st->set(1, from);
@@ -369,11 +370,11 @@ void TReplDM::mergeDuplicate(const QString& table, int from, int to)
     }
     const int origin = LocalRowOrigin(table, from);
     DeleteRow(table, from);
-    if (main_ && origin > 0 && tableByName_.value(table)->deleteSt->affectedRows() > 0)
+    if (cx_.main && origin > 0 && tableByName_.value(table)->deleteSt->affectedRows() > 0)
         recordLoadedDeletion(table, from, loadedAt_, origin);
 }
 
-QString TReplDM::clashReason(TableCtx& t, int rowIdx, int localId)
+QString Loader::clashReason(TableCtx& t, int rowIdx, int localId)
 {
     const auto& row = t.ex.rows[rowIdx];
     QStringList values;
@@ -387,7 +388,7 @@ QString TReplDM::clashReason(TableCtx& t, int rowIdx, int localId)
         .arg(LocalRowOrigin(t.rule->table, localId));
 }
 
-void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
+void Loader::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
 {
     const QString& T = t.rule->table;
     const auto& row = t.ex.rows[rowIdx];
@@ -407,13 +408,13 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
     int M = 0;
     // A translation naming a row no longer here is no translation: the row
     // is inserted again (and the translation replaced).
-    if (FindLocalId(T, c, id, &M) && LocalRowOrigin(T, M) != 0) {
+    if (keys_.FindLocalId(T, c, id, &M) && LocalRowOrigin(T, M) != 0) {
         int U = 0, S = 0;
         const bool found = FindByUniqueFields(t, rowIdx, c, M, mode, &U, &searched, &S);
         // Unique values another row of this sender holds now may be freed by
         // a later row of the file (two numbers swapped): the update waits
         // for the end of the table.
-        if (found && U != M && t.rule->conflictOnMatch && translatedLocal_.contains(tkey(T, 0, U))
+        if (found && U != M && t.rule->conflictOnMatch && keys_.namesLocal(T, U)
             && deferUpdate(t, rowIdx, c, id, M, U))
             return;
         if (S > 0 && !(found && U != M) && deferUpdate(t, rowIdx, c, id, M, S))
@@ -424,8 +425,8 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
                 return;
             }
             // The row turned out to be another local row: what pointed at it follows.
-            RetargetKeyTranslation(T, c, M, U, id);
-            if (!IsStillTranslated(T, M))
+            keys_.RetargetKeyTranslation(T, c, M, U, id);
+            if (!keys_.IsStillTranslated(T, M))
                 mergeDuplicate(T, M, U);
             return;
         }
@@ -444,12 +445,12 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
             holdRow(t, rowIdx, clashReason(t, rowIdx, U));
             return;
         }
-        RecordKeyTranslation(T, c, U, id);
+        keys_.RecordKeyTranslation(T, c, U, id);
         return;
     }
     const int N = InsertRow(t, rowIdx);
     if (N > 0)
-        RecordKeyTranslation(T, c, N, id);
+        keys_.RecordKeyTranslation(T, c, N, id);
 }
 
 // Why a row cannot be applied for want of a row it refers to: a parent
@@ -457,7 +458,7 @@ void TReplDM::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
 // earlier file, or never received). Empty when every parent is here. A
 // reference to the row's own table may point at a row later in the file and
 // is settled after the last row.
-QString TReplDM::missingParent(TableCtx& t, int rowIdx)
+QString Loader::missingParent(TableCtx& t, int rowIdx)
 {
     const auto& row = t.ex.rows[rowIdx];
     const int rowDb = asInt(row[t.colDbId]);
@@ -475,7 +476,7 @@ QString TReplDM::missingParent(TableCtx& t, int rowIdx)
                 .arg(foreign)
                 .arg(sender_)
                 .arg(col);
-        if (refTable != t.rule->table && TranslateKey(refTable, foreign, rowDb) == 0)
+        if (refTable != t.rule->table && keys_.TranslateKey(refTable, foreign, rowDb) == 0)
             return QStringLiteral("записи %1 (id %2 базы №%3), на которую ссылается столбец %4, нет в этой базе "
                                   "(она не была загружена); запись не загружена")
                 .arg(refTable)
@@ -486,7 +487,7 @@ QString TReplDM::missingParent(TableCtx& t, int rowIdx)
     return QString();
 }
 
-void TReplDM::ApplyRow(const LoadRow& lr)
+void Loader::ApplyRow(const LoadRow& lr)
 {
     if (lr.del) {
         ApplyDeletion(lr);
@@ -494,15 +495,15 @@ void TReplDM::ApplyRow(const LoadRow& lr)
     }
     TableCtx& t = *lr.table;
     const QString& T = t.rule->table;
-    const int c = main_ ? lr.db : 1;
+    const int c = cx_.main ? lr.db : 1;
     const auto& row = t.ex.rows[lr.row];
     const int rowDb = asInt(row[t.colDbId]);
     // The root address object (id 1) is every database's own and the same
     // everywhere: it is never loaded.
     if (lr.id == 1 && rowDb == 1 && T == QLatin1String("ADR_OBJECT"))
         return;
-    if (rowDb != own_) {
-        addStatus(QStringLiteral("Обработка ") + T, repl::kRunning);
+    if (rowDb != cx_.own) {
+        cx_.addStatus(QStringLiteral("Обработка ") + T, repl::kRunning);
         try {
             RowFromAnotherDatabase(t, lr.row, c, lr.id);
         } catch (const fb::Error& e) {
@@ -512,14 +513,14 @@ void TReplDM::ApplyRow(const LoadRow& lr)
                 throw;
             holdRefusedRow(t, lr.row, e);
         }
-    } else if (!main_) {
+    } else if (!cx_.main) {
         // Its own row back: known by the translation the file carried; a file
         // of an older version has none, and the row is looked for by its fields.
         // A change made to it in the main database (newer than this
         // database's own last change of it) is taken; the owner stays.
         int U = 0;
         bool searched = false;
-        if (FindLocalId(T, 1, lr.id, &U)) {
+        if (keys_.FindLocalId(T, 1, lr.id, &U)) {
             if (lr.hasUpd && LocalUpdateTime(T, U) < lr.updValue) {
                 try {
                     UpdateRow(t, lr.row, U);
@@ -530,12 +531,12 @@ void TReplDM::ApplyRow(const LoadRow& lr)
                 }
             }
         } else if (FindByUniqueFields(t, lr.row, 1, 0, MatchMode::Own, &U, &searched)) {
-            RecordKeyTranslation(T, 1, U, lr.id);
+            keys_.RecordKeyTranslation(T, 1, U, lr.id);
         }
     }
 }
 
-void TReplDM::resolveForwardReferences()
+void Loader::resolveForwardReferences()
 {
     // The last null written for a column wins; earlier ones are superseded.
     // The database may have stored such a null as 0 (no reference).
@@ -545,11 +546,11 @@ void TReplDM::resolveForwardReferences()
     for (const auto& [k, p] : last) {
         if (p->localId <= 0)
             continue;
-        const int n = TranslateKey(p->refTable, p->foreignId, p->number);
+        const int n = keys_.TranslateKey(p->refTable, p->foreignId, p->number);
         if (n == 0)
             continue;
         const QString col = quoted(p->table->ex.columns[p->column].name);
-        auto& st = cached(QStringLiteral("fix ") + p->table->rule->table + kSep + col,
+        auto& st = cx_.cached(QStringLiteral("fix ") + p->table->rule->table + kSep + col,
                           QStringLiteral("UPDATE %1 SET %2 = :V WHERE ID = :ID AND (%2 IS NULL OR %2 = 0)")
                               .arg(quoted(p->table->rule->table), col));
         st->setInt(QStringLiteral("V"), n);
@@ -559,16 +560,16 @@ void TReplDM::resolveForwardReferences()
     pending_.clear();
 }
 
-void TReplDM::markLoadTransaction()
+void Loader::markLoadTransaction()
 {
-    fb::Statement st(att_, trans(),
+    fb::Statement st(cx_.att, cx_.trans(),
                      QStringLiteral("select rdb$set_context('USER_TRANSACTION', '%1', '%2') from rdb$database").arg(repl::kLoadContext).arg(sender_));
     st.open();
     st.fetch();
     st.close();
 }
 
-std::vector<TReplDM::LoadRow> TReplDM::tableRows(TableCtx* t)
+std::vector<Loader::LoadRow> Loader::tableRows(TableCtx* t)
 {
     std::vector<LoadRow> rows;
     rows.reserve(t->ex.rows.size());
@@ -593,13 +594,10 @@ std::vector<TReplDM::LoadRow> TReplDM::tableRows(TableCtx* t)
 
 // Ends a load's statements; what is still held back for a batch is dropped
 // (written by now when the load succeeded).
-void TReplDM::releaseLoadStatements()
+void Loader::releaseLoadStatements()
 {
-    translNew_.clear();
-    translOut_.clear();
-    loadedNew_.clear();
-    loadedOut_.clear();
-    stmts_.clear();
+    dropHeldBack();
+    cx_.dropStatements();
     for (auto& t : tables_) {
         t->uniqueSt.clear();
         t->insertSt.reset();
@@ -608,22 +606,20 @@ void TReplDM::releaseLoadStatements()
     }
 }
 
-void TReplDM::Load(const QString& path)
+void Loader::Load(const QString& path, const QString& workBase)
 {
-    total_ = new_ = updated_ = deleted_ = 0;
+    cx_.total = cx_.inserted = cx_.updated = cx_.deleted = 0;
     repl::pinTimeZone();
-    if (observer_) {
-        observer_->SetSummary(QString());
-        observer_->ClearStatus();
+    if (cx_.observer) {
+        cx_.observer->SetSummary(QString());
+        cx_.observer->ClearStatus();
     }
     // Nothing of an earlier, failed operation may be committed with this one.
     rollback();
-    stmts_.clear();
+    cx_.dropStatements();
     tables_.clear();
     tableByName_.clear();
-    transl_.clear();
-    translatedLocal_.clear();
-    preloaded_.clear();
+    keys_.forget();
     deletedRemote_.clear();
     pending_.clear();
     skipped_.clear();
@@ -637,11 +633,11 @@ void TReplDM::Load(const QString& path)
     // Triggers an older version left switched off are switched on again
     // before anything else touches the tables.
     bool triggersOk = true;
-    const QString triggers = repl::reactivateTriggers(att_, &triggersOk);
+    const QString triggers = repl::reactivateTriggers(cx_.att, &triggersOk);
 
     // A private folder per load: two loads at once never share one, and the
     // program's own folder may be read-only.
-    const QString base = loadFolder_.isEmpty() ? QDir::tempPath() : loadFolder_;
+    const QString base = workBase.isEmpty() ? QDir::tempPath() : workBase;
     if (!QDir().mkpath(base))
         throw ReplError(QStringLiteral("Невозможно создать временный каталог %1").arg(QDir::toNativeSeparators(base)));
     removeStaleWorkFolders(base, QStringLiteral("geolira-load-??????"));
@@ -653,14 +649,14 @@ void TReplDM::Load(const QString& path)
     markWorkFolder(folder);
 
     if (!triggers.isEmpty())
-        addStatus(triggers, triggersOk ? repl::kDone : repl::kNotDone);
+        cx_.addStatus(triggers, triggersOk ? repl::kDone : repl::kNotDone);
 
     std::vector<LoadRow> rows;
     repl::Manifest manifest;
     try {
         manifest = unpackAndCheck(path, folder);
-        addStatus(QStringLiteral("Сортировка записей для репликации"), repl::kRunning);
-        readRules();
+        cx_.addStatus(QStringLiteral("Сортировка записей для репликации"), repl::kRunning);
+        cx_.readRules();
         checkStar(manifest, path);
         checkSenderPeriod(manifest, path);
         readExtracts(manifest);
@@ -669,16 +665,16 @@ void TReplDM::Load(const QString& path)
         for (const auto& e : manifest.entries)
             if (tableByName_.contains(QString(e.name).chopped(repl::kExtractSuffix.size())))
                 expected += e.rows;
-        total_ = expected;
-        setStatus(repl::kDone);
+        cx_.total = expected;
+        cx_.setStatus(repl::kDone);
     } catch (...) {
         releaseLoadStatements();
-        replTrans_->rollbackQuietly();
+        cx_.rollbackQuietly();
         throw;
     }
 
-    if (observer_)
-        observer_->SetProgressMax(int(total_));
+    if (cx_.observer)
+        cx_.observer->SetProgressMax(int(cx_.total));
 
     try {
         // Everything of one load goes into one transaction, marked for the
@@ -687,24 +683,24 @@ void TReplDM::Load(const QString& path)
         sender_ = manifest.dbNumber;
         markLoadTransaction();
         loadedAt_ = QDateTime::currentDateTime();
-        const int c = main_ ? sender_ : 1;
-        preloadTranslations(c);
+        const int c = cx_.main ? sender_ : 1;
+        keys_.preloadTranslations(c);
         preloadDeletions(c);
         readCascades();
-        if (main_)
-            LoadKeyTranslations(folder, sender_);
+        if (cx_.main)
+            keys_.LoadKeyTranslations(folder, sender_);
         else
-            LoadOwnTranslations(folder);
-        flushTranslations();
+            keys_.LoadOwnTranslations(folder);
+        keys_.flushTranslations();
         qint64 applied = 0;
         auto apply = [&](const std::vector<LoadRow>& batch) {
             for (const auto& lr : batch) {
                 ApplyRow(lr);
                 flushLoadWritesWhenLong();
                 ++applied;
-                if (observer_) {
-                    observer_->StepProgress();
-                    observer_->SetStatus(repl::kDone);
+                if (cx_.observer) {
+                    cx_.observer->StepProgress();
+                    cx_.observer->SetStatus(repl::kDone);
                 }
             }
         };
@@ -764,7 +760,7 @@ void TReplDM::Load(const QString& path)
             // Only the columns stay: later tables refer to them.
             std::vector<std::vector<QVariant>>().swap(t->ex.rows);
         }
-        total_ = applied;
+        cx_.total = applied;
         retryDeferredDeletions();
         settleConflicts();
         resolveForwardReferences();
@@ -774,24 +770,24 @@ void TReplDM::Load(const QString& path)
         commit();
     } catch (...) {
         releaseLoadStatements();
-        replTrans_->rollbackQuietly();
+        cx_.rollbackQuietly();
         conflicts_.clear();
         throw;
     }
 
     tables_.clear();
     tableByName_.clear();
-    addStatus(QStringLiteral("Удаление временных файлов"), repl::kRunning);
+    cx_.addStatus(QStringLiteral("Удаление временных файлов"), repl::kRunning);
     tmp.remove();
-    setStatus(repl::kDone);
-    if (observer_) {
+    cx_.setStatus(repl::kDone);
+    if (cx_.observer) {
         QString summary = QStringLiteral("Обработано записей: %1, из них: новых-%2, обновленных-%3, удаленных-%4")
-                              .arg(total_)
-                              .arg(new_)
-                              .arg(updated_)
-                              .arg(deleted_);
+                              .arg(cx_.total)
+                              .arg(cx_.inserted)
+                              .arg(cx_.updated)
+                              .arg(cx_.deleted);
         if (!conflicts_.empty())
             summary += QStringLiteral(", конфликтов-%1 (не загружены, см. список конфликтов)").arg(conflicts_.size());
-        observer_->SetSummary(summary);
+        cx_.observer->SetSummary(summary);
     }
 }

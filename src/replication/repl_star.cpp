@@ -8,11 +8,10 @@
 
 using repl::ReplError;
 using namespace repl::detail;
+using repl::Loader;
 
 namespace {
 
-const QString kStarParam = QStringLiteral("STAR_ID");
-const QString kSeqParam = QStringLiteral("REPL_SEQ");
 
 // The instant up to which a file carries its sender's changes.
 QDateTime effectiveEnd(const QDate& to, const QDateTime& made)
@@ -38,124 +37,38 @@ QString starText(const QString& region, const QString& star)
 
 } // namespace
 
-QString TReplDM::param(const QString& name)
-{
-    auto& st = cached(QStringLiteral("param"), QStringLiteral("select PAR_VALUE from PARAMS where PAR_NAME = ?"));
-    st->set(0, name);
-    st->open();
-    const QString v = st->fetch() && !st->isNull(0) ? st->toString(0).trimmed() : QString();
-    st->close();
-    return v;
-}
-
-void TReplDM::putParam(const QString& name, const QString& value)
-{
-    auto& st = cached(QStringLiteral("putParam"),
-                      QStringLiteral("update or insert into PARAMS (PAR_NAME, PAR_VALUE) values (?, ?) matching (PAR_NAME)"));
-    st->set(0, name);
-    st->set(1, value);
-    st->execute();
-}
-
-// The region code (CAD_OBL 1) and the identity of the star's main database.
-// A main database made before identities existed gets one now.
-TReplDM::Star TReplDM::readStar()
-{
-    Star s;
-    {
-        auto& st = cached(QStringLiteral("region"), QStringLiteral("select trim(CADNUM) from CAD_OBL where ID = 1"));
-        st->open();
-        if (st->fetch() && !st->isNull(0))
-            s.region = st->toString(0).trimmed();
-        st->close();
-    }
-    s.star = param(kStarParam);
-    if (main_ && s.star.isEmpty()) {
-        s.star = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        putParam(kStarParam, s.star);
-    }
-    return s;
-}
-
-// The manifest of an upload names the star and numbers the upload after the
-// sender's previous one; the number is kept with the upload's transaction.
-void TReplDM::fillUploadIdentity(repl::Manifest& m, const QDateTime& from)
-{
-    const Star s = readStar();
-    m.region = s.region;
-    m.star = s.star;
-    // "number;from;to" of the previous upload
-    const QStringList prev = param(kSeqParam).split(QLatin1Char(';'));
-    const int prevSeq = prev.value(0).toInt();
-    if (prevSeq > 0) {
-        m.prevSeq = prevSeq;
-        m.prevFrom = QDate::fromString(prev.value(1), Qt::ISODate);
-        m.prevTo = QDate::fromString(prev.value(2), Qt::ISODate);
-    }
-    m.seq = prevSeq + 1;
-    putParam(kSeqParam, QStringLiteral("%1;%2;%3").arg(m.seq).arg(m.from.toString(Qt::ISODate), m.to.toString(Qt::ISODate)));
-
-    // Full: the period begins no later than the first change this upload
-    // could carry, so the file holds everything the sender ever sent.
-    QDateTime first;
-    auto earliest = [&](const QString& sql, bool own) {
-        fb::Statement st(att_, trans(), sql);
-        if (own)
-            st.set(0, own_);
-        st.open();
-        if (st.fetch() && !st.isNull(0)) {
-            const QDateTime t = st.toDateTime(0);
-            if (!first.isValid() || t < first)
-                first = t;
-        }
-        st.close();
-    };
-    // Stamps on or before 01.01.2007 (the address root's among them) are
-    // never overwritten anywhere and do not count as changes.
-    const QString changed = QStringLiteral(" where UPD > timestamp '2007-01-01 00:00:00'")
-                            + (main_ ? QString() : QStringLiteral(" and DB_ID = ?"));
-    for (const auto& r : rules_)
-        earliest(QStringLiteral("select min(UPD) from %1%2").arg(quoted(r.table), changed), !main_);
-    earliest(QStringLiteral("select min(UPD) from DEL_ROWS%1").arg(changed), !main_);
-    if (main_) {
-        earliest(QStringLiteral("select min(LOADED) from REPL_LOADED"), false);
-        earliest(QStringLiteral("select min(LOADED) from DEL_ROWS"), false);
-    }
-    m.full = !first.isValid() || from <= first;
-}
-
 // A file belongs to this star: a global file comes from the main database
 // (number 1), a file of version 2 names this database's region and the
 // star's main database. A district learns the star from its first global file.
-void TReplDM::checkStar(const repl::Manifest& m, const QString& path)
+void Loader::checkStar(const repl::Manifest& m, const QString& path)
 {
     learntStar_.clear();
     const QString name = QFileInfo(path).fileName();
-    if (!main_ && (m.dbNumber != 1 || !m.main))
+    if (!cx_.main && (m.dbNumber != 1 || !m.main))
         throw ReplError(QStringLiteral("Глобальный транспортный файл %1 выгружен базой №%2, а не областной базой (№1): "
                                        "транспортный файл не загружен")
                             .arg(name)
                             .arg(m.dbNumber));
     if (m.format < 2)
         return;
-    const Star s = readStar();
+    const repl::Star s = cx_.readStar();
     const bool otherRegion = m.region != s.region;
     const bool otherStar = !m.star.isEmpty() && !s.star.isEmpty() && m.star != s.star;
-    if (otherRegion || otherStar || (!main_ && m.star.isEmpty()))
+    if (otherRegion || otherStar || (!cx_.main && m.star.isEmpty()))
         throw ReplError(QStringLiteral("Транспортный файл %1 выгружен базой №%2 другой звезды (%3), а эта база — %4: "
                                        "транспортный файл не загружен")
                             .arg(name)
                             .arg(m.dbNumber)
                             .arg(starText(m.region, m.star), starText(s.region, s.star)));
-    if (!main_ && s.star.isEmpty())
+    if (!cx_.main && s.star.isEmpty())
         learntStar_ = m.star;
 }
 
-std::vector<TReplDM::SenderPosition> TReplDM::senders()
+std::vector<TReplDM::SenderPosition> Loader::senders()
 {
     std::vector<SenderPosition> out;
     {
-        fb::Statement st(att_, trans(),
+        fb::Statement st(cx_.att, cx_.trans(),
                          QStringLiteral("select DB_ID, FROM_DATE, TO_DATE, MADE, LOADED, FILE_NAME, SEQ from REPL_SENDERS "
                                         "order by DB_ID"));
         st.open();
@@ -177,7 +90,7 @@ std::vector<TReplDM::SenderPosition> TReplDM::senders()
     return out;
 }
 
-QString TReplDM::senderText(const SenderPosition& p)
+QString Loader::senderText(const SenderPosition& p)
 {
     QString s = QStringLiteral("База №%1: файл %2").arg(p.db).arg(p.fileName);
     if (p.seq > 0)
@@ -187,12 +100,12 @@ QString TReplDM::senderText(const SenderPosition& p)
     return s;
 }
 
-bool TReplDM::ResetSender(int db)
+bool Loader::ResetSender(int db)
 {
     rollback();
     bool found = false;
     {
-        fb::Statement st(att_, trans(), QStringLiteral("delete from REPL_SENDERS where DB_ID = ?"));
+        fb::Statement st(cx_.att, cx_.trans(), QStringLiteral("delete from REPL_SENDERS where DB_ID = ?"));
         st.set(0, db);
         st.execute();
         found = st.affectedRows() > 0;
@@ -207,7 +120,7 @@ bool TReplDM::ResetSender(int db)
 // full upload carries everything and fills any gap; a file made more than a
 // day after this database's now (a clock that ran ahead) never does, since
 // it would block every later file of its sender.
-void TReplDM::checkSenderPeriod(const repl::Manifest& m, const QString& path)
+void Loader::checkSenderPeriod(const repl::Manifest& m, const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     const QDateTime now = QDateTime::currentDateTime();
@@ -220,7 +133,7 @@ void TReplDM::checkSenderPeriod(const repl::Manifest& m, const QString& path)
                             .arg(m.dbNumber)
                             .arg(periodText(m.from, m.to, m.made), now.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
 
-    auto& st = cached(QStringLiteral("sender"),
+    auto& st = cx_.cached(QStringLiteral("sender"),
                       QStringLiteral("select FROM_DATE, TO_DATE, MADE, FILE_NAME, SEQ from REPL_SENDERS where DB_ID = ?"));
     st->set(0, m.dbNumber);
     st->open();
@@ -277,9 +190,9 @@ void TReplDM::checkSenderPeriod(const repl::Manifest& m, const QString& path)
     }
 }
 
-void TReplDM::recordSenderPeriod(const repl::Manifest& m, const QString& path)
+void Loader::recordSenderPeriod(const repl::Manifest& m, const QString& path)
 {
-    auto& st = cached(QStringLiteral("senderSave"),
+    auto& st = cx_.cached(QStringLiteral("senderSave"),
                       QStringLiteral("UPDATE OR INSERT INTO REPL_SENDERS (DB_ID, FROM_DATE, TO_DATE, MADE, LOADED, FILE_NAME, SEQ) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?) MATCHING (DB_ID)"));
     st->set(0, m.dbNumber);
@@ -297,5 +210,5 @@ void TReplDM::recordSenderPeriod(const repl::Manifest& m, const QString& path)
         st->setNull(6);
     st->execute();
     if (!learntStar_.isEmpty())
-        putParam(kStarParam, learntStar_);
+        cx_.putParam(kStarParam, learntStar_);
 }

@@ -10,10 +10,11 @@
 #include <QSet>
 
 using namespace repl::detail;
+using repl::Loader;
 
 // Keeps the row for the end of its table when it is to update localId and
 // clash (another row of the same sender) holds its unique values now.
-bool TReplDM::deferUpdate(TableCtx& t, int rowIdx, int c, int id, int localId, int clash)
+bool Loader::deferUpdate(TableCtx& t, int rowIdx, int c, int id, int localId, int clash)
 {
     if (reapplying_)
         return false;
@@ -29,7 +30,7 @@ bool TReplDM::deferUpdate(TableCtx& t, int rowIdx, int c, int id, int localId, i
     return true;
 }
 
-void TReplDM::applyDeferredUpdates(TableCtx& t)
+void Loader::applyDeferredUpdates(TableCtx& t)
 {
     if (deferredUpdates_.empty())
         return;
@@ -81,13 +82,13 @@ void TReplDM::applyDeferredUpdates(TableCtx& t)
         QStringList sets;
         for (const QString& col : parkCols)
             sets << quoted(col) + QStringLiteral(" = ?");
-        fb::Transaction& tr = trans();
-        att_.executeImmediate(tr, QStringLiteral("SAVEPOINT REPL_MOVE"));
+        fb::Transaction& tr = cx_.trans();
+        cx_.att.executeImmediate(tr, QStringLiteral("SAVEPOINT REPL_MOVE"));
         const size_t pendingBefore = pending_.size();
         QString failure;
         try {
             if (!sets.isEmpty()) {
-                fb::Statement park(att_, tr,
+                fb::Statement park(cx_.att, tr,
                                    QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?")
                                        .arg(quoted(T), sets.join(QStringLiteral(", "))));
                 for (size_t i : ring) {
@@ -115,14 +116,14 @@ void TReplDM::applyDeferredUpdates(TableCtx& t)
             failure = e.message().section(QLatin1Char('\n'), 0, 2).simplified();
         }
         if (failure.isEmpty()) {
-            att_.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_MOVE"));
+            cx_.att.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_MOVE"));
             for (size_t i : ring) {
-                ++updated_;
+                ++cx_.updated;
                 RecordLoaded(t, w[i].localId, false);
             }
         } else {
-            att_.executeImmediate(tr, QStringLiteral("ROLLBACK TO SAVEPOINT REPL_MOVE"));
-            att_.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_MOVE"));
+            cx_.att.executeImmediate(tr, QStringLiteral("ROLLBACK TO SAVEPOINT REPL_MOVE"));
+            cx_.att.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_MOVE"));
             pending_.resize(pendingBefore);
             for (size_t i : ring)
                 moves[i] = false;

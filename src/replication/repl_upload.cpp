@@ -1,5 +1,6 @@
 // Upload: the rows of a period read in one snapshot, written as extracts,
 // packed with the manifest, read back and checked, then moved into place.
+#include "replication/repl_upload.h"
 #include "replication/repldm_p.h"
 
 #include "connection/utils.h"
@@ -16,8 +17,10 @@
 using repl::ReplError;
 using namespace repl::detail;
 
+namespace repl {
+
 // What one upload carries between its phases.
-struct TReplDM::Upload_ {
+struct Uploader::Job {
     QString folder, fileName;
     QDate start, end;
     QDateTime from, upper; // UPD from start 00:00 up to the day after end 00:00
@@ -48,6 +51,8 @@ QString diskProblem(const QString& folder)
     return QString();
 }
 
+const QString kSeqParam = QStringLiteral("REPL_SEQ");
+
 std::vector<repl::ExtractColumn> extractColumns(const fb::Statement& st)
 {
     std::vector<repl::ExtractColumn> cols;
@@ -58,12 +63,64 @@ std::vector<repl::ExtractColumn> extractColumns(const fb::Statement& st)
 
 } // namespace
 
-QString TReplDM::uploadPath(const QString& folder, const QString& fileName) const
+// The manifest of an upload names the star and numbers the upload after the
+// sender's previous one; the number is kept with the upload's transaction.
+void Uploader::fillUploadIdentity(repl::Manifest& m, const QDateTime& from)
+{
+    const repl::Star s = cx_.readStar();
+    m.region = s.region;
+    m.star = s.star;
+    // "number;from;to" of the previous upload
+    const QStringList prev = cx_.param(kSeqParam).split(QLatin1Char(';'));
+    const int prevSeq = prev.value(0).toInt();
+    if (prevSeq > 0) {
+        m.prevSeq = prevSeq;
+        m.prevFrom = QDate::fromString(prev.value(1), Qt::ISODate);
+        m.prevTo = QDate::fromString(prev.value(2), Qt::ISODate);
+    }
+    m.seq = prevSeq + 1;
+    cx_.putParam(kSeqParam, QStringLiteral("%1;%2;%3").arg(m.seq).arg(m.from.toString(Qt::ISODate), m.to.toString(Qt::ISODate)));
+
+    // Full: the period begins no later than the first change this upload
+    // could carry, so the file holds everything the sender ever sent.
+    QDateTime first;
+    auto earliest = [&](const QString& sql, bool own) {
+        fb::Statement st(cx_.att, cx_.trans(), sql);
+        if (own)
+            st.set(0, cx_.own);
+        st.open();
+        if (st.fetch() && !st.isNull(0)) {
+            const QDateTime t = st.toDateTime(0);
+            if (!first.isValid() || t < first)
+                first = t;
+        }
+        st.close();
+    };
+    // Stamps on or before 01.01.2007 (the address root's among them) are
+    // never overwritten anywhere and do not count as changes.
+    const QString changed = QStringLiteral(" where UPD > timestamp '2007-01-01 00:00:00'")
+                            + (cx_.main ? QString() : QStringLiteral(" and DB_ID = ?"));
+    for (const auto& r : cx_.rules())
+        earliest(QStringLiteral("select min(UPD) from %1%2").arg(quoted(r.table), changed), !cx_.main);
+    earliest(QStringLiteral("select min(UPD) from DEL_ROWS%1").arg(changed), !cx_.main);
+    if (cx_.main) {
+        earliest(QStringLiteral("select min(LOADED) from REPL_LOADED"), false);
+        earliest(QStringLiteral("select min(LOADED) from DEL_ROWS"), false);
+    }
+    m.full = !first.isValid() || from <= first;
+}
+
+QString Uploader::uploadPath(const QString& folder, const QString& fileName) const
 {
     return QDir(folder).filePath(fileName + uploadExtension());
 }
 
-void TReplDM::checkUploadArguments(const QString& folder, const QString& fileName, const QDate& start,
+QString Uploader::uploadExtension() const
+{
+    return cx_.main ? QStringLiteral(".GTF") : QStringLiteral(".LTF");
+}
+
+void Uploader::checkUploadArguments(const QString& folder, const QString& fileName, const QDate& start,
                                    const QDate& end, bool replace) const
 {
     // An empty folder would put the file wherever the program happens to run,
@@ -85,12 +142,12 @@ void TReplDM::checkUploadArguments(const QString& folder, const QString& fileNam
     (void)replace; // a name already taken is checked by the upload (checkNameFree), which names its sender
 }
 
-void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
+void Uploader::writeTableExtract(Job& u, const repl::ReplRule& r)
 {
     const QString& T = r.table;
     const QString path = QDir(u.work).filePath(T + repl::kExtractSuffix);
     QString sql;
-    if (main_) {
+    if (cx_.main) {
         // A loaded row keeps the stamp it came with, which may lie in a period
         // uploaded before the load: it is also sent when it was loaded in the
         // period, once.
@@ -104,16 +161,16 @@ void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
                   .arg(quoted(T));
     }
 
-    addStatus(QStringLiteral("Открытие таблицы ") + T, repl::kNotDone);
-    fb::Statement st(att_, trans(), sql);
+    cx_.addStatus(QStringLiteral("Открытие таблицы ") + T, repl::kNotDone);
+    fb::Statement st(cx_.att, cx_.trans(), sql);
     st.setTimestamp(QStringLiteral("F"), u.from);
     st.setTimestamp(QStringLiteral("U"), u.upper);
-    if (main_)
+    if (cx_.main)
         st.setText(QStringLiteral("T"), T);
     else
-        st.setInt(QStringLiteral("N"), own_);
+        st.setInt(QStringLiteral("N"), cx_.own);
     st.open();
-    setStatus(repl::kDone);
+    cx_.setStatus(repl::kDone);
 
     const std::vector<repl::ExtractColumn> cols = extractColumns(st);
     int colId = -1, colDb = -1;
@@ -126,8 +183,8 @@ void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
 
     // Key collection (district): the translations that the uploaded rows refer to.
     std::vector<std::pair<int, QString>> refs; // column, table
-    if (!main_) {
-        if (const auto* rr = rule(T, true))
+    if (!cx_.main) {
+        if (const auto* rr = cx_.rule(T, true))
             for (int i = 0; i < rr->translateFields.size() && i < rr->translateTables.size(); ++i) {
                 int ci = -1;
                 for (size_t k = 0; k < cols.size(); ++k)
@@ -139,7 +196,7 @@ void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
     }
     QHash<int, int> districtRows; // main: id -> origin, for rows of a district
 
-    addStatus(QStringLiteral("Выгрузка таблицы ") + T, repl::kNotDone);
+    cx_.addStatus(QStringLiteral("Выгрузка таблицы ") + T, repl::kNotDone);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(path, f.errorString()));
@@ -149,8 +206,8 @@ void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
         for (size_t i = 0; i < cols.size(); ++i)
             row[i] = st.value(int(i));
         w.addRow(row);
-        if (main_) {
-            if (colId >= 0 && colDb >= 0 && asInt(row[colDb]) != own_)
+        if (cx_.main) {
+            if (colId >= 0 && colDb >= 0 && asInt(row[colDb]) != cx_.own)
                 districtRows.insert(asInt(row[colId]), asInt(row[colDb]));
             continue;
         }
@@ -162,7 +219,7 @@ void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
             if (u.keySeen.contains(queried))
                 continue;
             u.keySeen.insert(queried);
-            auto& ks = cached(QStringLiteral("collect"),
+            auto& ks = cx_.cached(QStringLiteral("collect"),
                               QStringLiteral("SELECT TABLE_NAME, DB_ID, ID_VALUE_FOREIGN, ID_VALUE_MY "
                                              "FROM REPL_KEYS_TRANSL WHERE TABLE_NAME = :T AND ID_VALUE_MY = :V"));
             ks->setText(QStringLiteral("T"), table);
@@ -176,17 +233,17 @@ void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
     f.close();
     if (f.error() != QFile::NoError)
         throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(path, f.errorString()));
-    total_ += w.rowCount();
+    cx_.total += w.rowCount();
     u.entries.push_back(repl::describeFile(path, T + repl::kExtractSuffix, w.rowCount()));
 
-    if (main_ && !districtRows.isEmpty()) {
+    if (cx_.main && !districtRows.isEmpty()) {
         // One read of the table's translations; only those naming a sent row
         // by the id of the district it came from travel.
-        fb::Statement ks(att_, trans(),
+        fb::Statement ks(cx_.att, cx_.trans(),
                          QStringLiteral("SELECT TABLE_NAME, DB_ID, ID_VALUE_FOREIGN, ID_VALUE_MY FROM REPL_KEYS_TRANSL "
                                         "WHERE TABLE_NAME = :T AND DB_ID <> :N"));
         ks.setText(QStringLiteral("T"), T);
-        ks.setInt(QStringLiteral("N"), own_);
+        ks.setInt(QStringLiteral("N"), cx_.own);
         ks.open();
         while (ks.fetch()) {
             auto it = districtRows.constFind(ks.toInt(3));
@@ -194,10 +251,10 @@ void TReplDM::writeTableExtract(Upload_& u, const repl::ReplRule& r)
                 u.keyRows.push_back({ks.value(0), ks.value(1), ks.value(2), ks.value(3)});
         }
     }
-    setStatus(repl::kDone);
+    cx_.setStatus(repl::kDone);
 }
 
-void TReplDM::writeKeyExtract(Upload_& u)
+void Uploader::writeKeyExtract(Job& u)
 {
     repl::Extract keys;
     keys.table = repl::kKeysName;
@@ -211,20 +268,20 @@ void TReplDM::writeKeyExtract(Upload_& u)
     u.entries.push_back(repl::describeFile(p, repl::kKeysName + repl::kExtractSuffix, qint64(keys.rows.size())));
 }
 
-void TReplDM::writeDeletionExtract(Upload_& u)
+void Uploader::writeDeletionExtract(Job& u)
 {
     // The main database also sends the deletions its loads recorded in the period.
     QString sql = QStringLiteral("SELECT TABLE_NAME, ROW_VALUE, UPD, DB_ID FROM DEL_ROWS WHERE ");
-    if (main_)
+    if (cx_.main)
         sql += QStringLiteral("(UPD BETWEEN :F AND :U OR LOADED BETWEEN :F AND :U)");
     else
         sql += QStringLiteral("UPD BETWEEN :F AND :U and DB_ID = :N");
     sql += QStringLiteral(" ORDER BY DB_ID, UPD ASC");
-    fb::Statement st(att_, trans(), sql);
+    fb::Statement st(cx_.att, cx_.trans(), sql);
     st.setTimestamp(QStringLiteral("F"), u.from);
     st.setTimestamp(QStringLiteral("U"), u.upper);
-    if (!main_)
-        st.setInt(QStringLiteral("N"), own_);
+    if (!cx_.main)
+        st.setInt(QStringLiteral("N"), cx_.own);
     st.open();
     const std::vector<repl::ExtractColumn> cols = extractColumns(st);
     const QString p = QDir(u.work).filePath(repl::kDelRowsName + repl::kExtractSuffix);
@@ -245,13 +302,13 @@ void TReplDM::writeDeletionExtract(Upload_& u)
     u.entries.push_back(repl::describeFile(p, repl::kDelRowsName + repl::kExtractSuffix, w.rowCount()));
 }
 
-void TReplDM::packAndVerify(Upload_& u)
+void Uploader::packAndVerify(Job& u)
 {
-    addStatus(QStringLiteral("Сжатие транспортного файла"), repl::kNotDone);
+    cx_.addStatus(QStringLiteral("Сжатие транспортного файла"), repl::kNotDone);
     repl::Manifest m;
     m.kind = uploadExtension().mid(1);
-    m.dbNumber = own_;
-    m.main = main_;
+    m.dbNumber = cx_.own;
+    m.main = cx_.main;
     m.from = u.start;
     m.to = u.end;
     m.made = u.made;
@@ -278,13 +335,13 @@ void TReplDM::packAndVerify(Upload_& u)
     if (!mf.open(QIODevice::ReadOnly))
         throw ReplError(QStringLiteral("Ошибка упаковки транспортного файла: нет оглавления"));
     repl::verifyAgainstManifest(repl::parseManifest(mf.readAll()), check, names);
-    setStatus(repl::kDone);
+    cx_.setStatus(repl::kDone);
 }
 
-void TReplDM::saveReplicationParams(const QString& folder, const QDate& end)
+void Uploader::saveReplicationParams(const QString& folder, const QDate& end)
 {
     // The end date itself, not the upper bound.
-    fb::Statement par(att_, trans(), QStringLiteral("update params set par_value = :V where par_name = :N"));
+    fb::Statement par(cx_.att, cx_.trans(), QStringLiteral("update params set par_value = :V where par_name = :N"));
     par.setText(QStringLiteral("V"), repl::dateText(end));
     par.setText(QStringLiteral("N"), QStringLiteral("REPL_DATE"));
     par.execute();
@@ -300,7 +357,7 @@ void TReplDM::saveReplicationParams(const QString& folder, const QDate& end)
 
 // The sender of a transport file already in the save folder, read from its
 // manifest; 0 when it is no transport file. scratch: a folder to unpack into.
-int TReplDM::senderOfFile(const QString& path, const QString& scratch, bool* main)
+int Uploader::senderOfFile(const QString& path, const QString& scratch, bool* main)
 {
     try {
         QDir().mkpath(scratch);
@@ -323,30 +380,30 @@ int TReplDM::senderOfFile(const QString& path, const QString& scratch, bool* mai
 
 // A file of that name already there: refused when it is another sender's
 // (whatever replace says), or when replace is not set.
-void TReplDM::checkNameFree(const Upload_& u, bool replace)
+void Uploader::checkNameFree(const Job& u, bool replace)
 {
     if (!QFileInfo::exists(u.finalPath))
         return;
     bool main = false;
     const int db = senderOfFile(u.finalPath, QDir(u.work).filePath(QStringLiteral("other$")), &main);
-    if (db > 0 && (db != own_ || main != main_))
+    if (db > 0 && (db != cx_.own || main != cx_.main))
         throw ReplError(QStringLiteral("Файл %1 уже существует: это транспортный файл базы №%2. Выберите другое имя, "
                                        "например с номером этой базы (%3)")
                             .arg(QDir::toNativeSeparators(u.finalPath))
                             .arg(db)
-                            .arg(u.fileName + QStringLiteral("_") + QString::number(own_)));
+                            .arg(u.fileName + QStringLiteral("_") + QString::number(cx_.own)));
     if (!replace)
         throw ReplError(QStringLiteral("Файл %1 уже существует").arg(QDir::toNativeSeparators(u.finalPath)));
 }
 
-QString TReplDM::Upload(const QString& folder, const QString& fileName, const QDate& start, const QDate& end,
+QString Uploader::Upload(const QString& folder, const QString& fileName, const QDate& start, const QDate& end,
                         bool replace)
 {
-    total_ = new_ = updated_ = deleted_ = 0;
+    cx_.total = cx_.inserted = cx_.updated = cx_.deleted = 0;
     repl::pinTimeZone();
     checkUploadArguments(folder, fileName, start, end, replace);
 
-    Upload_ u;
+    Job u;
     u.folder = folder;
     u.fileName = fileName;
     u.start = start;
@@ -373,32 +430,26 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
 
     // Every row and every translation of the file belong to one instant: the
     // whole upload reads one snapshot, in which PARAMS are written as well.
-    stmts_.clear();
-    replTrans_->rollbackQuietly();
-    replTrans_ = std::make_unique<fb::Transaction>(att_, fb::TransactionOptions::snapshot(false));
-    auto backToReadCommitted = [this] {
-        stmts_.clear();
-        replTrans_->rollbackQuietly();
-        replTrans_ = std::make_unique<fb::Transaction>(att_, fb::TransactionOptions::readCommitted());
-    };
+    cx_.restartTransaction(fb::TransactionOptions::snapshot(false));
+    auto backToReadCommitted = [this] { cx_.restartTransaction(fb::TransactionOptions::readCommitted()); };
 
     bool renamed = false;
     try {
-        if (observer_)
-            observer_->ClearStatus();
-        addStatus(QStringLiteral("Открытие служебных таблиц"), repl::kNotDone);
-        readRules();
+        if (cx_.observer)
+            cx_.observer->ClearStatus();
+        cx_.addStatus(QStringLiteral("Открытие служебных таблиц"), repl::kNotDone);
+        cx_.readRules();
         {
-            fb::Statement now(att_, trans(), QStringLiteral("select current_timestamp from rdb$database"));
+            fb::Statement now(cx_.att, cx_.trans(), QStringLiteral("select current_timestamp from rdb$database"));
             now.open();
             if (now.fetch())
                 u.made = now.toDateTime(0);
             now.close();
         }
-        setStatus(repl::kDone);
+        cx_.setStatus(repl::kDone);
 
         checkNameFree(u, replace);
-        for (const auto& r : rules_)
+        for (const auto& r : cx_.rules())
             writeTableExtract(u, r);
         writeKeyExtract(u);
         writeDeletionExtract(u);
@@ -428,7 +479,7 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
             throw ReplError(QStringLiteral("Невозможно записать транспортный файл %1: %2")
                                 .arg(u.finalPath, QString::fromLocal8Bit(ec.message().c_str())));
         renamed = true;
-        commit();
+        cx_.commitTransaction();
     } catch (const ReplError& e) {
         const QString why = diskProblem(folder);
         backToReadCommitted();
@@ -449,7 +500,9 @@ QString TReplDM::Upload(const QString& folder, const QString& fileName, const QD
     }
     backToReadCommitted();
     DeleteSilently(u.work);
-    if (observer_)
-        observer_->SetSummary(QStringLiteral("Выгружено записей: ") + QString::number(total_));
+    if (cx_.observer)
+        cx_.observer->SetSummary(QStringLiteral("Выгружено записей: ") + QString::number(cx_.total));
     return u.finalPath;
 }
+
+} // namespace repl

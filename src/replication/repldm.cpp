@@ -1,3 +1,5 @@
+#include "replication/repl_load.h"
+#include "replication/repl_upload.h"
 #include "replication/repldm_p.h"
 
 #include "connection/dm.h"
@@ -160,16 +162,72 @@ void removeStaleWorkFolders(const QString& base, const QString& pattern)
 } // namespace repl::detail
 
 TReplDM::TReplDM(fb::Attachment& att, int dbNumber, bool isMain, ReplObserver* observer)
-    : att_(att), own_(dbNumber), main_(isMain), observer_(observer)
+    : ctx_(std::make_unique<repl::ReplContext>(att, dbNumber, isMain, observer)), cx_(*ctx_),
+      keysOwned_(std::make_unique<repl::KeyTranslator>(cx_)), keys_(*keysOwned_),
+      loaderOwned_(std::make_unique<repl::Loader>(cx_, keys_)), loader_(*loaderOwned_)
 {
-    replTrans_ = std::make_unique<fb::Transaction>(att_, fb::TransactionOptions::readCommitted());
 }
 
-TReplDM::~TReplDM()
+TReplDM::~TReplDM() = default;
+
+void TReplDM::setObserver(ReplObserver* observer)
 {
-    stmts_.clear();
-    tables_.clear();
-    replTrans_->rollbackQuietly();
+    cx_.observer = observer;
+}
+
+const std::vector<repl::ReplRule>& TReplDM::rules()
+{
+    return cx_.rules();
+}
+
+int TReplDM::TranslateKey(const QString& table, int foreignId, int number)
+{
+    return keys_.TranslateKey(table, foreignId, number);
+}
+
+bool TReplDM::FindLocalId(const QString& table, int number, int foreignId, int* localId)
+{
+    return keys_.FindLocalId(table, number, foreignId, localId);
+}
+
+void TReplDM::RecordKeyTranslation(const QString& table, int number, int localId, int foreignId)
+{
+    keys_.RecordKeyTranslation(table, number, localId, foreignId);
+}
+
+bool TReplDM::IsStillTranslated(const QString& table, int localId)
+{
+    return keys_.IsStillTranslated(table, localId);
+}
+
+int TReplDM::DbNumber() const
+{
+    return cx_.own;
+}
+
+bool TReplDM::IsMain() const
+{
+    return cx_.main;
+}
+
+qint64 TReplDM::totalRows() const
+{
+    return cx_.total;
+}
+
+qint64 TReplDM::newRows() const
+{
+    return cx_.inserted;
+}
+
+qint64 TReplDM::updatedRows() const
+{
+    return cx_.updated;
+}
+
+qint64 TReplDM::deletedRows() const
+{
+    return cx_.deleted;
 }
 
 QString TReplDM::loadWorkFolder() const
@@ -179,191 +237,54 @@ QString TReplDM::loadWorkFolder() const
     return QCoreApplication::applicationDirPath() + QStringLiteral("/tmp$load$");
 }
 
-fb::Transaction& TReplDM::trans()
-{
-    replTrans_->start();
-    return *replTrans_;
-}
-
 void TReplDM::commit()
 {
-    if (replTrans_->isActive()) {
-        flushLoadWrites();
-        replTrans_->commit();
-    }
+    loader_.commit();
 }
 
 void TReplDM::rollback()
 {
-    translNew_.clear();
-    translOut_.clear();
-    loadedNew_.clear();
-    loadedOut_.clear();
-    if (replTrans_->isActive())
-        replTrans_->rollback();
+    loader_.rollback();
 }
 
-void TReplDM::addStatus(const QString& t, const QString& s)
+void TReplDM::Load(const QString& path)
 {
-    if (observer_)
-        observer_->AddStatus(t, s);
+    loader_.Load(path, loadFolder_);
 }
 
-void TReplDM::setStatus(const QString& s)
+const std::vector<repl::Conflict>& TReplDM::conflicts() const
 {
-    if (observer_)
-        observer_->SetStatus(s);
+    return loader_.conflicts();
 }
 
-std::unique_ptr<fb::Statement>& TReplDM::cached(const QString& key, const QString& sql)
+QDateTime TReplDM::LocalUpdateTime(const QString& table, int localId)
 {
-    auto& p = stmts_[key];
-    if (!p)
-        p = std::make_unique<fb::Statement>(att_, trans(), sql);
-    return p;
+    return loader_.LocalUpdateTime(table, localId);
 }
 
-namespace {
-
-// Rows a batch carries: an execute block of this many statements is prepared
-// once and run once per this many rows. The server allows 256 table contexts
-// in one statement (an update or insert takes three) and 64 KB of text.
-constexpr int kBatchRows = 64;
-
-// execute block (P0_0 <type> = ?, ...) as begin
-//   if (P0_0 is not null) then <body with : P0_k for %k+1>; ... end
-// (A space after the colon: the client layer would take ":NAME" for a
-// parameter of its own; the server reads both the same.)
-QString batchBlock(const QStringList& types, const QString& body, int rows)
+int TReplDM::LocalRowOrigin(const QString& table, int localId)
 {
-    QStringList decl, stmts;
-    for (int r = 0; r < rows; ++r) {
-        QString stmt = body;
-        for (int k = 0; k < types.size(); ++k) {
-            const QString name = QStringLiteral("P%1_%2").arg(r).arg(k);
-            decl << QStringLiteral("%1 %2 = ?").arg(name, types[k]);
-            stmt = stmt.arg(QStringLiteral(": ") + name);
-        }
-        stmts << QStringLiteral("if (P%1_0 is not null) then %2;").arg(r).arg(stmt);
-    }
-    return QStringLiteral("execute block (%1) as begin %2 end").arg(decl.join(QStringLiteral(", ")),
-                                                                     stmts.join(QLatin1Char(' ')));
+    return loader_.LocalRowOrigin(table, localId);
 }
 
-} // namespace
-
-// Runs body once per row of values (the first value of a row never null) in
-// executions of kBatchRows rows; the rows keep their order.
-void TReplDM::runBatched(const QString& key, const QStringList& types, const QString& body,
-                         const std::vector<std::vector<QVariant>>& rows)
+bool TReplDM::IsDeletedLocally(const QString& table, int number, int localId)
 {
-    if (rows.empty())
-        return;
-    auto& st = cached(key, batchBlock(types, body, kBatchRows));
-    const int width = int(types.size());
-    for (size_t first = 0; first < rows.size(); first += kBatchRows) {
-        int p = 0;
-        for (size_t r = first; r < first + kBatchRows; ++r)
-            for (int k = 0; k < width; ++k) {
-                if (r < rows.size())
-                    st->set(p++, rows[r][k]);
-                else
-                    st->setNull(p++);
-            }
-        st->execute();
-    }
+    return loader_.IsDeletedLocally(table, number, localId);
 }
 
-void TReplDM::flushTranslations()
+std::vector<TReplDM::SenderPosition> TReplDM::senders()
 {
-    if (translNew_.empty() && translOut_.empty())
-        return;
-    // New ones first: a translation replaced later in the load was new before.
-    runBatched(QStringLiteral("newTransl"),
-               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer")},
-               QStringLiteral("insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
-                              "values (%1, %2, %3, %4)"),
-               translNew_);
-    translNew_.clear();
-    // One translation per table, number and foreign id: the newest finding wins.
-    runBatched(QStringLiteral("putTransl"),
-               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer")},
-               QStringLiteral("update or insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
-                              "values (%1, %2, %3, %4) matching (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"),
-               translOut_);
-    translOut_.clear();
+    return loader_.senders();
 }
 
-void TReplDM::flushLoadWrites()
+QString TReplDM::senderText(const SenderPosition& p)
 {
-    flushTranslations();
-    // A row the load inserted has a key never issued before.
-    runBatched(QStringLiteral("newLoaded"),
-               {QStringLiteral("varchar(50)"), QStringLiteral("integer"), QStringLiteral("timestamp")},
-               QStringLiteral("insert into REPL_LOADED (TABLE_NAME, ID, LOADED) values (%1, %2, %3)"), loadedNew_);
-    loadedNew_.clear();
-    runBatched(QStringLiteral("putLoaded"),
-               {QStringLiteral("varchar(50)"), QStringLiteral("integer"), QStringLiteral("timestamp")},
-               QStringLiteral("update or insert into REPL_LOADED (TABLE_NAME, ID, LOADED) values (%1, %2, %3) "
-                              "matching (TABLE_NAME, ID)"),
-               loadedOut_);
-    loadedOut_.clear();
+    return repl::Loader::senderText(p);
 }
 
-void TReplDM::flushLoadWritesWhenLong()
+bool TReplDM::ResetSender(int db)
 {
-    constexpr size_t kHeldBack = 20000;
-    if (translNew_.size() + translOut_.size() + loadedNew_.size() + loadedOut_.size() >= kHeldBack)
-        flushLoadWrites();
-}
-
-void TReplDM::readRules()
-{
-    rules_.clear();
-    fb::Statement st(att_, trans(), QStringLiteral("select * from REPL_TABLES order by table_order asc"));
-    st.open();
-    while (st.fetch()) {
-        repl::ReplRule r;
-        r.table = st.toString(QStringLiteral("TABLE_NAME")).trimmed();
-        r.order = st.toInt(QStringLiteral("TABLE_ORDER"));
-        for (const QString& g : repl::splitList(st.toString(QStringLiteral("UNQ_FIELDS")), QStringLiteral(";")))
-            r.uniqueGroups.push_back(repl::splitList(g, QStringLiteral(",;")));
-        r.uniqueKeys = repl::splitList(st.toString(QStringLiteral("UNQ_KEYS")), QStringLiteral(",;"));
-        r.keyTables = repl::splitList(st.toString(QStringLiteral("KEY_TABLES")), QStringLiteral(",;"));
-        r.translateFields = repl::splitList(st.toString(QStringLiteral("FIELDS_TO_TRANSLATE")), QStringLiteral(","));
-        r.translateTables = repl::splitList(st.toString(QStringLiteral("TABLES_TO_TRANSLATE")), QStringLiteral(","));
-        r.conflictOnMatch = st.toInt(QStringLiteral("UNQ_CONFLICT")) != 0;
-        rules_.push_back(std::move(r));
-    }
-    rulesRead_ = true;
-}
-
-const std::vector<repl::ReplRule>& TReplDM::rules()
-{
-    if (!rulesRead_)
-        readRules();
-    return rules_;
-}
-
-const repl::ReplRule* TReplDM::rule(const QString& table, bool anyCase) const
-{
-    for (const auto& r : rules_)
-        if (r.table.compare(table, anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0)
-            return &r;
-    return nullptr;
-}
-
-QStringList TReplDM::tableColumns(const QString& table)
-{
-    auto& st = cached(QStringLiteral("meta"),
-                      QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
-                                     "where RDB$RELATION_NAME = :T order by RDB$FIELD_POSITION"));
-    st->setText(QStringLiteral("T"), table);
-    st->open();
-    QStringList cols;
-    while (st->fetch())
-        cols << st->toString(0);
-    return cols;
+    return loader_.ResetSender(db);
 }
 
 // ---------------------------------------------------------------- parameters
@@ -371,7 +292,7 @@ QStringList TReplDM::tableColumns(const QString& table)
 TReplDM::ReplParams TReplDM::ReadReplicationParams()
 {
     ReplParams p;
-    fb::Statement st(att_, trans(), QStringLiteral("select par_value from params where par_name = :N"));
+    fb::Statement st(cx_.att, cx_.trans(), QStringLiteral("select par_value from params where par_name = :N"));
     st.setText(QStringLiteral("N"), QStringLiteral("REPL_DATE"));
     st.open();
     if (st.fetch())
@@ -388,12 +309,26 @@ TReplDM::ReplParams TReplDM::ReadReplicationParams()
 
 QString TReplDM::uploadExtension() const
 {
-    return main_ ? QStringLiteral(".GTF") : QStringLiteral(".LTF");
+    return repl::Uploader(cx_).uploadExtension();
+}
+
+QString TReplDM::uploadPath(const QString& folder, const QString& fileName) const
+{
+    return repl::Uploader(cx_).uploadPath(folder, fileName);
+}
+
+QString TReplDM::Upload(const QString& folder, const QString& fileName, const QDate& start, const QDate& end,
+                        bool replace)
+{
+    // The upload reads a snapshot of its own: what a load held back belongs
+    // to the transaction it drops.
+    loader_.dropHeldBack();
+    return repl::Uploader(cx_).Upload(folder, fileName, start, end, replace);
 }
 
 QString TReplDM::loadExtension() const
 {
-    return main_ ? QStringLiteral(".LTF") : QStringLiteral(".GTF");
+    return loader_.loadExtension();
 }
 
 QString TReplDM::proposedFileName(const QDate& end)

@@ -98,6 +98,12 @@ QString conflictText(const Conflict& c);
 
 } // namespace repl
 
+namespace repl {
+class ReplContext;
+class KeyTranslator;
+class Loader;
+}
+
 class TReplDM {
 public:
     TReplDM(fb::Attachment& att, int dbNumber, bool isMain, ReplObserver* observer = nullptr);
@@ -105,13 +111,13 @@ public:
     TReplDM(const TReplDM&) = delete;
     TReplDM& operator=(const TReplDM&) = delete;
 
-    void setObserver(ReplObserver* observer) { observer_ = observer; }
+    void setObserver(ReplObserver* observer);
     // Where a transport file is unpacked; default: the program's folder + "tmp$load$".
     void setLoadWorkFolder(const QString& folder) { loadFolder_ = folder; }
     QString loadWorkFolder() const;
 
-    int DbNumber() const { return own_; }
-    bool IsMain() const { return main_; }
+    int DbNumber() const;
+    bool IsMain() const;
 
     // --- upload
     struct ReplParams {
@@ -137,13 +143,13 @@ public:
     // is as it was. Rows it cannot apply are conflicts (conflicts()), stored
     // in REPL_CONFLICTS; the rest of the file is loaded.
     void Load(const QString& path);
-    const std::vector<repl::Conflict>& conflicts() const { return conflicts_; }
+    const std::vector<repl::Conflict>& conflicts() const;
 
     // --- counters of the last upload or load
-    qint64 totalRows() const { return total_; }
-    qint64 newRows() const { return new_; }
-    qint64 updatedRows() const { return updated_; }
-    qint64 deletedRows() const { return deleted_; }
+    qint64 totalRows() const;
+    qint64 newRows() const;
+    qint64 updatedRows() const;
+    qint64 deletedRows() const;
 
     // --- key translation and row reads, in ReplTrans (started on demand)
     int TranslateKey(const QString& table, int foreignId, int number);
@@ -174,160 +180,11 @@ public:
     bool ResetSender(int db);
 
 private:
-    struct Star {
-        QString region, star;
-    };
-    struct TableCtx;
-    struct LoadRow;
-    struct Upload_;
-
-    fb::Transaction& trans();
-    void readRules();
-    const repl::ReplRule* rule(const QString& table, bool anyCase = false) const;
-    std::unique_ptr<fb::Statement>& cached(const QString& key, const QString& sql);
-    void runBatched(const QString& key, const QStringList& types, const QString& body,
-                    const std::vector<std::vector<QVariant>>& rows);
-    void flushTranslations();
-    void flushLoadWrites();
-    void flushLoadWritesWhenLong(); // keeps what is held back for a batch bounded
-    void addStatus(const QString& t, const QString& s);
-    void setStatus(const QString& s);
-    QStringList tableColumns(const QString& table);
-    fb::Statement& readLocalRow(const QString& table, int localId);
-
-    // upload (repl_upload.cpp)
-    void checkUploadArguments(const QString& folder, const QString& fileName, const QDate& start, const QDate& end,
-                              bool replace) const;
-    void writeTableExtract(Upload_& u, const repl::ReplRule& r);
-    void writeKeyExtract(Upload_& u);
-    void writeDeletionExtract(Upload_& u);
-    void packAndVerify(Upload_& u);
-    void saveReplicationParams(const QString& folder, const QDate& end);
-    int senderOfFile(const QString& path, const QString& scratch, bool* main);
-    void checkNameFree(const Upload_& u, bool replace);
-
-    // the star and its senders (repl_star.cpp)
-    QString param(const QString& name);
-    void putParam(const QString& name, const QString& value);
-    Star readStar();
-    void fillUploadIdentity(repl::Manifest& m, const QDateTime& from);
-    void checkStar(const repl::Manifest& m, const QString& path);
-
-    // load (repl_load.cpp)
-    repl::Manifest unpackAndCheck(const QString& path, const QString& folder);
-    void checkSenderPeriod(const repl::Manifest& m, const QString& path);
-    void recordSenderPeriod(const repl::Manifest& m, const QString& path);
-    void readExtracts(const repl::Manifest& manifest);
-    void loadTableRows(TableCtx* t, repl::Extract&& extract, const repl::Manifest& manifest);
-    std::vector<LoadRow> tableRows(TableCtx* t);
-    std::vector<LoadRow> deletionRows(const QString& folder, const repl::Manifest& manifest);
-    void markLoadTransaction();
-    void LoadKeyTranslations(const QString& folder, int number);
-    void LoadOwnTranslations(const QString& folder);
-    void ApplyRow(const LoadRow& row);
-    bool ApplyDeletion(const LoadRow& row);
-    void retryDeferredDeletions();
-    void recordLoadedDeletion(const QString& table, int localId, const QDateTime& upd, int db);
-    void RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id);
-    enum class MatchMode { Other, Own, Any };
-    bool FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, MatchMode mode, int* localId, bool* searched,
-                            int* senderRow = nullptr);
-    // values moved between rows of one sender (repl_swap.cpp)
-    bool deferUpdate(TableCtx& t, int rowIdx, int c, int id, int localId, int clash);
-    void applyDeferredUpdates(TableCtx& t);
-    void prepareUpdate(TableCtx& t);
-    QString clashReason(TableCtx& t, int rowIdx, int localId);
-    QString missingParent(TableCtx& t, int rowIdx);
-    // conflicts (repl_conflicts.cpp)
-    void holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e);
-    void holdRow(TableCtx& t, int rowIdx, const QString& reason);
-    void settleConflicts();
-    void removeKeyTranslation(const QString& table, int number, int foreignId);
-    bool olderThanDeletion(const QString& table, int c, int id, const QVariant& upd);
-    void recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd);
-    void addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason,
-                     bool deletion = false, int rowDb = 0, const QString& rowData = QString());
-    void skipRow(const QString& table, int id) { skipped_.insert(table + QLatin1Char('#') + QString::number(id)); }
-    void bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes);
-    int InsertRow(TableCtx& t, int rowIdx);
-    void RecordLoaded(TableCtx& t, int localId, bool inserted);
-    void UpdateRow(TableCtx& t, int rowIdx, int localId);
-    void DeleteRow(const QString& table, int localId);
-    void readCascades();
-    qint64 recordCascade(const QString& table, int localId, const QDateTime& upd, int db);
-    bool goesWithItsParent(const QString& table, int localId, int db);
-    void collectDeletions(const std::vector<LoadRow>& rows);
-    void RetargetKeyTranslation(const QString& table, int number, int oldLocal, int newLocal, int foreignId);
-    void mergeDuplicate(const QString& table, int from, int to);
-    void resolveForwardReferences();
-    void preloadTranslations(int number);
-    void preloadDeletions(int number);
-    void releaseLoadStatements();
-
-    fb::Attachment& att_;
-    int own_;
-    bool main_;
-    ReplObserver* observer_;
+    std::unique_ptr<repl::ReplContext> ctx_;
+    repl::ReplContext& cx_;
+    std::unique_ptr<repl::KeyTranslator> keysOwned_;
+    repl::KeyTranslator& keys_;
+    std::unique_ptr<repl::Loader> loaderOwned_;
+    repl::Loader& loader_;
     QString loadFolder_;
-
-    std::unique_ptr<fb::Transaction> replTrans_;
-    std::vector<repl::ReplRule> rules_;
-    bool rulesRead_ = false;
-    std::map<QString, std::unique_ptr<fb::Statement>> stmts_;
-
-    // key translations known in memory: (table, number, foreign) -> local id;
-    // complete for the numbers in preloaded_.
-    QHash<quint64, int> transl_; // keyed by tkey(table, number, foreign id)
-    QSet<int> preloaded_;
-    QSet<quint64> translatedLocal_; // tkey(table, 0, local id) named by a translation of the running load's sender
-    // Written in batches (flushLoadWrites) rather than a statement a row:
-    // translations recorded (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN),
-    // already in transl_; rows applied by the load (REPL_LOADED: TABLE_NAME,
-    // ID, LOADED). The ...New_ ones are known to be absent from their table
-    // and are inserted; the others replace what is there.
-    std::vector<std::vector<QVariant>> translNew_, translOut_, loadedNew_, loadedOut_;
-    // deletions received: (table, number, foreign) -> time of the deletion
-    QHash<quint64, QDateTime> deletedRemote_;
-    // A compact key of (table, database number, id): the maps of a load
-    // hold a key a row, and a large file has a million rows.
-    quint64 tkey(const QString& table, int number, int id);
-    QHash<QString, quint16> tableIds_;
-
-    std::vector<std::unique_ptr<TableCtx>> tables_;
-    QHash<QString, TableCtx*> tableByName_;
-    struct Pending {
-        TableCtx* table;
-        int localId;
-        int column;
-        QString refTable;
-        int foreignId;
-        int number;
-    };
-    std::vector<Pending> pending_;
-    // per replicated table: one insert ... select per table its deletion
-    // cascades to (children, their children), recording those rows in DEL_ROWS
-    QHash<QString, QStringList> cascadeSql_;
-    // per replicated table: (column, parent table) of its cascading foreign keys
-    QHash<QString, std::vector<std::pair<QString, QString>>> cascadeUp_;
-    QSet<QString> deletingLocal_; // "table#local id" that the file's deletions name
-    QSet<QString> skipped_; // rows of the file not applied: "table#id" in the file's numbering
-    std::vector<repl::Conflict> conflicts_;
-    QSet<QString> heldThisLoad_; // "table#id" of the conflicts of the running load
-    bool reapplying_ = false;
-    std::vector<LoadRow> deferredDeletions_; // refused before the file's rows, tried again after them
-    struct DeferredUpdate {
-        std::vector<QVariant> row;
-        int c = 0, id = 0;
-        int localId = 0; // the row it updates
-        int clash = 0;   // the row of the same sender that holds its unique values now
-    };
-    std::vector<DeferredUpdate> deferredUpdates_; // of the table being applied, tried after its last row
-    int parked_ = 0;                              // parked values given by the running load
-    bool lastTry_ = false;    // applying rows held by earlier loads: a refusal leaves its conflict as it is
-    QString loadFileName_;
-    int sender_ = 0;
-    QString learntStar_; // the star a district learns from the file being loaded
-
-    qint64 total_ = 0, new_ = 0, updated_ = 0, deleted_ = 0;
-    QDateTime loadedAt_; // when the running load started applying rows
 };

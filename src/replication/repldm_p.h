@@ -1,6 +1,9 @@
 // Shared by the parts of the replication engine; not for the windows.
 #pragma once
 
+#include "replication/repl_context.h"
+#include "replication/repl_keys.h"
+#include "replication/repl_load.h"
 #include "replication/repldm.h"
 
 #include <QDateTime>
@@ -9,6 +12,9 @@
 namespace repl::detail {
 
 inline const QString kSep = QStringLiteral("\x1f");
+
+// PARAMS: the identity of the star's main database.
+inline const QString kStarParam = QStringLiteral("STAR_ID");
 
 inline QString quoted(const QString& name)
 {
@@ -94,7 +100,7 @@ void removeStaleWorkFolders(const QString& base, const QString& pattern);
 
 // One table of a load: its rule, its extract read once and indexed, and its
 // statements prepared once.
-struct TReplDM::TableCtx {
+struct repl::Loader::TableCtx {
     const repl::ReplRule* rule = nullptr;
     repl::Extract ex;
     int colId = -1, colDbId = -1, colUpd = -1;
@@ -107,7 +113,7 @@ struct TReplDM::TableCtx {
 
 };
 
-struct TReplDM::LoadRow {
+struct repl::Loader::LoadRow {
     int order = 0; // TABLE_ORDER of its table (deletions too)
     bool hasUpd = false;
     qint64 upd = 0;
