@@ -290,6 +290,7 @@ TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
     addAction(chaGoToZU);
     connect(chaGoToZU, &QAction::triggered, this, [this] { framework::guarded(this, [&] { goToZU(); }); });
     connect(dxDBGrid3, &QTableView::doubleClicked, chaGoToZU, &QAction::trigger);
+    dxDBGrid3->installEventFilter(this); // Enter on a plot opens it too
     connect(dxDBGrid2, &QTableView::doubleClicked, this, [this] { goToChild(); });
     for (QWidget* w : {static_cast<QWidget*>(dxDBTreeList1), static_cast<QWidget*>(dxDBGrid2)}) {
         auto* view = static_cast<QAbstractItemView*>(w);
@@ -407,6 +408,13 @@ bool TfAdrSys::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && chaSelect->isEnabled()) {
             chaSelect->trigger();
+            return true;
+        }
+    }
+    if (watched == dxDBGrid3 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !chaSelect->isEnabled()) {
+            chaGoToZU->trigger();
             return true;
         }
     }

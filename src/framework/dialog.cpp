@@ -454,6 +454,12 @@ bool TfDialog::run()
     connectionLost_ = false;
     const int result = exec();
     running_ = false;
+    // Closed from inside its own question ("Сохранить изменения?" → Нет),
+    // the dialog goes before the window manager has moved the keyboard back
+    // to it, and the manager then gives it to no window at all: the owner
+    // takes it back, so the clerk's next key reaches the list.
+    if (QWidget* owner = parentWidget(); owner && owner->isVisible())
+        owner->activateWindow();
     work_.reset(); // rolls back what a failed commit left
     return result == QDialog::Accepted;
 }

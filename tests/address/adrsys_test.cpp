@@ -211,14 +211,33 @@ TEST_F(Addresses, PlotsAtTheAddressOpenThePlotRegister)
     w->DATASET->locate(QStringLiteral("ID"), street);
     w->flushDetails();
     ASSERT_EQ(w->ZU->rowCount(), 1);
-    const int before = int(host.area.subWindowList().size());
-    emit w->dxDBGrid3->doubleClicked(w->zuModel->index(0, 0));
-    const auto subs = host.area.subWindowList();
-    ASSERT_EQ(int(subs.size()), before + 1);
-    auto* plots = qobject_cast<TfZU*>(subs.last()->widget());
-    ASSERT_NE(plots, nullptr);
-    EXPECT_EQ(plots->DATASET->rowCount(), 1);
-    EXPECT_EQ(plots->DATASET->fieldInt(QStringLiteral("ADR_OBJECT_ID")), street);
+    // By keyboard (Enter on the plot) and by mouse (a double click): one
+    // plot window each time.
+    QTableView* plotsGrid = w->dxDBGrid3;
+    const struct {
+        const char* how;
+        std::function<void()> act;
+    } ways[] = {
+        {"Enter", [&] {
+             plotsGrid->setFocus();
+             plotsGrid->setCurrentIndex(w->zuModel->index(0, 0));
+             QTest::keyClick(plotsGrid, Qt::Key_Return);
+         }},
+        {"double click", [&] { emit plotsGrid->doubleClicked(w->zuModel->index(0, 0)); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        const int before = int(host.area.subWindowList().size());
+        host.area.setActiveSubWindow(host.area.subWindowList().first());
+        way.act();
+        QCoreApplication::processEvents();
+        const auto subs = host.area.subWindowList();
+        ASSERT_EQ(int(subs.size()), before + 1);
+        auto* plots = qobject_cast<TfZU*>(subs.last()->widget());
+        ASSERT_NE(plots, nullptr);
+        EXPECT_EQ(plots->DATASET->rowCount(), 1);
+        EXPECT_EQ(plots->DATASET->fieldInt(QStringLiteral("ADR_OBJECT_ID")), street);
+    }
 }
 
 class MainAddresses : public Addresses {

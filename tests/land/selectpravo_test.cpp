@@ -1,5 +1,7 @@
 #include "framework/guifixture.h"
+#include "land/editzu.h"
 #include "land/selectpravo.h"
+#include "support/helppages.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -91,4 +93,24 @@ TEST_F(SelectPravo, EnterConfirmsInitialCodeEscCancels)
         EXPECT_EQ(p.Execute(code), c.ok);
         EXPECT_EQ(code, c.ok ? QStringLiteral("01002001001001") : QStringLiteral("unchanged"));
     }
+}
+
+// The right-type and land-category pickers open the page of the edit dialogs:
+// it names every action and key they have (that page describes the dialogs
+// too, so only this direction is compared here).
+TEST_F(SelectPravo, PickersActionsAndKeysAreOnTheirHelpPage)
+{
+    TfSelectPravo rights;
+    TfSelectKZ categories{QString()};
+    helppages::PagesNames byPage;
+    for (QWidget* w : {static_cast<QWidget*>(&rights), static_cast<QWidget*>(&categories)}) {
+        w->show();
+        QCoreApplication::processEvents();
+        helppages::collectNames(w, QStringLiteral("Vvod_Zu.htm"), QStringLiteral("Vvod_Zu.htm"),
+                                helppages::dialogKeys, byPage);
+    }
+    ASSERT_FALSE(byPage[QStringLiteral("Vvod_Zu.htm")].used.empty());
+    const QStringList differences =
+        helppages::compareWithPages(byPage, {{QStringLiteral("Vvod_Zu.htm"), {"*"}}});
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
 }
