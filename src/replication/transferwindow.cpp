@@ -20,6 +20,11 @@ TfTransfer::TfTransfer(const QString& objectName, const QString& subtitle, const
     setWindowTitle(QStringLiteral("Репликация"));
     setTitle(QStringLiteral("      ") + subtitle);
     setHelpTopic(helpTopic);
+    // A transfer window has no records to add, change or delete.
+    for (QAction* a : {chaAdd, chaEdit, chaDelete}) {
+        a->setEnabled(false);
+        a->setVisible(false);
+    }
 
     dxDBGrid1 = new QTableView(clientArea());
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));

@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include <memory>
 
@@ -224,6 +225,29 @@ TEST(ReplicationWindows, StatusLogCountsRepeatedLines)
 }
 
 } // namespace
+
+// The transfer windows hold no records: their context menu offers no
+// «Создать...», «Изменить...» or «Удалить» that would do nothing.
+TEST(ReplicationWindows, TransferWindowsOfferNoRecordActions)
+{
+    QTemporaryDir work;
+    Office d2(TestDatabase::District, 2, work.path());
+    std::unique_ptr<TfChild> up(new TfUpload(d2.att, d2.number, d2.main));
+    std::unique_ptr<TfChild> load(new TfLoad(d2.att, d2.number, d2.main));
+    for (TfChild* w : {up.get(), load.get()}) {
+        w->show();
+        QApplication::processEvents();
+        w->updateActions();
+        auto* menu = w->findChild<QMenu*>("contextMenu");
+        ASSERT_TRUE(menu) << w->objectName().toStdString();
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || a->objectName() == "chaSelect")
+                continue;
+            EXPECT_FALSE(a->isVisible() || a->isEnabled())
+                << w->objectName().toStdString() << ": " << a->text().toStdString();
+        }
+    }
+}
 
 // The pages of the upload and load windows name each action and key of the
 // window (and nothing the window does not have).
