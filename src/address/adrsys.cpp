@@ -320,8 +320,7 @@ TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
 
     follow_ = new framework::DetailFollower(this, [this] { refreshDetails(); });
 
-    EditDialog = new TfEditAdr(DATASET, this);
-    BindEditDialog();
+    setEditDialog(new TfEditAdr(DATASET, this));
 }
 
 TfAdrSys::~TfAdrSys()

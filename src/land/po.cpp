@@ -126,8 +126,7 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(kPO, parent)
         framework::guarded(this, [&] { TfPlotCard::openForPart(part, this); });
     });
 
-    EditDialog = new TfEditPO(DATASET, this);
-    BindEditDialog();
+    setEditDialog(new TfEditPO(DATASET, this));
     updateActions();
 }
 

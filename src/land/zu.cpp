@@ -270,9 +270,8 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
         connect(dm, &TDM::connectionClosing, this, [this] { details_->release(); });
     }
 
-    EditDialog = new TfEditZU(DATASET, this);
-    FindDialog = new TfFindZU(this);
-    BindEditDialog();
+    setEditDialog(new TfEditZU(DATASET, this));
+    setFindDialog(new TfFindZU(this));
 }
 
 TfZU::~TfZU()
@@ -282,12 +281,12 @@ TfZU::~TfZU()
 
 TfEditZU* TfZU::editDialog() const
 {
-    return static_cast<TfEditZU*>(EditDialog);
+    return static_cast<TfEditZU*>(TfChildGrid::editDialog());
 }
 
 TfFindZU* TfZU::findDialog() const
 {
-    return static_cast<TfFindZU*>(FindDialog);
+    return static_cast<TfFindZU*>(TfChildGrid::findDialog());
 }
 
 void TfZU::prepareOpen()
@@ -387,7 +386,7 @@ void TfZU::doAdd()
         if (kv != -1)
             QMessageBox::critical(this, u"Ошибка!"_s, u"Выберите кадастровый квартал"_s);
     } else {
-        if (EditDialog->ShowNew())
+        if (editDialog()->ShowNew())
             reopenDataset();
         DATASET->last();
     }

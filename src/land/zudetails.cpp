@@ -289,8 +289,7 @@ TfUg::TfUg(QWidget* parent) : TfPlotDetail(kUg, parent)
 {
     clientArea()->layout()->addWidget(framework::footerSum(model, 0, u"lbFooter"_s, dxDBGrid1));
     auto* dialog = new TfEditUg(DATASET, this);
-    EditDialog = dialog;
-    BindEditDialog();
+    setEditDialog(dialog);
     DATASET->beforePost = [dialog](data::Dataset& ds) {
         ds.setFieldValue(u"UG_PODVID_KLKOD"_s,
                          dialog->ug_podvid_id.isEmpty() ? QVariant() : QVariant(dialog->ug_podvid_id));
@@ -349,8 +348,7 @@ TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(kZuParts, parent)
     DATASET->addField(data::FieldDef::lookup(u"PART_TYPE"_s, u"Тип части"_s, partTypes, u"ZU_PART_TYPE_ID"_s, u"ID"_s,
                                              u"TEXTNAME"_s));
     clientArea()->layout()->addWidget(framework::footerSum(model, 2, u"lbFooter"_s, dxDBGrid1));
-    EditDialog = new TfEditZuParts(DATASET, partTypes, this);
-    BindEditDialog();
+    setEditDialog(new TfEditZuParts(DATASET, partTypes, this));
 }
 
 void TfZuParts::OpenDetails()

@@ -283,15 +283,15 @@ TfDocList::TfDocList(const subjects::DocSet& set, const RegisterDef& def, QWidge
     contextMenu()->addSeparator();
     contextMenu()->addAction(chaDetailPO);
 
-    FindDialog = new TfFindDoc(this);
-    EditDialog = new TfEditDoc(def, DATASET, this);
+    setFindDialog(new TfFindDoc(this));
+    setEditDialog(new TfEditDoc(def, DATASET, this));
     updateActions();
 }
 
 void TfDocList::doFilter()
 {
     QString nomer, date;
-    if (!static_cast<TfFindDoc*>(FindDialog)->Execute(u"Поиск документа"_s, nomer, date))
+    if (!static_cast<TfFindDoc*>(findDialog())->Execute(u"Поиск документа"_s, nomer, date))
         return;
     ApplyCondition(subjects::documentCondition(nomer, date));
 }

@@ -244,9 +244,8 @@ TfSubject::TfSubject(QWidget* parent) : TfChildGrid(kSubject, parent)
     contextMenu()->addAction(chaDetailPO);
     contextMenu()->addAction(chaDuplicates);
 
-    EditDialog = new TfEditSubject(DATASET, dsOPF, this);
-    BindEditDialog();
-    FindDialog = new TfFindSubject(this);
+    setEditDialog(new TfEditSubject(DATASET, dsOPF, this));
+    setFindDialog(new TfFindSubject(this));
 
     // Wide enough at its first size for every column, "РНН" the last, with
     // room for the vertical scroll bar: no horizontal one.
@@ -267,7 +266,7 @@ void TfSubject::prepareOpen()
 
 void TfSubject::doFilter()
 {
-    auto* dialog = static_cast<TfFindSubject*>(FindDialog);
+    auto* dialog = static_cast<TfFindSubject*>(findDialog());
     QString condition;
     if (dialog->Execute(condition))
         ApplyCondition(condition);

@@ -98,8 +98,7 @@ TfUdDoc::TfUdDoc(QWidget* parent) : TfChildGrid(kUdDoc, parent)
         ds.setFieldValue(QStringLiteral("IS_ANN"), 0);
     };
     dxDBGrid1->setItemDelegateForColumn(4, new CheckColumnDelegate(dxDBGrid1));
-    EditDialog = new TfEditUdDoc(DATASET, dsTypes, this);
-    BindEditDialog();
+    setEditDialog(new TfEditUdDoc(DATASET, dsTypes, this));
 }
 
 void TfUdDoc::prepareOpen()
