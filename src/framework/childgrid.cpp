@@ -34,7 +34,7 @@
 #include <algorithm>
 
 TfChildGrid::TfChildGrid(const RegisterDef& def, QWidget* parent)
-    : TfChild(parent), def_(def), select_{{def.select}, def.detail, def.recent, def.byId, def.order}
+    : TfChild(parent), def_(def), select_(def.selectFragments())
 {
     setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
 
@@ -141,8 +141,9 @@ void TfChildGrid::declare()
         setHelpTopic(def.help);
     if (!def.select.isEmpty()) {
         DATASET->setSql(def.statements());
-        DATASET->setKey(QStringLiteral("ID"), def.generator,
-                        def.generator.isEmpty() ? data::KeyDraw::None : data::KeyDraw::OnPost);
+        const QString generator = def.keyGenerator();
+        DATASET->setKey(QStringLiteral("ID"), generator,
+                        generator.isEmpty() ? data::KeyDraw::None : data::KeyDraw::OnPost);
         DATASET->addField(data::FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код"), true));
         for (const FieldSpec& f : def.fields)
             DATASET->addField(data::FieldDef::data(f.name, f.label, f.required));
@@ -222,17 +223,11 @@ void TfChildGrid::useTwoLineGrid(TwoLineLayout layout)
     connect(header, &QHeaderView::sectionClicked, this, &TfChildGrid::sortByHeader);
 }
 
-bool TfChildGrid::selectHasWhere() const
-{
-    static const QRegularExpression where(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
-    return where.match(def_.select).hasMatch();
-}
-
 // --- opening ----------------------------------------------------------------------
 
 void TfChildGrid::OpenDefault()
 {
-    if (def_.select.trimmed().isEmpty())
+    if (select_.isEmpty())
         return; // a bare register has nothing to open
     DATASET->close();
     prepareOpen();
@@ -242,7 +237,7 @@ void TfChildGrid::OpenDefault()
 
 void TfChildGrid::OpenById(int id)
 {
-    if (def_.select.trimmed().isEmpty())
+    if (select_.isEmpty())
         return;
     DATASET->close();
     prepareOpen();
@@ -420,7 +415,7 @@ void TfChildGrid::doFilter()
     QString text;
     if (!dialog->AskText(def_.textSearch.header, text))
         return;
-    data::ConditionBuilder condition(selectHasWhere());
+    data::ConditionBuilder condition(select_.hasWhere());
     condition.containsIgnoringCase(def_.textSearch.column, text, false);
     ApplyCondition(condition.text());
 }
@@ -481,7 +476,7 @@ int TfChildGrid::searchColumn() const
         return h->sortIndicatorSection();
     static const QRegularExpression firstField(QStringLiteral("order\\s+by\\s+(?:\\w+\\.)?(\\w+)"),
                                                QRegularExpression::CaseInsensitiveOption);
-    const QString field = firstField.match(def_.order).captured(1);
+    const QString field = firstField.match(def_.orderClause()).captured(1);
     if (field.isEmpty())
         return -1;
     const auto& columns = model->columns();

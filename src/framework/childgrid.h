@@ -114,9 +114,6 @@ protected:
 
 private:
     void declare();
-    // True when the register's select already has a where clause (search
-    // conditions then begin with " and ").
-    bool selectHasWhere() const;
     void syncGridToCursor();
     void updateCount();
     void selectOrEdit();

@@ -43,7 +43,6 @@ const RegisterDef kPO{
     .help = u"Po.htm"_s,
     .size = {711, 550},
     .table = u"PO"_s,
-    .generator = u"GEN_PO_ID"_s,
     .select = kColumns + u"WHERE PO.ZU_PART_ID = :MasterID and ZU_PART.ID = :MasterID "_s + kJoins,
     .writes = {u"ZU_PART_ID"_s, u"SUBJECT_ID"_s, u"PR_PODVID_KLKOD"_s, u"COND"_s, u"SROK"_s, u"DOC_UST_ID"_s,
                u"DOC_UD_ID"_s, u"DOC_ANN_ID"_s, u"AR_STAV"_s},
@@ -59,7 +58,6 @@ const RegisterDef kPO{
     .columns = {{u"FULL_NAME"_s, 200}, {u"FULL_CAD_NUM"_s, 91, Qt::AlignCenter}, {u"CN"_s, 355}, {u"PRAVO"_s, 230},
                 {u"COMMENT"_s, 97}, {u"SQUARE"_s, 100, Qt::AlignRight | Qt::AlignVCenter}, {u"SROK"_s, 72, Qt::AlignCenter},
                 {u"AR_STAV"_s, 70, Qt::AlignRight | Qt::AlignVCenter}},
-    .order = u" order by po.id"_s,
     .detail = kColumns + u"WHERE ZU_PART.ID = PO.ZU_PART_ID "_s + kJoins + u" "_s,
     .hideSearch = true, // the holdings list has no search
     // The dialog has lookups with texts of their own: TfEditPO.

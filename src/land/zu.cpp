@@ -38,7 +38,6 @@ const RegisterDef kZU{
     .size = {807, 596},
     .hint = u"Список земельных участков"_s,
     .table = u"CAD_ZU"_s,
-    .generator = u"GEN_CAD_ZU_ID"_s,
     .select = u"select CAD_ZU.ID, CAD_ZU.CADNUM, CAD_ZU.FULL_CADNUM, CAD_ZU.ADR_OBJECT_ID, CAD_ZU.CAD_KV_ID, "
               "CAD_ZU.SQUARE, CAD_ZU.SQ_POSTR, CAD_ZU.KZ_SUB_KLKOD, CAD_ZU.ZU_CN_ID, "
               "'(' || KZ_SUB.KLKOD || ') ' || KZ_SUB.TEXTNAME as KZ, cad_zu.ocenka from CAD_ZU, KZ_SUB "
@@ -58,9 +57,7 @@ const RegisterDef kZU{
                {u"KZ"_s, u"Категория земель"_s},
                {u"OCENKA"_s, u"Кадастровая стоимость"_s}},
     .columns = {{u"FULL_CADNUM"_s, 127, Qt::AlignCenter}, {u"SQUARE"_s, 112, Qt::AlignRight | Qt::AlignVCenter}},
-    .recent = u" and cad_zu.id > gen_id(gen_cad_zu_id, 0) - 12"_s,
-    .byId = u" and cad_zu.id = "_s,
-    .order = u" order by cad_zu.id"_s,
+    .opens = Opening::Recent,
 };
 
 namespace {
