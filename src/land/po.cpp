@@ -3,6 +3,7 @@
 #include "framework/catalogue.h"
 #include "framework/errors.h"
 #include "framework/celllook.h"
+#include "framework/gridparts.h"
 #include "land/editpo.h"
 #include "land/plotcardwin.h"
 #include "land/registers.h"
@@ -28,8 +29,6 @@ const QString kColumns = QStringLiteral(
 const QString kJoins = QStringLiteral(
     "AND CAD_ZU.ID = ZU_PART.CAD_ZU_ID AND SUB_NAME.SUB_ID = PO.SUBJECT_ID "
     "and pr_podvid.klkod = PO.pr_podvid_klkod and zu_cn.id = cad_zu.zu_cn_id");
-
-enum Column { cFullName, cCadNum, cCn, cPravo, cComment, cSquare, cSrok, cArStav };
 
 } // namespace
 
@@ -72,8 +71,9 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(kPO, parent)
 
     // The footer sums the areas.
     auto columns = model->columns();
-    columns[cSquare].footerSum = true;
+    columns[size_t(framework::columnOf(model, u"SQUARE"_s))].footerSum = true;
     declareColumns(columns);
+    auto column = [this](const QString& field) { return framework::columnOf(model, field); };
     // An annulled holding is drawn red in every cell.
     model->setRowColourWhenSet(QStringLiteral("DOC_ANN_ID"), Qt::red);
     // Each holding on two lines: who, which plot and its purpose; then the
@@ -82,13 +82,13 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(kPO, parent)
     const int cadNumWidth =
         std::max(91, dxDBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("00-000-000-0000")) + 12);
     TwoLineLayout layout;
-    layout.lines[0] = {{cFullName, 200, CellLook{.bold = true}},
-                       {cCadNum, cadNumWidth, CellLook{.background = QColor(0xCC, 0xFF, 0xCC)}},
-                       {cCn, 355, CellLook{.background = QColor(0xFF, 0xFF, 0xC0)}}};
-    layout.lines[1] = {{cPravo, 230, CellLook{.foreground = Qt::blue}}, {cComment, 97}, {cSquare, 100},
-                       {cSrok, 72}, {cArStav, 70}};
+    layout.lines[0] = {{column(u"FULL_NAME"_s), 200, CellLook{.bold = true}},
+                       {column(u"FULL_CAD_NUM"_s), cadNumWidth, CellLook{.background = QColor(0xCC, 0xFF, 0xCC)}},
+                       {column(u"CN"_s), 355, CellLook{.background = QColor(0xFF, 0xFF, 0xC0)}}};
+    layout.lines[1] = {{column(u"PRAVO"_s), 230, CellLook{.foreground = Qt::blue}}, {column(u"COMMENT"_s), 97},
+                       {column(u"SQUARE"_s), 100}, {column(u"SROK"_s), 72}, {column(u"AR_STAV"_s), 70}};
     useTwoLineGrid(std::move(layout));
-    sortByHeader(cCn);
+    sortByHeader(column(u"CN"_s));
 
     lbSum = new QLabel;
     lbSum->setObjectName(QStringLiteral("lbSum"));
@@ -153,5 +153,5 @@ void TfPO::updateActions()
 void TfPO::updateFooter()
 {
     // Whole square metres, as the other lists' sums read.
-    lbSum->setText(QStringLiteral("Площадь, кв.м.: ") + QString::number(qRound64(model->columnSum(cSquare))));
+    lbSum->setText(QStringLiteral("Площадь, кв.м.: ") + QString::number(qRound64(model->columnSum(framework::columnOf(model, u"SQUARE"_s)))));
 }

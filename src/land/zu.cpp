@@ -129,7 +129,7 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
     ll->addWidget(dxDBGrid1, 1);
-    lbSquareSum = framework::footerSum(model, 1, u"lbSquareSum"_s, dxDBGrid1);
+    lbSquareSum = framework::footerSum(model, u"SQUARE"_s, u"lbSquareSum"_s, dxDBGrid1);
     ll->addWidget(lbSquareSum);
 
     zuValues = new QTableWidget(8, 2);

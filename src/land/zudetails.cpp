@@ -279,7 +279,7 @@ bool TfEditUg::checkValues(QString* error, QWidget** where)
 
 TfUg::TfUg(QWidget* parent) : TfPlotDetail(kUg, parent)
 {
-    clientArea()->layout()->addWidget(framework::footerSum(model, 0, u"lbFooter"_s, dxDBGrid1));
+    clientArea()->layout()->addWidget(framework::footerSum(model, u"SQUARE"_s, u"lbFooter"_s, dxDBGrid1));
     auto* dialog = new TfEditUg(DATASET, this);
     setEditDialog(dialog);
     DATASET->beforePost = [dialog](data::Dataset& ds) {
@@ -339,7 +339,7 @@ TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(kZuParts, parent)
     partTypes = framework::referenceList(this, u"ZU_PART_TYPE"_s, u"select ID, TEXTNAME from ZU_PART_TYPE"_s);
     DATASET->addField(data::FieldDef::lookup(u"PART_TYPE"_s, u"Тип части"_s, partTypes, u"ZU_PART_TYPE_ID"_s, u"ID"_s,
                                              u"TEXTNAME"_s));
-    clientArea()->layout()->addWidget(framework::footerSum(model, 2, u"lbFooter"_s, dxDBGrid1));
+    clientArea()->layout()->addWidget(framework::footerSum(model, u"SQUARE"_s, u"lbFooter"_s, dxDBGrid1));
     setEditDialog(new TfEditZuParts(DATASET, partTypes, this));
 }
 
