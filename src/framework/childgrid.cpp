@@ -150,7 +150,8 @@ void TfChildGrid::declare()
     }
     std::vector<data::GridColumn> columns;
     for (const ColumnSpec& c : def.columns)
-        columns.push_back({c.field, c.title.isEmpty() ? def.label(c.field) : c.title, c.width, c.alignment});
+        columns.push_back(
+            {c.field, c.title.isEmpty() ? def.label(c.field) : c.title, c.width, c.alignment, c.footerSum});
     if (!columns.empty())
         declareColumns(columns);
     if (!def.hint.isEmpty())

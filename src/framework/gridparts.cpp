@@ -81,9 +81,18 @@ int columnOf(const data::DatasetModel* model, const QString& field)
     return -1;
 }
 
-QLabel* footerSum(data::DatasetModel* model, const QString& field, const QString& objectName, QTableView* grid)
+int footerColumn(const data::DatasetModel* model)
 {
-    const int column = columnOf(model, field);
+    const auto& columns = model->columns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].footerSum)
+            return int(i);
+    return -1;
+}
+
+QLabel* footerSum(data::DatasetModel* model, const QString& objectName, QTableView* grid)
+{
+    const int column = footerColumn(model);
     Q_ASSERT(column >= 0);
     auto* label = new QLabel;
     label->setObjectName(objectName);

@@ -25,12 +25,14 @@ void styleGrid(QTableView* grid, RowIndicator indicator = RowIndicator::Shown);
 // The model column showing field; -1 when none does.
 int columnOf(const data::DatasetModel* model, const QString& field);
 
-// A label under a grid showing the sum of the column of one field over every
-// listed row (whole number, format "#"); kept current as the rows change.
-// Given the grid, the sum stands under that column, right-aligned as its
-// cells. The model's columns are declared before.
-QLabel* footerSum(data::DatasetModel* model, const QString& field, const QString& objectName,
-                  QTableView* grid = nullptr);
+// The column declared with a footer sum; -1 when none is.
+int footerColumn(const data::DatasetModel* model);
+
+// A label under a grid showing the sum of the column declared with a footer
+// sum over every listed row (whole number, format "#"); kept current as the
+// rows change. Given the grid, the sum stands under that column,
+// right-aligned as its cells. The model's columns are declared before.
+QLabel* footerSum(data::DatasetModel* model, const QString& objectName, QTableView* grid = nullptr);
 
 // A viewing grid over a model: whole-row selection, no editing, bold navy
 // headers, the columns' widths.

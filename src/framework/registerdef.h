@@ -31,13 +31,16 @@ struct FieldSpec {
 inline constexpr bool Required = true;
 inline constexpr bool Optional = false;
 
-// A grid column; its title is the field's label unless given.
+// A grid column; its title is the field's label unless given. A column
+// with FooterSum is the one a footer under the grid sums.
 struct ColumnSpec {
     QString field;
     int width = 100;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString title = {};
+    bool footerSum = false;
 };
+inline constexpr bool FooterSum = true;
 
 // What Enter does in an editor of the edit dialog.
 enum class EnterKey {

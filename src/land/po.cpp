@@ -55,7 +55,8 @@ const RegisterDef kPO{
                {u"DOC_UST_ID"_s, u"Правоустанавливающий документ"_s, Required}, {u"PRAVO"_s, u"Право"_s},
                {u"CN"_s, u"Целевое назначение"_s}},
     .columns = {{u"FULL_NAME"_s, 200}, {u"FULL_CAD_NUM"_s, 91, Qt::AlignCenter}, {u"CN"_s, 355}, {u"PRAVO"_s, 230},
-                {u"COMMENT"_s, 97}, {u"SQUARE"_s, 100, Qt::AlignRight | Qt::AlignVCenter}, {u"SROK"_s, 72, Qt::AlignCenter},
+                {u"COMMENT"_s, 97}, {u"SQUARE"_s, 100, Qt::AlignRight | Qt::AlignVCenter, {}, FooterSum},
+                {u"SROK"_s, 72, Qt::AlignCenter},
                 {u"AR_STAV"_s, 70, Qt::AlignRight | Qt::AlignVCenter}},
     .detail = kColumns + u"WHERE ZU_PART.ID = PO.ZU_PART_ID "_s + kJoins + u" "_s,
     .hideSearch = true, // the holdings list has no search
@@ -69,10 +70,6 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(kPO, parent)
         ds.setFieldValue(QStringLiteral("COND"), 0);
     };
 
-    // The footer sums the areas.
-    auto columns = model->columns();
-    columns[size_t(framework::columnOf(model, u"SQUARE"_s))].footerSum = true;
-    declareColumns(columns);
     auto column = [this](const QString& field) { return framework::columnOf(model, field); };
     // An annulled holding is drawn red in every cell.
     model->setRowColourWhenSet(QStringLiteral("DOC_ANN_ID"), Qt::red);
@@ -153,5 +150,5 @@ void TfPO::updateActions()
 void TfPO::updateFooter()
 {
     // Whole square metres, as the other lists' sums read.
-    lbSum->setText(QStringLiteral("Площадь, кв.м.: ") + QString::number(qRound64(model->columnSum(framework::columnOf(model, u"SQUARE"_s)))));
+    lbSum->setText(QStringLiteral("Площадь, кв.м.: ") + QString::number(qRound64(model->columnSum(framework::footerColumn(model)))));
 }

@@ -56,7 +56,8 @@ const RegisterDef kZU{
                {u"ZU_CN_ID"_s, u"Целевое назначение"_s, Required},
                {u"KZ"_s, u"Категория земель"_s},
                {u"OCENKA"_s, u"Кадастровая стоимость"_s}},
-    .columns = {{u"FULL_CADNUM"_s, 127, Qt::AlignCenter}, {u"SQUARE"_s, 112, Qt::AlignRight | Qt::AlignVCenter}},
+    .columns = {{u"FULL_CADNUM"_s, 127, Qt::AlignCenter},
+                {u"SQUARE"_s, 112, Qt::AlignRight | Qt::AlignVCenter, {}, FooterSum}},
     .opens = Opening::Recent,
 };
 
@@ -129,7 +130,7 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
     ll->addWidget(dxDBGrid1, 1);
-    lbSquareSum = framework::footerSum(model, u"SQUARE"_s, u"lbSquareSum"_s, dxDBGrid1);
+    lbSquareSum = framework::footerSum(model, u"lbSquareSum"_s, dxDBGrid1);
     ll->addWidget(lbSquareSum);
 
     zuValues = new QTableWidget(8, 2);

@@ -98,7 +98,7 @@ const RegisterDef kUg{
                {u"SQUARE"_s, u"Площадь, кв.м."_s, Required},
                {u"UG_PODVID_KLKOD"_s, u"Подвид угодия"_s, Required},
                {u"UG_NAME"_s, u"Подвид угодия"_s}},
-    .columns = {{u"SQUARE"_s, 106, Qt::AlignRight | Qt::AlignVCenter}, {u"UG_NAME"_s, 364}},
+    .columns = {{u"SQUARE"_s, 106, Qt::AlignRight | Qt::AlignVCenter, {}, FooterSum}, {u"UG_NAME"_s, 364}},
     .inertSearch = true,
 };
 
@@ -118,7 +118,7 @@ const RegisterDef kZuParts{
                {u"ZU_PART_TYPE_ID"_s, u"Тип части"_s, Required},
                {u"COMMENT"_s, u"№ / Описание"_s}},
     .columns = {{u"COMMENT"_s, 134}, {u"PART_TYPE"_s, 289, Qt::AlignLeft | Qt::AlignVCenter, u"Тип части"_s},
-                {u"SQUARE"_s, 96, Qt::AlignRight | Qt::AlignVCenter}},
+                {u"SQUARE"_s, 96, Qt::AlignRight | Qt::AlignVCenter, {}, FooterSum}},
     .hideSearch = true,
 };
 
@@ -279,7 +279,7 @@ bool TfEditUg::checkValues(QString* error, QWidget** where)
 
 TfUg::TfUg(QWidget* parent) : TfPlotDetail(kUg, parent)
 {
-    clientArea()->layout()->addWidget(framework::footerSum(model, u"SQUARE"_s, u"lbFooter"_s, dxDBGrid1));
+    clientArea()->layout()->addWidget(framework::footerSum(model, u"lbFooter"_s, dxDBGrid1));
     auto* dialog = new TfEditUg(DATASET, this);
     setEditDialog(dialog);
     DATASET->beforePost = [dialog](data::Dataset& ds) {
@@ -339,7 +339,7 @@ TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(kZuParts, parent)
     partTypes = framework::referenceList(this, u"ZU_PART_TYPE"_s, u"select ID, TEXTNAME from ZU_PART_TYPE"_s);
     DATASET->addField(data::FieldDef::lookup(u"PART_TYPE"_s, u"Тип части"_s, partTypes, u"ZU_PART_TYPE_ID"_s, u"ID"_s,
                                              u"TEXTNAME"_s));
-    clientArea()->layout()->addWidget(framework::footerSum(model, u"SQUARE"_s, u"lbFooter"_s, dxDBGrid1));
+    clientArea()->layout()->addWidget(framework::footerSum(model, u"lbFooter"_s, dxDBGrid1));
     setEditDialog(new TfEditZuParts(DATASET, partTypes, this));
 }
 
