@@ -76,7 +76,7 @@ void addressBench(Host& host, const fb::ConnectParams& params)
 {
     TDM dm;
     dm.connectDirect(params);
-    const QString sql = TfAdrSys().BaseSelectSQL.join(QLatin1Char('\n')) + QStringLiteral("\n\n order by adr_object.id");
+    const QString sql = TfAdrSys().fragments().openDefault();
     bareFetch(dm, sql); // warm the page cache
     const int runs = 3;
     double bare = 0, reg = 0;
@@ -114,7 +114,7 @@ void plotBench(Host& host, const fb::ConnectParams& params)
     auto* w = new TfZU;
     w->showInHost();
     w->OpenByMode(0, 0);
-    const QString sql = w->BaseSelectSQL.join(QLatin1Char('\n')) + QLatin1Char('\n') + condition + w->OrderClause;
+    const QString sql = w->fragments().applyCondition(condition);
     bareFetch(dm, sql);
     const int runs = 3;
     double bare = 0, search = 0;

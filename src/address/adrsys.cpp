@@ -36,7 +36,6 @@ const RegisterDef kAdrSys{
     .help = u"Adr_sys.htm"_s,
     .size = {840, 560},
     .table = u"ADR_OBJECT"_s,
-    .generator = u"GEN_ADR_OBJECT_ID"_s,
     .select = u"select \nADR_OBJECT.ID, \nPARENT_ID, \nADR_OBJECT.TEXTNAME, \nFULL_NAME, \nADR_OBJTYPE_klkod,\n"
               "ADR_OBJTYPE.TEXTNAME as OBJTYPE,\nADR_OBJTYPE.SHORTNAME as OBJTYPE_SHORT,\nshort_pos\n"
               "from ADR_OBJECT, ADR_OBJTYPE\nwhere id <> 1\nand ADR_OBJTYPE.KLKOD = ADR_OBJECT.ADR_OBJTYPE_klkod"_s,
@@ -51,7 +50,6 @@ const RegisterDef kAdrSys{
                {u"SHORT_POS"_s, u"Положение сокращения"_s},
                {u"OBJTYPE_SHORT"_s, u"Сокращение"_s}},
     .columns = {{u"NAMEWITHSHORT"_s, 240, Qt::AlignLeft | Qt::AlignVCenter, u"Наименование"_s}},
-    .order = u" order by adr_object.id"_s,
     .textSearch = {u"Поиск адреса"_s, u"ADR_OBJECT.textname"_s},
 };
 
@@ -321,8 +319,7 @@ TfAdrSys::TfAdrSys(QWidget* parent) : TfChildGrid(kAdrSys, parent)
 
     follow_ = new framework::DetailFollower(this, [this] { refreshDetails(); });
 
-    EditDialog = new TfEditAdr(DATASET, this);
-    BindEditDialog();
+    setEditDialog(new TfEditAdr(DATASET, this));
 }
 
 TfAdrSys::~TfAdrSys()

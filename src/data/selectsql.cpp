@@ -4,33 +4,85 @@
 
 namespace data {
 
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+} // namespace
+
+bool hasWhereClause(const QString& select)
+{
+    const qsizetype n = select.size();
+    int depth = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = select.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A literal or a quoted name; a doubled quote inside reads as
+            // the end of one and the start of the next.
+            const qsizetype end = select.indexOf(c, i + 1);
+            if (end < 0)
+                return false;
+            i = end;
+        } else if (c == QLatin1Char('-') && i + 1 < n && select.at(i + 1) == QLatin1Char('-')) {
+            const qsizetype end = select.indexOf(QLatin1Char('\n'), i);
+            if (end < 0)
+                return false;
+            i = end;
+        } else if (c == QLatin1Char('/') && i + 1 < n && select.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = select.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return false;
+            i = end + 1;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (isWordChar(c)) {
+            qsizetype end = i;
+            while (end < n && isWordChar(select.at(end)))
+                ++end;
+            if (depth == 0 && end - i == 5 && QStringView(select).mid(i, 5).compare(u"where", Qt::CaseInsensitive) == 0)
+                return true;
+            i = end - 1;
+        }
+    }
+    return false;
+}
+
+SelectFragments::SelectFragments(QString select, QString order, QString recent, QString byKey, QString detail)
+    : select_(std::move(select)), order_(std::move(order)), recent_(std::move(recent)), byKey_(std::move(byKey)),
+      detail_(std::move(detail)), hasWhere_(hasWhereClause(select_))
+{
+}
+
+QString SelectFragments::joined(const QString& condition) const
+{
+    if (condition.isEmpty())
+        return {};
+    return (hasWhere_ ? QStringLiteral("\n and ") : QStringLiteral("\n where ")) + condition;
+}
+
 QString SelectFragments::openDefault() const
 {
-    QStringList lines = baseSelect;
-    lines << recentCondition << orderClause;
-    return lines.join(QLatin1Char('\n'));
+    return select_ + joined(recent_) + order_;
 }
 
 QString SelectFragments::openById(int id) const
 {
-    QStringList lines = baseSelect;
-    if (!idCondition.isEmpty())
-        lines << idCondition + QString::number(id);
-    lines << orderClause;
-    return lines.join(QLatin1Char('\n'));
+    return select_ + (byKey_.isEmpty() ? QString() : joined(byKey_ + QString::number(id))) + order_;
 }
 
 QString SelectFragments::applyCondition(const QString& condition) const
 {
-    QString text;
-    for (const QString& line : baseSelect)
-        text += line + QLatin1Char('\n');
-    return text + condition + orderClause;
+    return select_ + QLatin1Char('\n') + condition + order_;
 }
 
 QString SelectFragments::openFiltered(const QString& condition) const
 {
-    return detailSelect + condition + orderClause;
+    return detail_ + condition + order_;
 }
 
 QString escapeSqlText(const QString& value)

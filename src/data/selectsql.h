@@ -1,6 +1,7 @@
 // Assembling a register's select from its fragments, and search conditions.
-// Every fragment begins with a blank; a condition begins with " where " when
-// the register's select has no where clause, otherwise with " and ".
+// The select knows whether it has a where clause of its own; the register's
+// conditions are given bare and joined to it with " where " or " and " as
+// it needs. The order clause begins with a blank.
 #pragma once
 
 #include <QString>
@@ -8,21 +9,43 @@
 
 namespace data {
 
-struct SelectFragments {
-    QStringList baseSelect;  // BaseSelectSQL, line by line
-    QString detailSelect;    // DetailSelectSQL
-    QString recentCondition; // RecentCondition
-    QString idCondition;     // IdCondition: followed by an id in decimal
-    QString orderClause;     // OrderClause
+// True when the statement has a where clause of its own: the word "where"
+// outside parentheses (subqueries), quotes and comments.
+bool hasWhereClause(const QString& select);
 
-    // Base lines, the recent condition (an empty line when none), the order clause.
+class SelectFragments {
+public:
+    SelectFragments() = default;
+    // recent: the condition of the rows opened by default (empty: every row);
+    // byKey: the condition of one row, followed by its key in decimal
+    // (empty: OpenById lists every row); detail: the head of OpenFiltered.
+    SelectFragments(QString select, QString order, QString recent = {}, QString byKey = {}, QString detail = {});
+
+    const QString& select() const { return select_; }
+    bool isEmpty() const { return select_.trimmed().isEmpty(); }
+    bool hasWhere() const { return hasWhere_; }
+    // " where condition" or " and condition", as the select needs; empty
+    // for an empty condition.
+    QString joined(const QString& condition) const;
+
+    // The select, the recent condition when there is one, the order clause.
     QString openDefault() const;
-    // Base lines, the id condition with the id (only when there is one), the order clause.
+    // The select, the condition of one row with the id (when the register
+    // has one), the order clause.
     QString openById(int id) const;
-    // Base text (each line ended by a line break), the condition, the order clause.
+    // The select, the condition (with its own " where "/" and ", as a search
+    // dialog built it), the order clause.
     QString applyCondition(const QString& condition) const;
     // The detail head, the condition, the order clause.
     QString openFiltered(const QString& condition) const;
+
+private:
+    QString select_;
+    QString order_;
+    QString recent_;
+    QString byKey_;
+    QString detail_;
+    bool hasWhere_ = false;
 };
 
 // A text value as the inside of a quoted SQL literal: apostrophes doubled.

@@ -33,7 +33,8 @@
 
 #include <algorithm>
 
-TfChildGrid::TfChildGrid(QWidget* parent) : TfChild(parent)
+TfChildGrid::TfChildGrid(const RegisterDef& def, QWidget* parent)
+    : TfChild(parent), def_(def), select_(def.selectFragments())
 {
     setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
 
@@ -119,12 +120,8 @@ TfChildGrid::TfChildGrid(QWidget* parent) : TfChild(parent)
     connect(DATASET, &data::Dataset::reset, this, [this] { updateActions(); });
     connect(DATASET, &data::Dataset::rowRemoved, this, [this] { updateActions(); });
     connect(DATASET, &data::Dataset::rowInserted, this, [this] { updateActions(); });
+    declare();
     updateActions();
-}
-
-TfChildGrid::TfChildGrid(const RegisterDef& def, QWidget* parent) : TfChildGrid(parent)
-{
-    declare(def);
 }
 
 TfChildGrid::~TfChildGrid()
@@ -133,35 +130,28 @@ TfChildGrid::~TfChildGrid()
     DATASET->close();
 }
 
-void TfChildGrid::declareStatements(const data::DatasetSql& sql, const QString& generator, data::KeyDraw draw)
+void TfChildGrid::declare()
 {
-    DATASET->setSql(sql);
-    DATASET->setKey(QStringLiteral("ID"), generator, generator.isEmpty() ? data::KeyDraw::None : draw);
-    BaseSelectSQL = sql.select.split(QLatin1Char('\n'));
-}
-
-void TfChildGrid::declare(const RegisterDef& def)
-{
+    const RegisterDef& def = def_;
     setObjectName(def.objectName);
-    table_ = def.table;
     setWindowTitle(def.caption);
     if (!def.title.isEmpty())
         setTitle(def.title);
     if (!def.help.isEmpty())
         setHelpTopic(def.help);
     if (!def.select.isEmpty()) {
-        declareStatements(def.statements(), def.generator);
+        DATASET->setSql(def.statements());
+        const QString generator = def.keyGenerator();
+        DATASET->setKey(QStringLiteral("ID"), generator,
+                        generator.isEmpty() ? data::KeyDraw::None : data::KeyDraw::OnPost);
         DATASET->addField(data::FieldDef::data(QStringLiteral("ID"), QStringLiteral("Код"), true));
         for (const FieldSpec& f : def.fields)
             DATASET->addField(data::FieldDef::data(f.name, f.label, f.required));
     }
-    RecentCondition = def.recent;
-    IdCondition = def.byId;
-    OrderClause = def.order;
-    DetailSelectSQL = def.detail;
     std::vector<data::GridColumn> columns;
     for (const ColumnSpec& c : def.columns)
-        columns.push_back({c.field, c.title.isEmpty() ? def.label(c.field) : c.title, c.width, c.alignment});
+        columns.push_back(
+            {c.field, c.title.isEmpty() ? def.label(c.field) : c.title, c.width, c.alignment, c.footerSum});
     if (!columns.empty())
         declareColumns(columns);
     if (!def.hint.isEmpty())
@@ -175,18 +165,28 @@ void TfChildGrid::declare(const RegisterDef& def)
         chaFilter->setToolTip(chaFilter->toolTip() + QStringLiteral(" (в этом списке поиска нет)"));
         chaFilter->setStatusTip(chaFilter->toolTip());
     }
-    if (!def.textSearch.header.isEmpty()) {
-        FindDialog = new TfFindText(this);
-        TextSearchHeader = def.textSearch.header;
-        TextSearchColumn = def.textSearch.column;
-    }
+    if (!def.textSearch.header.isEmpty())
+        setFindDialog(new TfFindText(this));
     if (!def.dialog.objectName.isEmpty()) {
-        EditDialog = new TfDialog(this);
-        EditDialog->setDataSource(DATASET);
-        EditDialog->declare(def);
+        auto* dialog = new TfDialog(this);
+        dialog->setDataSource(DATASET);
+        dialog->declare(def);
+        setEditDialog(dialog);
     }
     if (def.size.isValid())
         resize(def.size);
+}
+
+void TfChildGrid::setEditDialog(TfDialog* dialog)
+{
+    editDialog_ = dialog;
+    if (editDialog_)
+        editDialog_->setDataSource(DATASET);
+}
+
+void TfChildGrid::setFindDialog(TfFind* dialog)
+{
+    findDialog_ = dialog;
 }
 
 void TfChildGrid::declareColumns(const std::vector<data::GridColumn>& columns)
@@ -224,28 +224,11 @@ void TfChildGrid::useTwoLineGrid(TwoLineLayout layout)
     connect(header, &QHeaderView::sectionClicked, this, &TfChildGrid::sortByHeader);
 }
 
-void TfChildGrid::BindEditDialog()
-{
-    if (EditDialog)
-        EditDialog->setDataSource(DATASET);
-}
-
-data::SelectFragments TfChildGrid::fragments() const
-{
-    return {BaseSelectSQL, DetailSelectSQL, RecentCondition, IdCondition, OrderClause};
-}
-
-bool TfChildGrid::selectHasWhere() const
-{
-    static const QRegularExpression where(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
-    return where.match(BaseSelectSQL.join(QLatin1Char('\n'))).hasMatch();
-}
-
 // --- opening ----------------------------------------------------------------------
 
 void TfChildGrid::OpenDefault()
 {
-    if (BaseSelectSQL.join(QString()).trimmed().isEmpty())
+    if (select_.isEmpty())
         return; // a bare register has nothing to open
     DATASET->close();
     prepareOpen();
@@ -255,7 +238,7 @@ void TfChildGrid::OpenDefault()
 
 void TfChildGrid::OpenById(int id)
 {
-    if (BaseSelectSQL.join(QString()).trimmed().isEmpty())
+    if (select_.isEmpty())
         return;
     DATASET->close();
     prepareOpen();
@@ -363,18 +346,18 @@ int TfChildGrid::currentId() const
 
 void TfChildGrid::doAdd()
 {
-    if (!EditDialog || !DATASET->isActive())
+    if (!editDialog_ || !DATASET->isActive())
         return;
-    if (EditDialog->ShowNew())
+    if (editDialog_->ShowNew())
         reopenDataset();
     DATASET->last();
 }
 
 void TfChildGrid::doEdit()
 {
-    if (!EditDialog || DATASET->isEmpty())
+    if (!editDialog_ || DATASET->isEmpty())
         return;
-    if (!EditDialog->ShowEdit())
+    if (!editDialog_->ShowEdit())
         return;
     const int id = currentId();
     reopenDataset();
@@ -388,10 +371,10 @@ void TfChildGrid::doDelete()
     // The question names what goes with the row (identity documents of a
     // subject, parts and holdings of a plot) and how many.
     QString withIt;
-    if (!table_.isEmpty() && DATASET->attachment() && DATASET->transaction()) {
+    if (!def_.table.isEmpty() && DATASET->attachment() && DATASET->transaction()) {
         try {
             withIt = data::cascadeText(
-                data::cascadeCounts(*DATASET->attachment(), *DATASET->transaction(), table_, currentId()));
+                data::cascadeCounts(*DATASET->attachment(), *DATASET->transaction(), def_.table, currentId()));
         } catch (const std::exception&) {
             // The question goes without the count; the delete itself then
             // meets (and reports) whatever stopped the count.
@@ -427,14 +410,14 @@ void TfChildGrid::doDelete()
 
 void TfChildGrid::doFilter()
 {
-    auto* dialog = qobject_cast<TfFindText*>(FindDialog);
-    if (!dialog || TextSearchColumn.isEmpty())
+    auto* dialog = qobject_cast<TfFindText*>(findDialog_);
+    if (!dialog || def_.textSearch.column.isEmpty())
         return;
     QString text;
-    if (!dialog->AskText(TextSearchHeader, text))
+    if (!dialog->AskText(def_.textSearch.header, text))
         return;
-    data::ConditionBuilder condition(selectHasWhere());
-    condition.containsIgnoringCase(TextSearchColumn, text, false);
+    data::ConditionBuilder condition(select_.hasWhere());
+    condition.containsIgnoringCase(def_.textSearch.column, text, false);
     ApplyCondition(condition.text());
 }
 
@@ -494,7 +477,7 @@ int TfChildGrid::searchColumn() const
         return h->sortIndicatorSection();
     static const QRegularExpression firstField(QStringLiteral("order\\s+by\\s+(?:\\w+\\.)?(\\w+)"),
                                                QRegularExpression::CaseInsensitiveOption);
-    const QString field = firstField.match(OrderClause).captured(1);
+    const QString field = firstField.match(def_.orderClause()).captured(1);
     if (field.isEmpty())
         return -1;
     const auto& columns = model->columns();

@@ -9,6 +9,7 @@
 #include "data/datasetmodel.h"
 #include "data/selectsql.h"
 #include "framework/child.h"
+#include "framework/registerdef.h"
 #include "framework/twolinegrid.h"
 
 #include <QStringList>
@@ -18,15 +19,13 @@ class QTableView;
 class TfDialog;
 class TfFind;
 class ListExporter;
-struct RegisterDef;
-class RegisterId;
 
 class TfChildGrid : public TfChild {
     Q_OBJECT
 public:
-    explicit TfChildGrid(QWidget* parent = nullptr);
     // The register declared by def: names, statements, fields, columns,
-    // fragments, search and edit dialog.
+    // fragments, search and edit dialog. The grid keeps the declaration as
+    // it was given and reads it from there.
     explicit TfChildGrid(const RegisterDef& def, QWidget* parent = nullptr);
     ~TfChildGrid() override;
 
@@ -40,24 +39,21 @@ public:
     int MasterId = -1;
     int LocateId = 0;
     int OpenMode = 0;
-    TfDialog* EditDialog = nullptr;
-    TfFind* FindDialog = nullptr;
-    QStringList BaseSelectSQL;
-    QString DetailSelectSQL;
-    QString RecentCondition;
-    QString IdCondition;
-    QString OrderClause;
-    // The one-value text search of TfFindText: the dialog's header and the
-    // column matched anywhere, ignoring case. A register that sets them and
-    // creates a TfFindText as FindDialog needs no search code of its own.
-    QString TextSearchHeader;
-    QString TextSearchColumn;
 
-    // --- declaration helpers for registers (what TfChildGrid(def) does)
-    void declare(const RegisterDef& def);
-    // The dataset's statements; BaseSelectSQL becomes a copy of the select.
-    void declareStatements(const data::DatasetSql& sql, const QString& generator = {},
-                           data::KeyDraw draw = data::KeyDraw::OnPost);
+    // The declaration the grid was built from.
+    const RegisterDef& declaration() const { return def_; }
+    // The register's select with its fragments, derived from the declaration.
+    const data::SelectFragments& fragments() const { return select_; }
+    // The edit dialog (the declared one, or one the register made itself);
+    // nullptr when the register has none.
+    TfDialog* editDialog() const { return editDialog_; }
+    // Makes dialog the edit dialog, bound to DATASET.
+    void setEditDialog(TfDialog* dialog);
+    // The search dialog: the declared one-value text search, or one the
+    // register made itself; nullptr when it has none.
+    TfFind* findDialog() const { return findDialog_; }
+    void setFindDialog(TfFind* dialog);
+
     void declareColumns(const std::vector<data::GridColumn>& columns);
     // Draws each record on two lines under a two-row header (the columns
     // declared first); a click on a band's title sorts by its column.
@@ -67,12 +63,6 @@ public:
     // The column typing searches: the one the list is sorted by (a clicked
     // title, else the first field of the register's order), else -1.
     int searchColumn() const;
-    // Points the edit dialog at DATASET.
-    void BindEditDialog();
-    data::SelectFragments fragments() const;
-    // True when the register's select already has a where clause (search
-    // conditions then begin with " and ").
-    bool selectHasWhere() const;
 
     // --- opening
     virtual void OpenDefault();
@@ -123,13 +113,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void declare();
     void syncGridToCursor();
     void updateCount();
     void selectOrEdit();
     void setExport(bool on);
 
+    const RegisterDef def_;
+    const data::SelectFragments select_;
+    TfDialog* editDialog_ = nullptr;
+    TfFind* findDialog_ = nullptr;
     bool syncing_ = false;
     int idBeforeClose_ = 0;
-    QString table_; // the declared table; its cascades are named before a delete
     bool exportOwned_ = false;
 };

@@ -72,8 +72,28 @@ void styleGrid(QTableView* grid, RowIndicator indicator)
     grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { color: navy; font-weight: bold; }"));
 }
 
-QLabel* footerSum(data::DatasetModel* model, int column, const QString& objectName, QTableView* grid)
+int columnOf(const data::DatasetModel* model, const QString& field)
 {
+    const auto& columns = model->columns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+int footerColumn(const data::DatasetModel* model)
+{
+    const auto& columns = model->columns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].footerSum)
+            return int(i);
+    return -1;
+}
+
+QLabel* footerSum(data::DatasetModel* model, const QString& objectName, QTableView* grid)
+{
+    const int column = footerColumn(model);
+    Q_ASSERT(column >= 0);
     auto* label = new QLabel;
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

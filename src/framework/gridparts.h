@@ -22,10 +22,17 @@ namespace framework {
 enum class RowIndicator { Shown, Hidden };
 void styleGrid(QTableView* grid, RowIndicator indicator = RowIndicator::Shown);
 
-// A label under a grid showing the sum of one column over every listed row
-// (whole number, format "#"); kept current as the rows change. Given the
-// grid, the sum stands under that column, right-aligned as its cells.
-QLabel* footerSum(data::DatasetModel* model, int column, const QString& objectName, QTableView* grid = nullptr);
+// The model column showing field; -1 when none does.
+int columnOf(const data::DatasetModel* model, const QString& field);
+
+// The column declared with a footer sum; -1 when none is.
+int footerColumn(const data::DatasetModel* model);
+
+// A label under a grid showing the sum of the column declared with a footer
+// sum over every listed row (whole number, format "#"); kept current as the
+// rows change. Given the grid, the sum stands under that column,
+// right-aligned as its cells. The model's columns are declared before.
+QLabel* footerSum(data::DatasetModel* model, const QString& objectName, QTableView* grid = nullptr);
 
 // A viewing grid over a model: whole-row selection, no editing, bold navy
 // headers, the columns' widths.

@@ -36,6 +36,31 @@ QString RegisterDef::deleteSql() const
                            : u"delete from %1 where ID = :OLD_ID%2"_s.arg(table, unchangedCondition(writes));
 }
 
+QString RegisterDef::keyGenerator() const
+{
+    if (!generator.isEmpty() || table.isEmpty())
+        return generator;
+    return u"GEN_"_s + table.toUpper() + u"_ID"_s;
+}
+
+QString RegisterDef::orderClause() const
+{
+    if (!order.isEmpty() || table.isEmpty())
+        return order;
+    return u" order by %1.id"_s.arg(table.toLower());
+}
+
+data::SelectFragments RegisterDef::selectFragments() const
+{
+    const QString key = table.toLower() + u".id"_s;
+    QString recent, byKey;
+    if (!table.isEmpty() && opens != Opening::Everything)
+        byKey = key + u" = "_s;
+    if (!table.isEmpty() && opens == Opening::Recent)
+        recent = u"%1 > gen_id(%2, 0) - 12"_s.arg(key, keyGenerator().toLower());
+    return data::SelectFragments(select, orderClause(), recent, byKey, detail);
+}
+
 data::DatasetSql RegisterDef::statements() const
 {
     return {select, insertSql(), updateSql(), deleteSql(), refresh};

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "data/selectsql.h"
 #include "framework/catalogue.h"
 
 #include <QSize>
@@ -30,13 +31,16 @@ struct FieldSpec {
 inline constexpr bool Required = true;
 inline constexpr bool Optional = false;
 
-// A grid column; its title is the field's label unless given.
+// A grid column; its title is the field's label unless given. A column
+// with FooterSum is the one a footer under the grid sums.
 struct ColumnSpec {
     QString field;
     int width = 100;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString title = {};
+    bool footerSum = false;
 };
+inline constexpr bool FooterSum = true;
 
 // What Enter does in an editor of the edit dialog.
 enum class EnterKey {
@@ -130,6 +134,14 @@ struct TextSearchSpec {
     QString column;
 };
 
+// The rows a register opens on (OpenDefault), and what OpenById lists.
+enum class Opening {
+    Everything, // every row; a row asked for by its key is found among them
+    OneByKey,   // every row; a row asked for by its key is listed alone
+    Recent,     // the rows entered last (the last 12 keys of its generator);
+                // a row asked for by its key is listed alone
+};
+
 struct RegisterDef {
     RegisterId number;           // its part's number (land/registers.h and the like)
     QString objectName;          // "f..."
@@ -140,24 +152,28 @@ struct RegisterDef {
     QString hint = {};           // the grid's hint
 
     QString table = {};          // empty: a bare browser with no statements
-    QString generator = {};      // the key ID is drawn from it on post
+    QString generator = {};      // the key ID is drawn from it on post; empty: GEN_<table>_ID
     QString select = {};
     QStringList writes = {};     // columns the insert and update write
     QString refresh = {};        // one row by :ID, after every post
     std::vector<FieldSpec> fields = {};   // ID ("Код", required) comes first by itself
     std::vector<ColumnSpec> columns = {};
 
-    // Select fragments: each begins with a blank; conditions with " where "
-    // or " and ".
-    QString recent = {};         // RecentCondition
-    QString byId = {};           // IdCondition
-    QString order = {};          // OrderClause
-    QString detail = {};         // DetailSelectSQL
+    Opening opens = Opening::Everything;
+    QString order = {};          // " order by ..."; empty: by the table's key
+    QString detail = {};         // the head OpenFiltered puts before its condition
     bool hideSearch = false;     // the register has no search: its action is hidden
     bool inertSearch = false;    // the register has no search: its action is shown, disabled
     TextSearchSpec textSearch = {}; // the one-value text search, when header is given
 
     DialogSpec dialog = {};      // empty objectName: no edit dialog
+
+    // What follows from the table unless stated.
+    QString keyGenerator() const;   // generator, else GEN_<TABLE>_ID
+    QString orderClause() const;    // order, else " order by <table>.id"
+    // The select with its fragments: the conditions of Opening over the
+    // table's key, the order clause and the detail head.
+    data::SelectFragments selectFragments() const;
 
     // The derived statements.
     QString insertSql() const;

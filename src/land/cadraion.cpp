@@ -13,13 +13,11 @@ const RegisterDef kCadRaion{
     .size = {500, 420},
     .hint = u"Список районов"_s,
     .table = u"CAD_RAION"_s,
-    .generator = u"GEN_CAD_RAION_ID"_s,
     .select = u"select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION"_s,
     .writes = {u"CADNUM"_s, u"TEXTNAME"_s}, // CAD_OBL_ID: the server's default
     .refresh = u"select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION where ID = :ID"_s,
     .fields = {{u"CADNUM"_s, u"Кадастровый номер"_s, Required}, {u"TEXTNAME"_s, u"Наименование"_s, Required}},
     .columns = {{u"CADNUM"_s, 138, Qt::AlignCenter}, {u"TEXTNAME"_s, 304}},
-    .order = u" order by cad_raion.id"_s,
     .hideSearch = true,
     .dialog = {u"fEditCadRaion"_s, u"Кадастровый район"_s, {340, 190},
                {mask(u"CADNUM"_s, u"!000"_s, u"dxDBMaskEdit1"_s, u"Кадастровый номер района"_s),

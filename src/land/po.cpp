@@ -3,6 +3,7 @@
 #include "framework/catalogue.h"
 #include "framework/errors.h"
 #include "framework/celllook.h"
+#include "framework/gridparts.h"
 #include "land/editpo.h"
 #include "land/plotcardwin.h"
 #include "land/registers.h"
@@ -29,8 +30,6 @@ const QString kJoins = QStringLiteral(
     "AND CAD_ZU.ID = ZU_PART.CAD_ZU_ID AND SUB_NAME.SUB_ID = PO.SUBJECT_ID "
     "and pr_podvid.klkod = PO.pr_podvid_klkod and zu_cn.id = cad_zu.zu_cn_id");
 
-enum Column { cFullName, cCadNum, cCn, cPravo, cComment, cSquare, cSrok, cArStav };
-
 } // namespace
 
 using namespace Qt::StringLiterals;
@@ -43,7 +42,6 @@ const RegisterDef kPO{
     .help = u"Po.htm"_s,
     .size = {711, 550},
     .table = u"PO"_s,
-    .generator = u"GEN_PO_ID"_s,
     .select = kColumns + u"WHERE PO.ZU_PART_ID = :MasterID and ZU_PART.ID = :MasterID "_s + kJoins,
     .writes = {u"ZU_PART_ID"_s, u"SUBJECT_ID"_s, u"PR_PODVID_KLKOD"_s, u"COND"_s, u"SROK"_s, u"DOC_UST_ID"_s,
                u"DOC_UD_ID"_s, u"DOC_ANN_ID"_s, u"AR_STAV"_s},
@@ -57,9 +55,9 @@ const RegisterDef kPO{
                {u"DOC_UST_ID"_s, u"Правоустанавливающий документ"_s, Required}, {u"PRAVO"_s, u"Право"_s},
                {u"CN"_s, u"Целевое назначение"_s}},
     .columns = {{u"FULL_NAME"_s, 200}, {u"FULL_CAD_NUM"_s, 91, Qt::AlignCenter}, {u"CN"_s, 355}, {u"PRAVO"_s, 230},
-                {u"COMMENT"_s, 97}, {u"SQUARE"_s, 100, Qt::AlignRight | Qt::AlignVCenter}, {u"SROK"_s, 72, Qt::AlignCenter},
+                {u"COMMENT"_s, 97}, {u"SQUARE"_s, 100, Qt::AlignRight | Qt::AlignVCenter, {}, FooterSum},
+                {u"SROK"_s, 72, Qt::AlignCenter},
                 {u"AR_STAV"_s, 70, Qt::AlignRight | Qt::AlignVCenter}},
-    .order = u" order by po.id"_s,
     .detail = kColumns + u"WHERE ZU_PART.ID = PO.ZU_PART_ID "_s + kJoins + u" "_s,
     .hideSearch = true, // the holdings list has no search
     // The dialog has lookups with texts of their own: TfEditPO.
@@ -72,10 +70,7 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(kPO, parent)
         ds.setFieldValue(QStringLiteral("COND"), 0);
     };
 
-    // The footer sums the areas.
-    auto columns = model->columns();
-    columns[cSquare].footerSum = true;
-    declareColumns(columns);
+    auto column = [this](const QString& field) { return framework::columnOf(model, field); };
     // An annulled holding is drawn red in every cell.
     model->setRowColourWhenSet(QStringLiteral("DOC_ANN_ID"), Qt::red);
     // Each holding on two lines: who, which plot and its purpose; then the
@@ -84,13 +79,13 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(kPO, parent)
     const int cadNumWidth =
         std::max(91, dxDBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("00-000-000-0000")) + 12);
     TwoLineLayout layout;
-    layout.lines[0] = {{cFullName, 200, CellLook{.bold = true}},
-                       {cCadNum, cadNumWidth, CellLook{.background = QColor(0xCC, 0xFF, 0xCC)}},
-                       {cCn, 355, CellLook{.background = QColor(0xFF, 0xFF, 0xC0)}}};
-    layout.lines[1] = {{cPravo, 230, CellLook{.foreground = Qt::blue}}, {cComment, 97}, {cSquare, 100},
-                       {cSrok, 72}, {cArStav, 70}};
+    layout.lines[0] = {{column(u"FULL_NAME"_s), 200, CellLook{.bold = true}},
+                       {column(u"FULL_CAD_NUM"_s), cadNumWidth, CellLook{.background = QColor(0xCC, 0xFF, 0xCC)}},
+                       {column(u"CN"_s), 355, CellLook{.background = QColor(0xFF, 0xFF, 0xC0)}}};
+    layout.lines[1] = {{column(u"PRAVO"_s), 230, CellLook{.foreground = Qt::blue}}, {column(u"COMMENT"_s), 97},
+                       {column(u"SQUARE"_s), 100}, {column(u"SROK"_s), 72}, {column(u"AR_STAV"_s), 70}};
     useTwoLineGrid(std::move(layout));
-    sortByHeader(cCn);
+    sortByHeader(column(u"CN"_s));
 
     lbSum = new QLabel;
     lbSum->setObjectName(QStringLiteral("lbSum"));
@@ -126,8 +121,7 @@ TfPO::TfPO(QWidget* parent) : TfChildGrid(kPO, parent)
         framework::guarded(this, [&] { TfPlotCard::openForPart(part, this); });
     });
 
-    EditDialog = new TfEditPO(DATASET, this);
-    BindEditDialog();
+    setEditDialog(new TfEditPO(DATASET, this));
     updateActions();
 }
 
@@ -156,5 +150,5 @@ void TfPO::updateActions()
 void TfPO::updateFooter()
 {
     // Whole square metres, as the other lists' sums read.
-    lbSum->setText(QStringLiteral("Площадь, кв.м.: ") + QString::number(qRound64(model->columnSum(cSquare))));
+    lbSum->setText(QStringLiteral("Площадь, кв.м.: ") + QString::number(qRound64(model->columnSum(framework::footerColumn(model)))));
 }

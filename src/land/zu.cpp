@@ -38,7 +38,6 @@ const RegisterDef kZU{
     .size = {807, 596},
     .hint = u"Список земельных участков"_s,
     .table = u"CAD_ZU"_s,
-    .generator = u"GEN_CAD_ZU_ID"_s,
     .select = u"select CAD_ZU.ID, CAD_ZU.CADNUM, CAD_ZU.FULL_CADNUM, CAD_ZU.ADR_OBJECT_ID, CAD_ZU.CAD_KV_ID, "
               "CAD_ZU.SQUARE, CAD_ZU.SQ_POSTR, CAD_ZU.KZ_SUB_KLKOD, CAD_ZU.ZU_CN_ID, "
               "'(' || KZ_SUB.KLKOD || ') ' || KZ_SUB.TEXTNAME as KZ, cad_zu.ocenka from CAD_ZU, KZ_SUB "
@@ -57,10 +56,9 @@ const RegisterDef kZU{
                {u"ZU_CN_ID"_s, u"Целевое назначение"_s, Required},
                {u"KZ"_s, u"Категория земель"_s},
                {u"OCENKA"_s, u"Кадастровая стоимость"_s}},
-    .columns = {{u"FULL_CADNUM"_s, 127, Qt::AlignCenter}, {u"SQUARE"_s, 112, Qt::AlignRight | Qt::AlignVCenter}},
-    .recent = u" and cad_zu.id > gen_id(gen_cad_zu_id, 0) - 12"_s,
-    .byId = u" and cad_zu.id = "_s,
-    .order = u" order by cad_zu.id"_s,
+    .columns = {{u"FULL_CADNUM"_s, 127, Qt::AlignCenter},
+                {u"SQUARE"_s, 112, Qt::AlignRight | Qt::AlignVCenter, {}, FooterSum}},
+    .opens = Opening::Recent,
 };
 
 namespace {
@@ -132,7 +130,7 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
     ll->addWidget(dxDBGrid1, 1);
-    lbSquareSum = framework::footerSum(model, 1, u"lbSquareSum"_s, dxDBGrid1);
+    lbSquareSum = framework::footerSum(model, u"lbSquareSum"_s, dxDBGrid1);
     ll->addWidget(lbSquareSum);
 
     zuValues = new QTableWidget(8, 2);
@@ -270,9 +268,8 @@ TfZU::TfZU(QWidget* parent) : TfChildGrid(kZU, parent)
         connect(dm, &TDM::connectionClosing, this, [this] { details_->release(); });
     }
 
-    EditDialog = new TfEditZU(DATASET, this);
-    FindDialog = new TfFindZU(this);
-    BindEditDialog();
+    setEditDialog(new TfEditZU(DATASET, this));
+    setFindDialog(new TfFindZU(this));
 }
 
 TfZU::~TfZU()
@@ -282,12 +279,12 @@ TfZU::~TfZU()
 
 TfEditZU* TfZU::editDialog() const
 {
-    return static_cast<TfEditZU*>(EditDialog);
+    return static_cast<TfEditZU*>(TfChildGrid::editDialog());
 }
 
 TfFindZU* TfZU::findDialog() const
 {
-    return static_cast<TfFindZU*>(FindDialog);
+    return static_cast<TfFindZU*>(TfChildGrid::findDialog());
 }
 
 void TfZU::prepareOpen()
@@ -387,7 +384,7 @@ void TfZU::doAdd()
         if (kv != -1)
             QMessageBox::critical(this, u"Ошибка!"_s, u"Выберите кадастровый квартал"_s);
     } else {
-        if (EditDialog->ShowNew())
+        if (editDialog()->ShowNew())
             reopenDataset();
         DATASET->last();
     }

@@ -65,14 +65,12 @@ const RegisterDef kPredCN{
     .title = u"Предыдущие кадастровые номера"_s,
     .size = {704, 400},
     .table = u"CAD_ZU_PREDCN"_s,
-    .generator = u"GEN_CAD_ZU_PREDCN_ID"_s,
     .select = u"select id, CAD_ZU_ID, PRED_CN from CAD_ZU_PREDCN where CAD_ZU_ID = :MasterID"_s,
     .writes = {u"CAD_ZU_ID"_s, u"PRED_CN"_s},
     .refresh = u"Select id, CAD_ZU_ID, PRED_CN from CAD_ZU_PREDCN where ID = :ID"_s,
     .fields = {{u"CAD_ZU_ID"_s, u"Участок"_s, Required},
                {u"PRED_CN"_s, u"Предыдущий кадастровый номер"_s, Required}},
     .columns = {{u"PRED_CN"_s, 245}},
-    .order = u" order by cad_zu_predcn.id"_s,
     .inertSearch = true,
     .dialog = {u"fEditPredCN"_s, u"Предыдущий кадастровый номер"_s, {258, 148},
                {[] {
@@ -92,7 +90,6 @@ const RegisterDef kUg{
     .help = u"Ug.htm"_s,
     .size = {545, 402},
     .table = u"ZU_UG"_s,
-    .generator = u"GEN_ZU_UG_ID"_s,
     .select = u"select ZU_UG.ID, ZU_UG.CAD_ZU_ID, ZU_UG.SQUARE, ZU_UG.UG_PODVID_KLKOD, UG_PODVID.TEXTNAME AS UG_NAME "
               "from ZU_UG, UG_PODVID WHERE ZU_UG.CAD_ZU_ID = :MasterId and UG_PODVID.KLKOD = ZU_UG.UG_PODVID_KLKOD"_s,
     .writes = {u"CAD_ZU_ID"_s, u"SQUARE"_s, u"UG_PODVID_KLKOD"_s},
@@ -101,8 +98,7 @@ const RegisterDef kUg{
                {u"SQUARE"_s, u"Площадь, кв.м."_s, Required},
                {u"UG_PODVID_KLKOD"_s, u"Подвид угодия"_s, Required},
                {u"UG_NAME"_s, u"Подвид угодия"_s}},
-    .columns = {{u"SQUARE"_s, 106, Qt::AlignRight | Qt::AlignVCenter}, {u"UG_NAME"_s, 364}},
-    .order = u" order by zu_ug.id"_s,
+    .columns = {{u"SQUARE"_s, 106, Qt::AlignRight | Qt::AlignVCenter, {}, FooterSum}, {u"UG_NAME"_s, 364}},
     .inertSearch = true,
 };
 
@@ -114,7 +110,6 @@ const RegisterDef kZuParts{
     .help = u"Zu_parts.htm"_s,
     .size = {600, 400},
     .table = u"ZU_PART"_s,
-    .generator = u"GEN_ZU_PART_ID"_s,
     .select = u"select ID, CAD_ZU_ID, SQUARE, ZU_PART_TYPE_ID, comment from ZU_PART where CAD_ZU_ID = :MasterID"_s,
     .writes = {u"CAD_ZU_ID"_s, u"SQUARE"_s, u"ZU_PART_TYPE_ID"_s, u"COMMENT"_s},
     .refresh = u"Select ID, ZU_PART_TYPE_ID, CAD_ZU_ID, SQUARE, CRT, UPD, DB_ID, COMMENT from ZU_PART where ID = :ID"_s,
@@ -123,8 +118,7 @@ const RegisterDef kZuParts{
                {u"ZU_PART_TYPE_ID"_s, u"Тип части"_s, Required},
                {u"COMMENT"_s, u"№ / Описание"_s}},
     .columns = {{u"COMMENT"_s, 134}, {u"PART_TYPE"_s, 289, Qt::AlignLeft | Qt::AlignVCenter, u"Тип части"_s},
-                {u"SQUARE"_s, 96, Qt::AlignRight | Qt::AlignVCenter}},
-    .order = u" order by zu_part.id"_s,
+                {u"SQUARE"_s, 96, Qt::AlignRight | Qt::AlignVCenter, {}, FooterSum}},
     .hideSearch = true,
 };
 
@@ -136,7 +130,6 @@ const RegisterDef kZuObrem{
     .help = u"Obrem.htm"_s,
     .size = {559, 415},
     .table = u"ZU_OBREM"_s,
-    .generator = u"GEN_ZU_OBREM_ID"_s,
     .select = u"select ZU_OBREM.ID, ZU_OBREM.CAD_ZU_ID, ZU_OBREM.OBREM_ID, OBREM.textname as OBREM from ZU_OBREM, OBREM "
               "where ZU_OBREM.cad_zu_id = :MasterId and obrem.id = ZU_OBREM.obrem_id"_s,
     .writes = {u"CAD_ZU_ID"_s, u"OBREM_ID"_s},
@@ -145,7 +138,6 @@ const RegisterDef kZuObrem{
                {u"OBREM_ID"_s, u"Обременение / ограничение"_s, Required},
                {u"OBREM"_s, u"Обременение / ограничение"_s}},
     .columns = {{u"OBREM"_s, 460}},
-    .order = u" order by zu_obrem.id"_s,
     .hideSearch = true,
     .dialog = {u"fEditZuObrem"_s, u"Обременение земельного участка"_s, {388, 153},
                {lookup(u"OBREM_ID"_s, Reg::Obrem, u"OBREM"_s, u"textname"_s, u"edObrem"_s,
@@ -287,10 +279,9 @@ bool TfEditUg::checkValues(QString* error, QWidget** where)
 
 TfUg::TfUg(QWidget* parent) : TfPlotDetail(kUg, parent)
 {
-    clientArea()->layout()->addWidget(framework::footerSum(model, 0, u"lbFooter"_s, dxDBGrid1));
+    clientArea()->layout()->addWidget(framework::footerSum(model, u"lbFooter"_s, dxDBGrid1));
     auto* dialog = new TfEditUg(DATASET, this);
-    EditDialog = dialog;
-    BindEditDialog();
+    setEditDialog(dialog);
     DATASET->beforePost = [dialog](data::Dataset& ds) {
         ds.setFieldValue(u"UG_PODVID_KLKOD"_s,
                          dialog->ug_podvid_id.isEmpty() ? QVariant() : QVariant(dialog->ug_podvid_id));
@@ -348,9 +339,8 @@ TfZuParts::TfZuParts(QWidget* parent) : TfPlotDetail(kZuParts, parent)
     partTypes = framework::referenceList(this, u"ZU_PART_TYPE"_s, u"select ID, TEXTNAME from ZU_PART_TYPE"_s);
     DATASET->addField(data::FieldDef::lookup(u"PART_TYPE"_s, u"Тип части"_s, partTypes, u"ZU_PART_TYPE_ID"_s, u"ID"_s,
                                              u"TEXTNAME"_s));
-    clientArea()->layout()->addWidget(framework::footerSum(model, 2, u"lbFooter"_s, dxDBGrid1));
-    EditDialog = new TfEditZuParts(DATASET, partTypes, this);
-    BindEditDialog();
+    clientArea()->layout()->addWidget(framework::footerSum(model, u"lbFooter"_s, dxDBGrid1));
+    setEditDialog(new TfEditZuParts(DATASET, partTypes, this));
 }
 
 void TfZuParts::OpenDetails()

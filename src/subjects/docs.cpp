@@ -66,11 +66,6 @@ QString documentCondition(const QString& nomer, const QString& date)
 
 namespace {
 
-QString generatorOf(const QString& table)
-{
-    return QStringLiteral("GEN_") + table.toUpper() + QStringLiteral("_ID");
-}
-
 QString dialogHelp(const QString& help)
 {
     return help.toLower();
@@ -95,7 +90,6 @@ RegisterDef docDef(const subjects::DocSet& set)
         .size = {700, 450},
         .hint = u"Последние введенные документы"_s,
         .table = t,
-        .generator = generatorOf(t),
         .select = head,
         .writes = {u"DATAV"_s, u"NOMER"_s, T + u"_TYPE_ID"_s, T + u"_ORG_ID"_s},
         .refresh = QString(head).replace(u'\n', u' ') + u" and %1.id = :ID"_s.arg(t),
@@ -105,9 +99,7 @@ RegisterDef docDef(const subjects::DocSet& set)
                    {T + u"_ORG_ID"_s, u"Выдавшая организация"_s, Required}},
         .columns = {{u"DOC_TYPE"_s, set.wType}, {u"NOMER"_s, set.wNomer, set.nomerAlign},
                     {u"DATAV"_s, set.wDatav, Qt::AlignCenter}, {u"DOC_ORG"_s, set.wOrg}},
-        .recent = u" and %1.id > gen_id(%2, 0) - 12"_s.arg(t, generatorOf(t).toLower()),
-        .byId = u" and %1.id = "_s.arg(t),
-        .order = u" order by %1.id"_s.arg(t),
+        .opens = Opening::Recent,
         .dialog = {u"fEditPr%1Doc"_s.arg(set.key), u"Документ"_s, {420, 280},
                    {lookup(T + u"_TYPE_ID"_s, set.typeRegister, t + u"_type"_s, u"textname"_s, u"edDocType"_s,
                            set.typeHint),
@@ -138,15 +130,13 @@ RegisterDef orgDef(const subjects::DocSet& set)
         .help = set.help,
         .size = {500, 420},
         .table = o,
-        .generator = generatorOf(o),
         .select = head,
         .writes = {u"TEXTNAME"_s, u"CAD_RAION_ID"_s},
         .refresh = QString(head).replace(u'\n', u' ') + u" and %1.ID = :ID"_s.arg(o),
         .fields = {{u"TEXTNAME"_s, set.orgLabel, Required}, {u"CAD_RAION_ID"_s, u"Район"_s, set.orgDistrictRequired},
                    {u"RAION"_s, u"Район"_s}},
         .columns = {{u"TEXTNAME"_s, set.wOrgName}, {u"RAION"_s, set.wOrgRaion}},
-        .byId = u" and %1.id = "_s.arg(o.toLower()),
-        .order = u" order by %1.id"_s.arg(o.toLower()),
+        .opens = Opening::OneByKey,
         .textSearch = {u"Поиск по наименованию организации"_s, o + u".textname"_s},
         .dialog = {u"fEditPr%1Org"_s.arg(set.key), u"Организация"_s, {420, 200},
                    {name, lookup(u"CAD_RAION_ID"_s, Reg::CadRaion, u"cad_raion"_s, u"textname"_s, u"edRaion"_s,
@@ -166,13 +156,11 @@ RegisterDef typeDef(const subjects::DocSet& set)
         .help = set.help,
         .size = {540, 400},
         .table = y,
-        .generator = generatorOf(y),
         .select = u"select ID, SHORTNAME, TEXTNAME from %1"_s.arg(y),
         .writes = {u"SHORTNAME"_s, u"TEXTNAME"_s},
         .refresh = u"select ID, TEXTNAME, SHORTNAME from %1 where ID = :ID"_s.arg(y),
         .fields = {{u"SHORTNAME"_s, u"Краткое наименование"_s, Required}, {u"TEXTNAME"_s, u"Наименование"_s, Required}},
         .columns = {{u"TEXTNAME"_s, set.wTypeName}, {u"SHORTNAME"_s, set.wTypeShort}},
-        .order = u" order by %1.id"_s.arg(y.toLower()),
         .inertSearch = true, // the types book has no search
         .dialog = {u"fEditPr%1Type"_s.arg(set.key), u"Вид документа"_s, {420, 200},
                    {text(u"TEXTNAME"_s, u"dxDBEdit1"_s, u"Полное наименование вида документа"_s, 252),
@@ -283,15 +271,15 @@ TfDocList::TfDocList(const subjects::DocSet& set, const RegisterDef& def, QWidge
     contextMenu()->addSeparator();
     contextMenu()->addAction(chaDetailPO);
 
-    FindDialog = new TfFindDoc(this);
-    EditDialog = new TfEditDoc(def, DATASET, this);
+    setFindDialog(new TfFindDoc(this));
+    setEditDialog(new TfEditDoc(def, DATASET, this));
     updateActions();
 }
 
 void TfDocList::doFilter()
 {
     QString nomer, date;
-    if (!static_cast<TfFindDoc*>(FindDialog)->Execute(u"Поиск документа"_s, nomer, date))
+    if (!static_cast<TfFindDoc*>(findDialog())->Execute(u"Поиск документа"_s, nomer, date))
         return;
     ApplyCondition(subjects::documentCondition(nomer, date));
 }

@@ -181,7 +181,6 @@ const RegisterDef kSubject{
     .help = u"Sub.htm"_s,
     .size = {620, 450},
     .table = u"SUBJECT"_s,
-    .generator = u"GEN_SUBJECT_ID"_s,
     .select = u"select ID, FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID from SUBJECT"_s,
     .writes = {u"FAM_NAIM"_s, u"IM"_s, u"OTCH"_s, u"DATARR"_s, u"RNN"_s, u"SUB_OPF_ID"_s, u"ADR_OBJECT_ID"_s},
     .refresh = u"select ID, FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID from SUBJECT where ID = :ID"_s,
@@ -191,9 +190,7 @@ const RegisterDef kSubject{
                {u"ADR_OBJECT_ID"_s, u"Адрес"_s, Required}},
     .columns = {{u"OPF"_s, 50, Qt::AlignLeft | Qt::AlignVCenter, u"ОПФ"_s}, {u"FAM_NAIM"_s, 161}, {u"IM"_s, 82}, {u"OTCH"_s, 76},
                 {u"DATARR"_s, 110, Qt::AlignCenter}, {u"RNN"_s, 91}},
-    .recent = u" where id > gen_id(gen_subject_id, 0) - 12"_s,
-    .byId = u" where id = "_s,
-    .order = u" order by subject.id"_s,
+    .opens = Opening::Recent,
     // The dialog has a drop-down grid of the legal forms: TfEditSubject.
 };
 
@@ -244,9 +241,8 @@ TfSubject::TfSubject(QWidget* parent) : TfChildGrid(kSubject, parent)
     contextMenu()->addAction(chaDetailPO);
     contextMenu()->addAction(chaDuplicates);
 
-    EditDialog = new TfEditSubject(DATASET, dsOPF, this);
-    BindEditDialog();
-    FindDialog = new TfFindSubject(this);
+    setEditDialog(new TfEditSubject(DATASET, dsOPF, this));
+    setFindDialog(new TfFindSubject(this));
 
     // Wide enough at its first size for every column, "РНН" the last, with
     // room for the vertical scroll bar: no horizontal one.
@@ -267,7 +263,7 @@ void TfSubject::prepareOpen()
 
 void TfSubject::doFilter()
 {
-    auto* dialog = static_cast<TfFindSubject*>(FindDialog);
+    auto* dialog = static_cast<TfFindSubject*>(findDialog());
     QString condition;
     if (dialog->Execute(condition))
         ApplyCondition(condition);

@@ -53,7 +53,6 @@ const RegisterDef kUdDoc{
     .help = u"Sub.htm"_s,
     .size = {600, 400},
     .table = u"UDDOC"_s,
-    .generator = u"GEN_UDDOC_ID"_s,
     .select = kUdDocSelect + u"where UDDOC.subject_id = :MasterId and UDDOC_TYPE.ID = UDDOC.UDDOC_TYPE_ID AND "
                              "UDDOC_ORG.ID = UDDOC.UDDOC_ORG_ID"_s,
     .writes = {u"UDDOC_TYPE_ID"_s, u"UDDOC_ORG_ID"_s, u"DATAV"_s, u"NOMER"_s, u"IS_ANN"_s, u"SUBJECT_ID"_s},
@@ -65,7 +64,6 @@ const RegisterDef kUdDoc{
                {u"UDDOC_ORG_ID"_s, u"Выдавшая организация"_s, Required}, {u"SUBJECT_ID"_s, u"Субъект"_s}},
     .columns = {{u"DOC_TYPE"_s, 140, Qt::AlignLeft | Qt::AlignVCenter, u"Вид документа"_s}, {u"NOMER"_s, 70},
                 {u"DATAV"_s, 86, Qt::AlignCenter}, {u"TEXTNAME"_s, 163}, {u"IS_ANN"_s, 101, Qt::AlignCenter}},
-    .order = u" order by uddoc.id"_s,
     .inertSearch = true,
     // The dialog has a drop-down list of the document types: TfEditUdDoc.
 };
@@ -98,8 +96,7 @@ TfUdDoc::TfUdDoc(QWidget* parent) : TfChildGrid(kUdDoc, parent)
         ds.setFieldValue(QStringLiteral("IS_ANN"), 0);
     };
     dxDBGrid1->setItemDelegateForColumn(4, new CheckColumnDelegate(dxDBGrid1));
-    EditDialog = new TfEditUdDoc(DATASET, dsTypes, this);
-    BindEditDialog();
+    setEditDialog(new TfEditUdDoc(DATASET, dsTypes, this));
 }
 
 void TfUdDoc::prepareOpen()
@@ -116,13 +113,11 @@ const RegisterDef kUdDocOrg{
     .help = u"Sub.htm"_s,
     .size = {460, 420},
     .table = u"UDDOC_ORG"_s,
-    .generator = u"GEN_UDDOC_ORG_ID"_s,
     .select = u"select ID, TEXTNAME from UDDOC_ORG"_s,
     .writes = {u"TEXTNAME"_s},
     .refresh = u"select ID, TEXTNAME from UDDOC_ORG where ID = :ID"_s,
     .fields = {{u"TEXTNAME"_s, u"Наименование"_s, Required}},
     .columns = {{u"TEXTNAME"_s, 403}},
-    .order = u" order by uddoc_org.id"_s,
     .textSearch = {u"Поиск по наименованию организации"_s, u"textname"_s},
     .dialog = {u"fEditUdDocOrg"_s, u"Организация"_s, {420, 160},
                {editors::text(u"TEXTNAME"_s, u"edOrg"_s, u"Наименование организации, выдающей документы"_s, 252)},

@@ -18,29 +18,37 @@ struct AssemblyCase {
 
 TEST(SelectAssembly, EveryOperationJoinsItsFragments)
 {
-    const SelectFragments plots{{QStringLiteral("select CAD_ZU.ID from CAD_ZU, KZ_SUB"),
-                                 QStringLiteral("where kz_sub.klkod = cad_zu.kz_sub_klkod")},
-                                QString(),
-                                QStringLiteral(" and cad_zu.id > gen_id(gen_cad_zu_id, 0) - 12"),
-                                QStringLiteral(" and cad_zu.id = "),
-                                QStringLiteral(" order by cad_zu.id")};
-    const SelectFragments raions{{QStringLiteral("select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION")},
-                                 QString(), QString(), QString(), QStringLiteral(" order by cad_raion.id")};
-    SelectFragments po = raions;
-    po.detailSelect = QStringLiteral("select PO.ID from PO");
-    po.orderClause = QStringLiteral(" order by po.id");
+    // A select with a where clause of its own: its conditions join with "and".
+    const SelectFragments plots(QStringLiteral("select CAD_ZU.ID from CAD_ZU, KZ_SUB\n"
+                                               "where kz_sub.klkod = cad_zu.kz_sub_klkod"),
+                                QStringLiteral(" order by cad_zu.id"),
+                                QStringLiteral("cad_zu.id > gen_id(gen_cad_zu_id, 0) - 12"),
+                                QStringLiteral("cad_zu.id = "));
+    // The same conditions over a select without one begin the where clause.
+    const SelectFragments books(QStringLiteral("select ID, TEXTNAME from ZU_CN"), QStringLiteral(" order by zu_cn.id"),
+                                QStringLiteral("zu_cn.id > gen_id(gen_zu_cn_id, 0) - 12"),
+                                QStringLiteral("zu_cn.id = "));
+    const SelectFragments raions(QStringLiteral("select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION"),
+                                 QStringLiteral(" order by cad_raion.id"));
+    const SelectFragments po(QStringLiteral("select PO.ID from PO where PO.ZU_PART_ID = :MasterID"),
+                             QStringLiteral(" order by po.id"), {}, {}, QStringLiteral("select PO.ID from PO"));
 
     const AssemblyCase cases[] = {
-        {"default with recent", plots, [](const SelectFragments& f) { return f.openDefault(); },
+        {"default with recent, select with where", plots, [](const SelectFragments& f) { return f.openDefault(); },
          QStringLiteral("select CAD_ZU.ID from CAD_ZU, KZ_SUB\nwhere kz_sub.klkod = cad_zu.kz_sub_klkod\n"
-                        " and cad_zu.id > gen_id(gen_cad_zu_id, 0) - 12\n order by cad_zu.id")},
-        {"default without recent: empty line", raions, [](const SelectFragments& f) { return f.openDefault(); },
-         QStringLiteral("select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION\n\n order by cad_raion.id")},
-        {"by id with id condition", plots, [](const SelectFragments& f) { return f.openById(42); },
+                        " and cad_zu.id > gen_id(gen_cad_zu_id, 0) - 12 order by cad_zu.id")},
+        {"default with recent, select without where", books, [](const SelectFragments& f) { return f.openDefault(); },
+         QStringLiteral("select ID, TEXTNAME from ZU_CN\n where zu_cn.id > gen_id(gen_zu_cn_id, 0) - 12"
+                        " order by zu_cn.id")},
+        {"default without recent: every row", raions, [](const SelectFragments& f) { return f.openDefault(); },
+         QStringLiteral("select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION order by cad_raion.id")},
+        {"by id, select with where", plots, [](const SelectFragments& f) { return f.openById(42); },
          QStringLiteral("select CAD_ZU.ID from CAD_ZU, KZ_SUB\nwhere kz_sub.klkod = cad_zu.kz_sub_klkod\n"
-                        " and cad_zu.id = 42\n order by cad_zu.id")},
+                        " and cad_zu.id = 42 order by cad_zu.id")},
+        {"by id, select without where", books, [](const SelectFragments& f) { return f.openById(7); },
+         QStringLiteral("select ID, TEXTNAME from ZU_CN\n where zu_cn.id = 7 order by zu_cn.id")},
         {"by id without id condition: whole list", raions, [](const SelectFragments& f) { return f.openById(42); },
-         QStringLiteral("select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION\n order by cad_raion.id")},
+         QStringLiteral("select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION order by cad_raion.id")},
         {"apply condition", plots,
          [](const SelectFragments& f) { return f.applyCondition(QStringLiteral(" and cad_zu.square > 5")); },
          QStringLiteral("select CAD_ZU.ID from CAD_ZU, KZ_SUB\nwhere kz_sub.klkod = cad_zu.kz_sub_klkod\n"
@@ -51,6 +59,34 @@ TEST(SelectAssembly, EveryOperationJoinsItsFragments)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.assemble(c.f), c.expected) << c.name;
+}
+
+TEST(SelectAssembly, OnlyTheSelectsOwnWhereCounts)
+{
+    struct Case {
+        const char* select;
+        bool hasWhere;
+    };
+    const Case cases[] = {
+        {"select ID from CAD_RAION", false},
+        {"select ID from CAD_ZU, KZ_SUB where kz_sub.klkod = cad_zu.kz_sub_klkod", true},
+        {"select ID from PO\nWHERE ZU_PART_ID = :MasterID", true},
+        {"select ID from ADR_OBJECT\nwhere\n  ID = :ID", true},
+        {"select ID, (select count(*) from PO where PO.SUBJECT_ID = SUBJECT.ID) as N from SUBJECT", false},
+        {"select ID from T where X in (select Y from U where Z = 1)", true},
+        {"select 'where' as W from RDB$DATABASE", false},
+        {"select 'it''s where' as W, \"where\" from T", false},
+        {"select WHEREABOUTS, NOWHERE, WHERE_ID from T", false},
+        {"select ID from T -- where it is\n", false},
+        {"select ID from T /* where */ order by ID", false},
+        {"select ID from T /* x */ where ID > 0", true},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        const QString select = QString::fromUtf8(c.select);
+        EXPECT_EQ(data::hasWhereClause(select), c.hasWhere) << c.select;
+        EXPECT_EQ(SelectFragments(select, {}).hasWhere(), c.hasWhere) << c.select;
+    }
 }
 
 TEST(SearchCondition, ValuesAreUpperCasedAndQuoted)

@@ -155,3 +155,57 @@ TEST_F(DeclareTest, DetailButtonShowsTheListThenTheRegistersSummary)
     w->chaEdit->trigger();
     EXPECT_TRUE(listed);
 }
+
+// What a declaration leaves unstated follows from its table: the key's
+// generator, the order, and the conditions of Opening over the table's key,
+// joined to the select with "where" or "and" as the select needs.
+TEST_F(DeclareTest, GeneratorOrderAndOpeningFollowFromTheTable)
+{
+    for (int i = 2; i <= 15; ++i)
+        exec({u"insert into CAD_RAION (CADNUM, TEXTNAME) values ('%1', 'Район %1')"_s.arg(i, 3, 10, QLatin1Char('0'))});
+    const int last = scalar(u"select max(ID) from CAD_RAION"_s);
+    const int newest = scalar(u"select gen_id(GEN_CAD_RAION_ID, 0) from RDB$DATABASE"_s);
+    const int recent = scalar(u"select count(*) from CAD_RAION where ID > %1 - 12"_s.arg(newest));
+    ASSERT_GT(scalar(u"select count(*) from CAD_RAION"_s), recent) << "the fixture must hold older rows too";
+
+    struct Case {
+        const char* name;
+        QString select;
+        Opening opens;
+        int defaultRows; // -1: every row
+        int byIdRows;    // -1: every row
+    };
+    const Case cases[] = {
+        {"every row", u"select ID, CADNUM from CAD_RAION"_s, Opening::Everything, -1, -1},
+        {"one by key, select without where", u"select ID, CADNUM from CAD_RAION"_s, Opening::OneByKey, -1, 1},
+        {"recent, select without where", u"select ID, CADNUM from CAD_RAION"_s, Opening::Recent, recent, 1},
+        {"recent, select with where", u"select ID, CADNUM from CAD_RAION where CADNUM <> '999'"_s, Opening::Recent,
+         recent, 1},
+    };
+    const int all = scalar(u"select count(*) from CAD_RAION"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RegisterDef def{.objectName = u"fDerived"_s, .table = u"CAD_RAION"_s, .select = c.select, .opens = c.opens};
+        EXPECT_EQ(def.keyGenerator(), u"GEN_CAD_RAION_ID"_s);
+        EXPECT_EQ(def.orderClause(), u" order by cad_raion.id"_s);
+        auto* grid = new TfChildGrid(def);
+        grid->showInHost();
+        EXPECT_EQ(grid->DATASET->generator(), u"GEN_CAD_RAION_ID"_s);
+        grid->OpenDefault();
+        EXPECT_EQ(grid->DATASET->rowCount(), c.defaultRows < 0 ? all : c.defaultRows);
+        grid->DATASET->last();
+        EXPECT_EQ(grid->currentId(), last) << "ordered by the key";
+        grid->OpenById(last);
+        EXPECT_EQ(grid->DATASET->rowCount(), c.byIdRows < 0 ? all : c.byIdRows);
+        EXPECT_EQ(grid->currentId(), last);
+        grid->close();
+    }
+
+    // Stated values win over the derived ones.
+    const RegisterDef stated{.table = u"CAD_RAION"_s, .generator = u"GEN_OTHER"_s, .order = u" order by textname"_s};
+    EXPECT_EQ(stated.keyGenerator(), u"GEN_OTHER"_s);
+    EXPECT_EQ(stated.orderClause(), u" order by textname"_s);
+    // A bare register has neither.
+    EXPECT_TRUE(RegisterDef{}.keyGenerator().isEmpty());
+    EXPECT_TRUE(RegisterDef{}.orderClause().isEmpty());
+}

@@ -67,9 +67,8 @@ TEST_F(LocalEdit, NoteOnlyForAReplicatedRowOfAnotherDatabaseInADistrict)
 TEST_F(LocalEdit, SavingAnotherDatabasesRowSaysTheChangeStaysHere)
 {
     auto* w = new TfTestRaions;
-    w->EditDialog = new TfDialog(w);
-    w->EditDialog->setDataSource(w->DATASET);
-    w->EditDialog->addEditor(QStringLiteral("Наименование"), new DbEdit, QStringLiteral("TEXTNAME"),
+    w->setEditDialog(new TfDialog(w));
+    w->editDialog()->addEditor(QStringLiteral("Наименование"), new DbEdit, QStringLiteral("TEXTNAME"),
                              QStringLiteral("edName"), QString());
     host.area.addSubWindow(w)->show();
     w->OpenDefault();

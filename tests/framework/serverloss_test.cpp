@@ -215,9 +215,8 @@ protected:
 TEST_F(ServerLoss, SaveFailsCleanlyAndTheNextActionConnectsAgain)
 {
     auto* w = new TfTestRaions;
-    w->EditDialog = new TfDialog(w);
-    w->EditDialog->setDataSource(w->DATASET);
-    auto* ed = w->EditDialog->addEditor(QStringLiteral("Наименование"), new DbEdit, QStringLiteral("TEXTNAME"),
+    w->setEditDialog(new TfDialog(w));
+    auto* ed = w->editDialog()->addEditor(QStringLiteral("Наименование"), new DbEdit, QStringLiteral("TEXTNAME"),
                                         QStringLiteral("edName"), QString());
     (void)ed;
     host.area.addSubWindow(w)->show();

@@ -3,26 +3,26 @@
 #pragma once
 
 #include "framework/childgrid.h"
-#include "framework/find.h"
+#include "framework/registerdef.h"
+
+inline const RegisterDef kTestRaions{
+    .caption = QStringLiteral("Районы"),
+    .title = QStringLiteral("  Районы для проверки"),
+    .table = QStringLiteral("CAD_RAION"),
+    .generator = QStringLiteral("GEN_CAD_RAION_ID"),
+    .select = QStringLiteral("select ID, CADNUM, TEXTNAME from CAD_RAION"),
+    .writes = {QStringLiteral("CADNUM"), QStringLiteral("TEXTNAME")},
+    .refresh = QStringLiteral("select ID, CADNUM, TEXTNAME from CAD_RAION where ID = :ID"),
+    .fields = {{QStringLiteral("CADNUM"), QStringLiteral("Номер")},
+               {QStringLiteral("TEXTNAME"), QStringLiteral("Наименование")}},
+    .columns = {{QStringLiteral("CADNUM"), 80, Qt::AlignCenter},
+                {QStringLiteral("TEXTNAME"), 200},
+                {QStringLiteral("ID"), 50, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Код")}},
+    .order = QStringLiteral(" order by cad_raion.id"),
+    .textSearch = {QStringLiteral("Поиск района"), QStringLiteral("textname")},
+};
 
 class TfTestRaions : public TfChildGrid {
 public:
-    explicit TfTestRaions(QWidget* parent = nullptr) : TfChildGrid(parent)
-    {
-        setWindowTitle(QStringLiteral("Районы"));
-        setTitle(QStringLiteral("  Районы для проверки"));
-        declareStatements({QStringLiteral("select ID, CADNUM, TEXTNAME from CAD_RAION"),
-                           QStringLiteral("insert into CAD_RAION (CADNUM, TEXTNAME) values (:CADNUM, :TEXTNAME)"),
-                           QStringLiteral("update CAD_RAION set CADNUM = :CADNUM, TEXTNAME = :TEXTNAME where ID = :OLD_ID"),
-                           QStringLiteral("delete from CAD_RAION where ID = :OLD_ID"),
-                           QStringLiteral("select ID, CADNUM, TEXTNAME from CAD_RAION where ID = :ID")},
-                          QStringLiteral("GEN_CAD_RAION_ID"));
-        OrderClause = QStringLiteral(" order by cad_raion.id");
-        declareColumns({{QStringLiteral("CADNUM"), QStringLiteral("Номер"), 80, Qt::AlignCenter},
-                        {QStringLiteral("TEXTNAME"), QStringLiteral("Наименование"), 200},
-                        {QStringLiteral("ID"), QStringLiteral("Код"), 50}});
-        FindDialog = new TfFindText(this);
-        TextSearchHeader = QStringLiteral("Поиск района");
-        TextSearchColumn = QStringLiteral("textname");
-    }
+    explicit TfTestRaions(QWidget* parent = nullptr) : TfChildGrid(kTestRaions, parent) {}
 };

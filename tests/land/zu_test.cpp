@@ -49,12 +49,10 @@ protected:
 // A stand-in for the rights holdings list (register 4): records the part it
 // was opened for.
 int g_poMaster = 0;
+const RegisterDef kFakePO{.select = QStringLiteral("select ID from PO where ZU_PART_ID = :MasterId")};
 class FakePO : public TfChildGrid {
 public:
-    explicit FakePO(QWidget* parent) : TfChildGrid(parent)
-    {
-        declareStatements({QStringLiteral("select ID from PO where ZU_PART_ID = :MasterId"), {}, {}, {}, {}});
-    }
+    explicit FakePO(QWidget* parent) : TfChildGrid(kFakePO, parent) {}
 };
 
 } // namespace

@@ -48,15 +48,15 @@ void settle()
 }
 
 // A list over a table of its own, so that a test can take the table away.
+const RegisterDef kScratchList{
+    .caption = QStringLiteral("Черновик"),
+    .select = QStringLiteral("select ID, NAME from SCRATCH"),
+    .columns = {{QStringLiteral("NAME"), 100, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Имя")}},
+    .order = QStringLiteral(" order by scratch.id"),
+};
 class TfScratchList : public TfChildGrid {
 public:
-    TfScratchList()
-    {
-        setWindowTitle(QStringLiteral("Черновик"));
-        declareStatements({QStringLiteral("select ID, NAME from SCRATCH"), {}, {}, {}, {}});
-        OrderClause = QStringLiteral(" order by scratch.id");
-        declareColumns({{QStringLiteral("NAME"), QStringLiteral("Имя"), 100}});
-    }
+    TfScratchList() : TfChildGrid(kScratchList) {}
 };
 
 // Answers the login with SYSDBA after running `between` (the old connection

@@ -100,8 +100,8 @@ TEST(SubjectRegisterDefs, DocumentSetsDifferOnlyInTheirData)
         int required;
     };
     const Case cases[] = {
-        {&kPrUstDoc, "fPrUstDoc", Reg::PrUstDoc, " and doc_ust.id > gen_id(gen_doc_ust_id, 0) - 12", "Ust_doc.htm", -1},
-        {&kPrUdDoc, "fPrUdDoc", Reg::PrUdDoc, " and doc_ud.id > gen_id(gen_doc_ud_id, 0) - 12", "Ud_doc.htm", -1},
+        {&kPrUstDoc, "fPrUstDoc", Reg::PrUstDoc, "\n and doc_ust.id > gen_id(gen_doc_ust_id, 0) - 12", "Ust_doc.htm", -1},
+        {&kPrUdDoc, "fPrUdDoc", Reg::PrUdDoc, "\n and doc_ud.id > gen_id(gen_doc_ud_id, 0) - 12", "Ud_doc.htm", -1},
         {&kPrUstOrg, "fPrUstOrg", Reg::PrUstOrg, "", "Ust_doc.htm", 0},
         {&kPrUdOrg, "fPrUdOrg", Reg::PrUdOrg, "", "Ud_doc.htm", 1},
         {&kPrUstType, "fPrUstType", Reg::PrUstType, "", "Ust_doc.htm", -1},
@@ -111,7 +111,11 @@ TEST(SubjectRegisterDefs, DocumentSetsDifferOnlyInTheirData)
         SCOPED_TRACE(c.object);
         EXPECT_EQ(c.def->objectName, QString::fromLatin1(c.object));
         EXPECT_EQ(c.def->number, c.number);
-        EXPECT_EQ(c.def->recent, QString::fromLatin1(c.recent));
+        // The recent condition is what opening by default adds between the
+        // select and the order clause.
+        const data::SelectFragments f = c.def->selectFragments();
+        const QString opened = f.openDefault();
+        EXPECT_EQ(opened, f.select() + QString::fromLatin1(c.recent) + c.def->orderClause());
         EXPECT_EQ(c.def->help, QString::fromLatin1(c.help));
         EXPECT_EQ(c.def->dialog.help, QString::fromLatin1(c.help).toLower());
         if (c.required >= 0) {
