@@ -77,7 +77,7 @@ QString SelectFragments::openById(int id) const
 
 QString SelectFragments::applyCondition(const QString& condition) const
 {
-    return select_ + QLatin1Char('\n') + condition + order_;
+    return select_ + joined(condition) + order_;
 }
 
 QString SelectFragments::openFiltered(const QString& condition) const
@@ -145,9 +145,7 @@ ConditionBuilder& ConditionBuilder::raw(const QString& comparison)
 
 QString ConditionBuilder::text() const
 {
-    if (parts_.isEmpty())
-        return {};
-    return (hasWhere_ ? QStringLiteral(" and ") : QStringLiteral(" where ")) + parts_.join(QStringLiteral(" and "));
+    return parts_.join(QStringLiteral(" and "));
 }
 
 } // namespace data

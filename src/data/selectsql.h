@@ -33,8 +33,7 @@ public:
     // The select, the condition of one row with the id (when the register
     // has one), the order clause.
     QString openById(int id) const;
-    // The select, the condition (with its own " where "/" and ", as a search
-    // dialog built it), the order clause.
+    // The select, the condition of a search joined to it, the order clause.
     QString applyCondition(const QString& condition) const;
     // The detail head, the condition, the order clause.
     QString openFiltered(const QString& condition) const;
@@ -56,8 +55,6 @@ QString escapeSqlText(const QString& value);
 // never end the literal and change the statement.
 class ConditionBuilder {
 public:
-    explicit ConditionBuilder(bool selectHasWhere) : hasWhere_(selectHasWhere) {}
-
     // upper(column collate pxw_cyrl) like '%VALUE%', VALUE upper-cased by the
     // Cyrillic-aware rules of the locale. An empty value adds nothing unless
     // skipEmpty is false (then every row whose column is not null matches).
@@ -73,11 +70,11 @@ public:
     ConditionBuilder& raw(const QString& comparison);
 
     bool isEmpty() const { return parts_.isEmpty(); }
-    // " where a and b" / " and a and b"; empty when nothing was added.
+    // "a and b", bare: the register's select joins it with " where " or
+    // " and "; empty when nothing was added.
     QString text() const;
 
 private:
-    bool hasWhere_;
     QStringList parts_;
 };
 

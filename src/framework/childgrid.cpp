@@ -416,7 +416,7 @@ void TfChildGrid::doFilter()
     QString text;
     if (!dialog->AskText(def_.textSearch.header, text))
         return;
-    data::ConditionBuilder condition(select_.hasWhere());
+    data::ConditionBuilder condition;
     condition.containsIgnoringCase(def_.textSearch.column, text, false);
     ApplyCondition(condition.text());
 }

@@ -30,7 +30,7 @@ QString typedCadnumPrefix(const QString& displayed)
 
 QString plotSearchCondition(const PlotSearch& search)
 {
-    data::ConditionBuilder condition(true);
+    data::ConditionBuilder condition;
     if (search.byNumber) {
         const QString typed = typedCadnumPrefix(search.number);
         // A whole number with a three-digit plot is that plot alone, not also

@@ -23,8 +23,8 @@ struct PlotSearch {
 // position; empty when no digit was typed.
 QString typedCadnumPrefix(const QString& displayed);
 
-// " and square = 100", " and square between 1 and 5",
-// " and full_cadnum like '%02-021-%'"; empty when nothing applies.
+// "square = 100", "square between 1 and 5", "full_cadnum like '%02-021-%'"
+// (the register's select joins it); empty when nothing applies.
 QString plotSearchCondition(const PlotSearch& search);
 
 } // namespace land

@@ -56,7 +56,7 @@ const DocSet kCertifyingDocs{
 
 QString documentCondition(const QString& nomer, const QString& date)
 {
-    data::ConditionBuilder c(true);
+    data::ConditionBuilder c;
     c.containsIgnoringCase(QStringLiteral("nomer"), nomer);
     c.equalsDate(QStringLiteral("datav"), date);
     return c.text();

@@ -43,8 +43,8 @@ struct DocSet {
 extern const DocSet kTitleDocs;      // правоустанавливающие
 extern const DocSet kCertifyingDocs; // правоудостоверяющие
 
-// " and upper(nomer collate pxw_cyrl) like '%..%'" and " and datav = '..'"
-// (dd.mm.yyyy) for the filled values; empty when both are empty.
+// "upper(nomer collate pxw_cyrl) like '%..%'" and "datav = '..'" (dd.mm.yyyy)
+// for the filled values, joined by "and"; empty when both are empty.
 QString documentCondition(const QString& nomer, const QString& date);
 
 } // namespace subjects

@@ -26,7 +26,7 @@ namespace subjects {
 
 QString subjectCondition(const QString& fam, const QString& im, const QString& rnn, const QString& date)
 {
-    data::ConditionBuilder c(false);
+    data::ConditionBuilder c;
     c.containsIgnoringCase(QStringLiteral("fam_naim"), fam);
     c.containsIgnoringCase(QStringLiteral("IM"), im);
     c.contains(QStringLiteral("rnn"), rnn);

@@ -18,8 +18,8 @@ class SearchDateEdit;
 namespace subjects {
 // The search condition of the subjects register: surname or name, first
 // name (both case-blind), tax number as typed and date of birth or
-// registration (dd.mm.yyyy), joined by "and" after one "where"; empty when
-// every value is empty.
+// registration (dd.mm.yyyy), joined by "and" (the register's select joins
+// the whole); empty when every value is empty.
 QString subjectCondition(const QString& fam, const QString& im, const QString& rnn, const QString& date);
 }
 

@@ -49,10 +49,15 @@ TEST(SelectAssembly, EveryOperationJoinsItsFragments)
          QStringLiteral("select ID, TEXTNAME from ZU_CN\n where zu_cn.id = 7 order by zu_cn.id")},
         {"by id without id condition: whole list", raions, [](const SelectFragments& f) { return f.openById(42); },
          QStringLiteral("select ID, CAD_OBL_ID, CADNUM, TEXTNAME from CAD_RAION order by cad_raion.id")},
-        {"apply condition", plots,
-         [](const SelectFragments& f) { return f.applyCondition(QStringLiteral(" and cad_zu.square > 5")); },
+        {"apply condition, select with where", plots,
+         [](const SelectFragments& f) { return f.applyCondition(QStringLiteral("cad_zu.square > 5")); },
          QStringLiteral("select CAD_ZU.ID from CAD_ZU, KZ_SUB\nwhere kz_sub.klkod = cad_zu.kz_sub_klkod\n"
                         " and cad_zu.square > 5 order by cad_zu.id")},
+        {"apply condition, select without where", books,
+         [](const SelectFragments& f) { return f.applyCondition(QStringLiteral("textname like '%а%'")); },
+         QStringLiteral("select ID, TEXTNAME from ZU_CN\n where textname like '%а%' order by zu_cn.id")},
+        {"apply an empty condition: every row", books, [](const SelectFragments& f) { return f.applyCondition({}); },
+         QStringLiteral("select ID, TEXTNAME from ZU_CN order by zu_cn.id")},
         {"filtered", po,
          [](const SelectFragments& f) { return f.openFiltered(QStringLiteral(" where po.zu_part_id = 7")); },
          QStringLiteral("select PO.ID from PO where po.zu_part_id = 7 order by po.id")},
@@ -93,21 +98,18 @@ TEST(SearchCondition, ValuesAreUpperCasedAndQuoted)
 {
     struct Case {
         const char* name;
-        bool hasWhere;
         QString value;
         QString expected;
     };
     const Case cases[] = {
-        {"cyrillic lower case", false, QStringLiteral("ёлка"),
-         QStringLiteral(" where upper(textname collate pxw_cyrl) like '%ЁЛКА%'")},
-        {"apostrophe doubled", true, QStringLiteral("о'нил"),
-         QStringLiteral(" and upper(textname collate pxw_cyrl) like '%О''НИЛ%'")},
-        {"statement cannot be rewritten", false, QStringLiteral("x' or 1=1 --"),
-         QStringLiteral(" where upper(textname collate pxw_cyrl) like '%X'' OR 1=1 --%'")},
-        {"empty adds nothing", false, QString(), QString()},
+        {"cyrillic lower case", QStringLiteral("ёлка"), QStringLiteral("upper(textname collate pxw_cyrl) like '%ЁЛКА%'")},
+        {"apostrophe doubled", QStringLiteral("о'нил"), QStringLiteral("upper(textname collate pxw_cyrl) like '%О''НИЛ%'")},
+        {"statement cannot be rewritten", QStringLiteral("x' or 1=1 --"),
+         QStringLiteral("upper(textname collate pxw_cyrl) like '%X'' OR 1=1 --%'")},
+        {"empty adds nothing", QString(), QString()},
     };
     for (const auto& c : cases) {
-        ConditionBuilder b(c.hasWhere);
+        ConditionBuilder b;
         b.containsIgnoringCase(QStringLiteral("textname"), c.value);
         EXPECT_EQ(b.text(), c.expected) << c.name;
     }
@@ -115,11 +117,11 @@ TEST(SearchCondition, ValuesAreUpperCasedAndQuoted)
 
 TEST(SearchCondition, SeveralComparisonsJoinWithAnd)
 {
-    ConditionBuilder b(false);
+    ConditionBuilder b;
     b.contains(QStringLiteral("nomer"), QStringLiteral("12'3"))
         .equalsDate(QStringLiteral("datav"), QStringLiteral("01.08.2007"))
         .compareNumber(QStringLiteral("square"), QStringLiteral("drop"), 5)
         .between(QStringLiteral("ocenka"), 1.5, 10);
-    EXPECT_EQ(b.text(), QStringLiteral(" where nomer like '%12''3%' and datav = '01.08.2007' and square = 5"
+    EXPECT_EQ(b.text(), QStringLiteral("nomer like '%12''3%' and datav = '01.08.2007' and square = 5"
                                        " and ocenka between 1.5 and 10"));
 }

@@ -32,18 +32,18 @@ TEST(PlotSearch, ConditionForEachModeAndComparison)
 {
     struct Case { bool byNumber; const char* number; const char* op; const char* lower; const char* upper; const char* sql; };
     const Case cases[] = {
-        {false, "", "=", "0", "0", " and square = 0"},
-        {false, "", "<", "250", "0", " and square < 250"},
-        {false, "", ">", "100", "0", " and square > 100"},
-        {false, "", "от", "200", "300", " and square between 200 and 300"},
+        {false, "", "=", "0", "0", "square = 0"},
+        {false, "", "<", "250", "0", "square < 250"},
+        {false, "", ">", "100", "0", "square > 100"},
+        {false, "", "от", "200", "300", "square between 200 and 300"},
         // A whole three-digit plot number is that plot only; a four-digit one or a part is searched within.
-        {true, "02-021-001-015 ", "=", "0", "0", " and full_cadnum = '02-021-001-015'"},
-        {true, "02-021-001-0151", "=", "0", "0", " and full_cadnum like '%02-021-001-0151%'"},
-        {true, "02-021-001-01  ", "=", "0", "0", " and full_cadnum like '%02-021-001-01%'"},
-        {true, "02-021-   -    ", "=", "0", "0", " and full_cadnum like '%02-021-%'"},
+        {true, "02-021-001-015 ", "=", "0", "0", "full_cadnum = '02-021-001-015'"},
+        {true, "02-021-001-0151", "=", "0", "0", "full_cadnum like '%02-021-001-0151%'"},
+        {true, "02-021-001-01  ", "=", "0", "0", "full_cadnum like '%02-021-001-01%'"},
+        {true, "02-021-   -    ", "=", "0", "0", "full_cadnum like '%02-021-%'"},
         {true, "  -   -   -    ", "=", "0", "0", ""},
         // An unexpected operator never reaches the statement.
-        {false, "", "; drop", "5", "0", " and square = 5"},
+        {false, "", "; drop", "5", "0", "square = 5"},
     };
     for (const Case& c : cases) {
         PlotSearch s{c.byNumber, QString::fromUtf8(c.number), QString::fromUtf8(c.op), QString::fromUtf8(c.lower),
@@ -76,7 +76,7 @@ TEST(FindZUDialog, LastEditedCriterionWinsAndComparisonPersists)
     PlotSearch out;
     QTimer::singleShot(0, [&] { dlg.faFind->trigger(); });
     ASSERT_TRUE(dlg.Ask(QStringLiteral("Поиск земельного участка"), out));
-    EXPECT_EQ(land::plotSearchCondition(out), QStringLiteral(" and square = 0"));
+    EXPECT_EQ(land::plotSearchCondition(out), QStringLiteral("square = 0"));
 
     dlg.setComparison(QStringLiteral("от"));
     EXPECT_FALSE(dlg.edSqTo->isHidden());
@@ -93,7 +93,7 @@ TEST(FindZUDialog, LastEditedCriterionWinsAndComparisonPersists)
         dlg.faFind->trigger();
     });
     ASSERT_TRUE(dlg.Ask(QStringLiteral("Поиск земельного участка"), out));
-    EXPECT_EQ(land::plotSearchCondition(out), QStringLiteral(" and full_cadnum like '%02-021-%'"));
+    EXPECT_EQ(land::plotSearchCondition(out), QStringLiteral("full_cadnum like '%02-021-%'"));
     // Touching an area box: area mode, the number box emptied; "от" kept.
     QTimer::singleShot(0, [&] {
         EXPECT_EQ(dlg.tbParam->text(), QStringLiteral("от"));
@@ -105,7 +105,7 @@ TEST(FindZUDialog, LastEditedCriterionWinsAndComparisonPersists)
         dlg.faFind->trigger();
     });
     ASSERT_TRUE(dlg.Ask(QStringLiteral("Поиск земельного участка"), out));
-    EXPECT_EQ(land::plotSearchCondition(out), QStringLiteral(" and square between 100 and 100"));
+    EXPECT_EQ(land::plotSearchCondition(out), QStringLiteral("square between 100 and 100"));
     // Cancel gives false.
     QTimer::singleShot(0, [&] { dlg.faCancel->trigger(); });
     EXPECT_FALSE(dlg.Ask(QStringLiteral("Поиск земельного участка"), out));

@@ -30,11 +30,11 @@ protected:
 
 } // namespace
 
-TEST(DocumentCondition, AndJoinedAfterTheJoins)
+TEST(DocumentCondition, FilledValuesJoinedWithAnd)
 {
     EXPECT_EQ(subjects::documentCondition({}, {}), QString());
     EXPECT_EQ(subjects::documentCondition(QStringLiteral("п-"), QStringLiteral("10.01.2005")),
-              QStringLiteral(" and upper(nomer collate pxw_cyrl) like '%П-%' and datav = '10.01.2005'"));
+              QStringLiteral("upper(nomer collate pxw_cyrl) like '%П-%' and datav = '10.01.2005'"));
 }
 
 TEST_F(Documents, BothSetsListRecentAndSearch)

@@ -48,15 +48,15 @@ protected:
 
 } // namespace
 
-TEST(SubjectCondition, JoinsFilledValuesAfterOneWhere)
+TEST(SubjectCondition, JoinsFilledValuesWithAnd)
 {
     using subjects::subjectCondition;
     EXPECT_EQ(subjectCondition({}, {}, {}, {}), QString());
     EXPECT_EQ(subjectCondition({}, QStringLiteral("иван"), {}, {}),
-              QStringLiteral(" where upper(IM collate pxw_cyrl) like '%ИВАН%'"));
+              QStringLiteral("upper(IM collate pxw_cyrl) like '%ИВАН%'"));
     EXPECT_EQ(subjectCondition(QStringLiteral("ов"), {}, {}, QStringLiteral("01.02.1960")),
-              QStringLiteral(" where upper(fam_naim collate pxw_cyrl) like '%ОВ%' and datarr = '01.02.1960'"));
-    EXPECT_EQ(subjectCondition({}, {}, QStringLiteral("12'"), {}), QStringLiteral(" where rnn like '%12''%'"));
+              QStringLiteral("upper(fam_naim collate pxw_cyrl) like '%ОВ%' and datarr = '01.02.1960'"));
+    EXPECT_EQ(subjectCondition({}, {}, QStringLiteral("12'"), {}), QStringLiteral("rnn like '%12''%'"));
 }
 
 TEST_F(Subjects, SearchConditionsFindRows)
