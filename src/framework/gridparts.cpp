@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -121,6 +123,12 @@ QTableView* detailGrid(data::DatasetModel* model, const QString& objectName, con
     grid->setModel(model);
     styleGrid(grid);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Shift+F10 opens the list's menu at its current cell, as the Menu key does.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), grid, nullptr, nullptr, Qt::WidgetShortcut);
+    QObject::connect(menuKey, &QShortcut::activated, grid, [grid] {
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        emit grid->customContextMenuRequested(cell.isValid() ? cell.center() : QPoint(8, 8));
+    });
     grid->setTabKeyNavigation(false); // Tab goes on to the next list, not to the next cell
     // Never narrower than the column's bold title ("Площадь, кв.м.").
     QFont bold = grid->horizontalHeader()->font();

@@ -7,6 +7,7 @@
 #include "land/zudetails.h"
 
 #include <QComboBox>
+#include <QMenu>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
@@ -263,5 +264,33 @@ TEST_F(PlotDetails, TabGoesFromThePlotListToEachDetailListInOneStep)
             EXPECT_GE(g->columnWidth(c),
                       QFontMetrics(bold).horizontalAdvance(g->model()->headerData(c, Qt::Horizontal).toString()))
                 << g->objectName().toStdString() << " " << c;
+    }
+}
+
+// Shift+F10 in a detail list opens its own menu, as the Menu key does: the
+// keyboard's route to «Части ЗУ» and «Правоотношения данной части...».
+TEST_F(PlotDetails, ShiftF10OpensTheMenuOfADetailList)
+{
+    seedPlotBooks();
+    addPlot(QStringLiteral("001"), 1000);
+    TfZU* w = openPlots();
+    ASSERT_NE(w, nullptr);
+    for (QTableView* g : {w->dxDBGrid4, w->dxDBGrid3}) {
+        g->setFocus();
+        if (g->model()->rowCount() > 0)
+            g->setCurrentIndex(g->model()->index(0, 0));
+        QCoreApplication::processEvents();
+        QMenu* shown = nullptr;
+        QObject::connect(g, &QWidget::customContextMenuRequested, g, [&] {
+            for (QMenu* m : w->findChildren<QMenu*>())
+                if (m->isVisible())
+                    shown = m;
+        }, Qt::QueuedConnection);
+        QTest::keyClick(g, Qt::Key_F10, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        ASSERT_NE(shown, nullptr) << g->objectName().toStdString();
+        EXPECT_TRUE(shown->actions().contains(w->findChild<QAction*>(QStringLiteral("chaNewPO2"))))
+            << g->objectName().toStdString();
+        shown->hide();
     }
 }
