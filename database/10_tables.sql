@@ -385,6 +385,18 @@ create table REPL_LOADED (
   constraint PK_REPL_LOADED primary key (TABLE_NAME, ID)
 );
 
+-- The rows a load inserted, as runs of consecutive keys (FIRST_ID..LAST_ID,
+-- every key issued to that load): forwarded by LOADED like REPL_LOADED, at
+-- the cost of a record a run rather than a record a row.
+create table REPL_LOADED_RUNS (
+  TABLE_NAME varchar(50) not null,
+  FIRST_ID   integer not null,
+  LAST_ID    integer not null,
+  LOADED     timestamp not null,
+  constraint PK_REPL_LOADED_RUNS primary key (TABLE_NAME, FIRST_ID),
+  constraint CHK_REPL_LOADED_RUNS check (LAST_ID >= FIRST_ID)
+);
+
 -- Row ID_VALUE_FOREIGN of database DB_ID is the local row ID_VALUE_MY.
 create table REPL_KEYS_TRANSL (
   TABLE_NAME       varchar(50) not null,
@@ -552,6 +564,7 @@ create index IDX_DEL_ROWS_ROW on DEL_ROWS (TABLE_NAME, ROW_VALUE, DB_ID);
 create index IDX_DEL_ROWS_UPD on DEL_ROWS (UPD);
 create index IDX_DEL_ROWS_LOADED on DEL_ROWS (LOADED);
 create index IDX_REPL_LOADED_LOADED on REPL_LOADED (TABLE_NAME, LOADED);
+create index IDX_REPL_LOADED_RUNS_LOADED on REPL_LOADED_RUNS (TABLE_NAME, LOADED);
 create index IDX_REPL_KEYS_TRANSL_MY on REPL_KEYS_TRANSL (TABLE_NAME, ID_VALUE_MY);
 create index IDX_REPL_CONFLICTS_LOADED on REPL_CONFLICTS (LOADED);
 

@@ -9,6 +9,8 @@
 // embedded, so the process's processor time is the work, and other programs
 // on a busy machine disturb it much less than the time on the clock.
 //   bench_replication [PLOTS...]   (default: 900, 4500, 9000 plots: about 10k, 50k, 100k rows)
+//   BENCH_ROUNDS=N: then N more rounds of the first load and the copy in
+//   turns, with the best time of each (default 3).
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
 #include "replication/repldm.h"
@@ -178,10 +180,11 @@ ChildRun runAlone(const QString& program, const QStringList& arguments)
 // is added. The external source is opened by the engine inside this
 // process, so its processor time is this process's. -1 when the server
 // cannot do it.
-Took indexedCopy(const QString& dir, const QString& source, const std::vector<repl::ReplRule>& rules)
+Took indexedCopy(const QString& dir, const QString& source, const std::vector<repl::ReplRule>& rules,
+                 const QString& name = QStringLiteral("copy"))
 {
     dbinit::Options o;
-    o.path = dir + "/copy.fdb";
+    o.path = dir + "/" + name + ".fdb";
     o.main = true;
     dbinit::createDatabase(o);
     fb::Attachment att;
@@ -365,6 +368,46 @@ void run(int plots, double bare)
                 mainAlone.secs, mainAlone.cpu, ratio(mainAlone.cpu, copy.cpu), mainAlone.peakMb, districtAlone.secs,
                 districtAlone.cpu, districtAlone.peakMb);
     std::fflush(stdout);
+
+    // Other programs on a shared machine move single times by a fifth or
+    // more: the first load and the copy again, in turns on fresh databases,
+    // and the best of each (the least disturbed run of the same work).
+    bool set = false;
+    const int asked = qEnvironmentVariableIntValue("BENCH_ROUNDS", &set);
+    const int rounds = set ? std::max(0, asked) : 3;
+    Took bestLoad, bestCopy;
+    auto better = [](Took& best, const Took& t) {
+        if (t.cpu > 0 && (best.cpu < 0 || t.cpu < best.cpu))
+            best.cpu = t.cpu;
+        if (t.secs > 0 && (best.secs < 0 || t.secs < best.secs))
+            best.secs = t.secs;
+    };
+    for (int i = 0; i < rounds; ++i) {
+        dbinit::Options mi;
+        mi.path = QStringLiteral("%1/main_r%2.fdb").arg(dir.path()).arg(i);
+        mi.main = true;
+        dbinit::createDatabase(mi);
+        {
+            fb::Attachment a;
+            a.connect({mi.path, "SYSDBA", "", "", "WIN1251"});
+            TReplDM l(a, 1, true);
+            l.setLoadWorkFolder(dir.path() + "/load");
+            t.restart();
+            cpu0 = cpuSecs();
+            l.Load(file);
+            better(bestLoad, {t.nsecsElapsed() / 1e9, cpuSecs() - cpu0});
+        }
+        QFile::remove(mi.path);
+        better(bestCopy, indexedCopy(dir.path(), d.path, rules, QStringLiteral("copy_r%1").arg(i)));
+        QFile::remove(QStringLiteral("%1/copy_r%2.fdb").arg(dir.path()).arg(i));
+    }
+    if (rounds > 0) {
+        std::printf("        best of %d rounds (first load and copy in turns): processor time first load %.1f s | "
+                    "copy %.1f s (load %.2fx) | clock first load %.1f s | copy %.1f s (load %.2fx)\n",
+                    rounds, bestLoad.cpu, bestCopy.cpu, ratio(bestLoad.cpu, bestCopy.cpu), bestLoad.secs,
+                    bestCopy.secs, ratio(bestLoad.secs, bestCopy.secs));
+        std::fflush(stdout);
+    }
 }
 
 } // namespace

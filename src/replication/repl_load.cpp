@@ -177,7 +177,7 @@ bool Loader::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Matc
                 conds << quoted(t.ex.columns[ci].name) + QStringLiteral(" = ?");
             t.uniqueSt.push_back(std::make_unique<fb::Statement>(
                 cx_.att, cx_.trans(),
-                QStringLiteral("SELECT ID, DB_ID FROM %1 WHERE %2 ORDER BY CASE WHEN ID = ? THEN 0 ELSE 1 END, ID")
+                QStringLiteral("SELECT ID, DB_ID FROM %1 WHERE %2")
                     .arg(quoted(r.table), conds.join(QStringLiteral(" and ")))));
         }
     }
@@ -200,12 +200,21 @@ bool Loader::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Matc
             st.set(p++, row[ci]);
         for (int k : keys)
             st.set(p++, k);
-        st.set(p++, prefer);
+        // The candidates in order, the preferred row first and then by key:
+        // sorted here, as there are seldom more than one (no sort per row in
+        // the engine).
+        candidates_.clear();
         st.open();
+        while (st.fetch())
+            candidates_.emplace_back(st.toInt(0), st.toInt(1));
+        st.close();
+        std::sort(candidates_.begin(), candidates_.end(), [prefer](const auto& a, const auto& b) {
+            return std::pair(a.first != prefer, a.first) < std::pair(b.first != prefer, b.first);
+        });
         int found = 0;
-        while (found == 0 && st.fetch()) {
-            const int id = st.toInt(0);
-            const int db = st.toInt(1);
+        for (const auto& [id, db] : candidates_) {
+            if (found != 0)
+                break;
             if ((prefer > 0 && id == prefer) || mode == MatchMode::Any)
                 found = id;
             else if (mode == MatchMode::Own)
@@ -216,7 +225,6 @@ bool Loader::FindByUniqueFields(TableCtx& t, int rowIdx, int c, int prefer, Matc
                 && keys_.namesLocal(r.table, id))
                 *senderRow = id;
         }
-        st.close();
         if (found > 0) {
             *localId = found;
             return true;
@@ -296,7 +304,10 @@ void Loader::RecordLoaded(TableCtx& t, int localId, bool inserted)
     if (!cx_.main || localId <= 0)
         return;
     // Written with the table's batch.
-    (inserted ? loadedNew_ : loadedOut_).push_back({t.rule->table, localId, loadedAt_});
+    if (inserted)
+        loadedNew_[t.rule->table].push_back(localId);
+    else
+        loadedOut_.push_back({t.rule->table, localId, loadedAt_});
 }
 
 void Loader::prepareUpdate(TableCtx& t)
@@ -469,7 +480,7 @@ QString Loader::missingParent(TableCtx& t, int rowIdx)
             continue;
         const QString& refTable = t.rule->translateTables[k];
         const QString col = t.ex.columns[i].name;
-        if (skipped_.contains(refTable + QLatin1Char('#') + QString::number(foreign)))
+        if (!skipped_.isEmpty() && skipped_.contains(refTable + QLatin1Char('#') + QString::number(foreign)))
             return QStringLiteral("запись %1 (id %2 базы №%3), на которую ссылается столбец %4, не загружена "
                                   "(см. её конфликт); запись не загружена")
                 .arg(refTable)

@@ -96,10 +96,12 @@ private:
     ReplContext& cx_;
     KeyTranslator& keys_;
     // Written in batches (flushLoadWrites) rather than a statement a row:
-    // rows applied by the load (REPL_LOADED: TABLE_NAME, ID, LOADED). The
-    // ...New_ ones are known to be absent from the table and are inserted;
-    // the others replace what is there.
-    std::vector<std::vector<QVariant>> loadedNew_, loadedOut_;
+    // rows the load updated (REPL_LOADED: TABLE_NAME, ID, LOADED), and the
+    // keys of the rows it inserted by table, written as runs of consecutive
+    // keys (REPL_LOADED_RUNS).
+    std::vector<std::vector<QVariant>> loadedOut_;
+    QHash<QString, std::vector<int>> loadedNew_;
+    std::vector<std::pair<int, int>> candidates_; // FindByUniqueFields: (ID, DB_ID) of the rows found
     // deletions received: (table, number, foreign) -> time of the deletion
     QHash<quint64, QDateTime> deletedRemote_;
 

@@ -1,6 +1,8 @@
 // What a load reads of local rows and writes about them in batches.
 #include "replication/repldm_p.h"
 
+#include <algorithm>
+
 using repl::Loader;
 using repl::ReplError;
 using namespace repl::detail;
@@ -36,11 +38,27 @@ void Loader::dropHeldBack()
 void Loader::flushLoadWrites()
 {
     keys_.flushTranslations();
-    // A row the load inserted has a key never issued before.
-    cx_.runBatched(QStringLiteral("newLoaded"),
-               {QStringLiteral("varchar(50)"), QStringLiteral("integer"), QStringLiteral("timestamp")},
-               QStringLiteral("insert into REPL_LOADED (TABLE_NAME, ID, LOADED) values (%1, %2, %3)"), loadedNew_);
+    // The rows the load inserted have keys never issued before, taken from
+    // the table's generator one after another: a record per run of
+    // consecutive keys (a key another writer took meanwhile ends a run).
+    std::vector<std::vector<QVariant>> runs;
+    for (auto it = loadedNew_.begin(); it != loadedNew_.end(); ++it) {
+        std::vector<int>& ids = it.value();
+        std::sort(ids.begin(), ids.end());
+        for (size_t i = 0; i < ids.size();) {
+            size_t j = i + 1;
+            while (j < ids.size() && ids[j] == ids[j - 1] + 1)
+                ++j;
+            runs.push_back({it.key(), ids[i], ids[j - 1], loadedAt_});
+            i = j;
+        }
+    }
     loadedNew_.clear();
+    cx_.runBatched(QStringLiteral("newLoaded"),
+               {QStringLiteral("varchar(50)"), QStringLiteral("integer"), QStringLiteral("integer"),
+                QStringLiteral("timestamp")},
+               QStringLiteral("insert into REPL_LOADED_RUNS (TABLE_NAME, FIRST_ID, LAST_ID, LOADED) values (%1, %2, %3, %4)"),
+               runs);
     cx_.runBatched(QStringLiteral("putLoaded"),
                {QStringLiteral("varchar(50)"), QStringLiteral("integer"), QStringLiteral("timestamp")},
                QStringLiteral("update or insert into REPL_LOADED (TABLE_NAME, ID, LOADED) values (%1, %2, %3) "
@@ -53,7 +71,10 @@ void Loader::flushLoadWritesWhenLong()
 {
     constexpr size_t kHeldBack = 20000;
     keys_.flushWhenLong();
-    if (loadedNew_.size() + loadedOut_.size() >= kHeldBack)
+    size_t held = loadedOut_.size();
+    for (const auto& ids : loadedNew_)
+        held += ids.size();
+    if (held >= kHeldBack)
         flushLoadWrites();
 }
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <optional>
 
 using repl::ReplError;
 using namespace repl::detail;
@@ -105,6 +106,7 @@ void Uploader::fillUploadIdentity(repl::Manifest& m, const QDateTime& from)
     earliest(QStringLiteral("select min(UPD) from DEL_ROWS%1").arg(changed), !cx_.main);
     if (cx_.main) {
         earliest(QStringLiteral("select min(LOADED) from REPL_LOADED"), false);
+        earliest(QStringLiteral("select min(LOADED) from REPL_LOADED_RUNS"), false);
         earliest(QStringLiteral("select min(LOADED) from DEL_ROWS"), false);
     }
     m.full = !first.isValid() || from <= first;
@@ -150,11 +152,17 @@ void Uploader::writeTableExtract(Job& u, const repl::ReplRule& r)
     if (cx_.main) {
         // A loaded row keeps the stamp it came with, which may lie in a period
         // uploaded before the load: it is also sent when it was loaded in the
-        // period, once.
+        // period (updated: REPL_LOADED; inserted: a run of REPL_LOADED_RUNS).
+        // A row both inserted and updated by loads of the period comes twice,
+        // next to itself in this order, and is written once. A run is read
+        // by the table's key alone (UPD + 0: no walk of the UPD index per run).
         sql = QStringLiteral("SELECT * FROM (SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U "
                              "UNION ALL SELECT X.* FROM REPL_LOADED L JOIN %1 X ON X.ID = L.ID "
                              "WHERE L.TABLE_NAME = :T AND L.LOADED BETWEEN :F AND :U "
-                             "AND (X.UPD IS NULL OR X.UPD NOT BETWEEN :F AND :U)) ORDER BY UPD ASC NULLS FIRST, DB_ID, ID")
+                             "AND (X.UPD IS NULL OR X.UPD NOT BETWEEN :F AND :U) "
+                             "UNION ALL SELECT X.* FROM REPL_LOADED_RUNS L JOIN %1 X ON X.ID BETWEEN L.FIRST_ID AND L.LAST_ID "
+                             "WHERE L.TABLE_NAME = :T AND L.LOADED BETWEEN :F AND :U "
+                             "AND (X.UPD + 0 IS NULL OR X.UPD + 0 NOT BETWEEN :F AND :U)) ORDER BY UPD ASC NULLS FIRST, DB_ID, ID")
                   .arg(quoted(T));
     } else {
         sql = QStringLiteral("SELECT * FROM %1 WHERE UPD BETWEEN :F AND :U and DB_ID = :N ORDER BY UPD ASC NULLS FIRST, DB_ID, ID")
@@ -202,9 +210,16 @@ void Uploader::writeTableExtract(Job& u, const repl::ReplRule& r)
         throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(path, f.errorString()));
     repl::ExtractWriter w(f, T, cols);
     std::vector<QVariant> row(cols.size());
+    std::optional<int> lastId;
     while (st.fetch()) {
         for (size_t i = 0; i < cols.size(); ++i)
             row[i] = st.value(int(i));
+        if (cx_.main && colId >= 0) {
+            const int id = asInt(row[colId]);
+            if (lastId == id)
+                continue;
+            lastId = id;
+        }
         w.addRow(row);
         if (cx_.main) {
             if (colId >= 0 && colDb >= 0 && asInt(row[colDb]) != cx_.own)

@@ -275,11 +275,16 @@ TEST_F(Star, RowsLoadedAfterTheUploadOfTheirPeriodAreStillForwarded)
     EXPECT_EQ(main->dm->updatedRows(), 1);
     EXPECT_EQ(main->dm->newRows(), 2);
     EXPECT_EQ(main->dm->deletedRows(), 1);
+    // A row inserted by one load and updated by the next, both in the period.
+    d2->exec("update OBREM set TEXTNAME = 'Сервитут Е', UPD = ? where TEXTNAME = 'Сервитут В'", {august.addDays(1)}, true);
+    main->dm->Load(d2->dm->Upload(files, "D2_AUGUST_2", QDate(2007, 8, 1), QDate::currentDate()));
+    EXPECT_EQ(main->dm->updatedRows(), 1);
+    EXPECT_EQ(main->dm->newRows(), 0);
 
     // Its next upload carries what it loaded, each row once.
     const QString gtf = main->uploadToday(files, "G_TODAY");
     EXPECT_EQ(extractTexts(gtf, "SUBJECT", {"IM", "DB_ID"}), QStringList({"Мария|2"}));
-    EXPECT_EQ(extractTexts(gtf, "OBREM", {"TEXTNAME", "DB_ID"}), QStringList({"Сервитут В|2", "Сервитут Д|2"}));
+    EXPECT_EQ(extractTexts(gtf, "OBREM", {"TEXTNAME", "DB_ID"}), QStringList({"Сервитут Д|2", "Сервитут Е|2"}));
     EXPECT_EQ(extractTexts(gtf, "DEL_ROWS", {"TABLE_NAME", "DB_ID", "UPD"}),
               QStringList({"OBREM|2|" + august.toString(Qt::ISODateWithMs)}));
     // The stamps travel as they came.
@@ -296,6 +301,7 @@ TEST_F(Star, RowsLoadedAfterTheUploadOfTheirPeriodAreStillForwarded)
     main->dm->Load(d2->dm->Upload(files, "D2_AGAIN", QDate(2007, 8, 1), QDate::currentDate()));
     EXPECT_EQ(main->dm->newRows() + main->dm->updatedRows() + main->dm->deletedRows(), 0);
     EXPECT_EQ(main->count("REPL_LOADED", "where LOADED >= '" + after.toString("yyyy-MM-dd HH:mm:ss") + "'"), 0);
+    EXPECT_EQ(main->count("REPL_LOADED_RUNS", "where LOADED >= '" + after.toString("yyyy-MM-dd HH:mm:ss") + "'"), 0);
     EXPECT_EQ(main->count("DEL_ROWS", "where LOADED >= '" + after.toString("yyyy-MM-dd HH:mm:ss") + "'"), 0);
 }
 
