@@ -176,19 +176,19 @@ void Statement::execute()
     Status st;
     d->writeBlobs(st);
     d->hasRow = false;
+    d->affected = 0;
     d->stmt->execute(&st, tr_.impl()->tra, d->inMeta, d->inBuf.empty() ? nullptr : d->inBuf.data(), d->outMeta,
                      d->outBuf.empty() ? nullptr : d->outBuf.data());
     st.check();
     d->hasRow = !d->out.empty();
-    d->affected = static_cast<qint64>(d->stmt->getAffectedRecords(&st));
-    if (st.get()->getState() & IStatus::STATE_ERRORS) {
-        st.clear();
-        d->affected = 0;
-    }
+    // Asked of the engine when wanted: most executes never ask, and the
+    // question is a call of its own.
+    d->affected = -1;
 }
 
 void Statement::open()
 {
+    affectedRows(); // still that of the last execute()
     close();
     tr_.start();
     Status st;
@@ -227,7 +227,18 @@ void Statement::close() noexcept
 }
 
 bool Statement::isOpen() const { return d->rs != nullptr; }
-qint64 Statement::affectedRows() const { return d->affected; }
+qint64 Statement::affectedRows() const
+{
+    if (d->affected < 0) {
+        Status st;
+        d->affected = static_cast<qint64>(d->stmt->getAffectedRecords(&st));
+        if (st.get()->getState() & IStatus::STATE_ERRORS) {
+            st.clear();
+            d->affected = 0;
+        }
+    }
+    return d->affected;
+}
 int Statement::columnCount() const { return static_cast<int>(d->out.size()); }
 const std::vector<Column>& Statement::columns() const { return d->outColumns; }
 

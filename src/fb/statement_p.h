@@ -71,7 +71,7 @@ struct Statement::Impl {
     QHash<QString, int> columnByName;
     std::vector<QByteArray> blobParams; // text for blob parameters, written at execution
     std::vector<char> blobPending;
-    qint64 affected = 0;
+    qint64 affected = 0; // -1: not asked of the engine yet
     bool hasRow = false;
     Attachment* att = nullptr;
     Transaction* tr = nullptr;

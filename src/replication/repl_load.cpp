@@ -719,31 +719,19 @@ void Loader::Load(const QString& path, const QString& workBase)
         apply(rows); // the deletions
         rows.clear();
         // A file in order of time: each table is read and applied in parts
-        // of bounded size, so that memory does not grow with the file.
+        // of bounded size, so that memory does not grow with the file; the
+        // next part is read on another thread while this one is applied.
         if (manifest.byTime) {
             constexpr size_t kPart = 4000;
             for (auto& tp : tables_) {
                 TableCtx* t = tp.get();
+                repl::ExtractPartReader reader(QDir(folder).filePath(t->rule->table + repl::kExtractSuffix), kPart);
                 repl::Extract part;
-                auto applyPart = [&] {
+                while (reader.next(part)) {
                     loadTableRows(t, std::move(part), manifest);
                     apply(tableRows(t));
-                    part = repl::Extract{t->ex.table, t->ex.columns, {}};
-                    part.rows.reserve(kPart);
                     std::vector<std::vector<QVariant>>().swap(t->ex.rows);
-                };
-                repl::readExtractFileRows(
-                    QDir(folder).filePath(t->rule->table + repl::kExtractSuffix),
-                    [&part](const repl::Extract& header) {
-                        part.table = header.table;
-                        part.columns = header.columns;
-                    },
-                    [&](std::vector<QVariant>&& row) {
-                        part.rows.push_back(std::move(row));
-                        if (part.rows.size() >= kPart)
-                            applyPart();
-                    });
-                applyPart();
+                }
                 applyDeferredUpdates(*t);
                 flushLoadWrites();
             }

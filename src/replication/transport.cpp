@@ -13,7 +13,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
 
 namespace repl {
 
@@ -402,6 +406,88 @@ void readExtractFileRows(const QString& path, const std::function<void(const Ext
     if (!f.open(QIODevice::ReadOnly))
         throw ReplError(QStringLiteral("В транспортном файле нет файла %1").arg(name));
     readExtractRows(f, name, onColumns, onRow);
+}
+
+struct ExtractPartReader::Shared {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<Extract> parts;
+    bool finished = false; // the last part is queued, or reading failed
+    bool stop = false;     // the reader is no longer wanted
+    std::exception_ptr error;
+};
+
+namespace {
+struct Stopped {};
+} // namespace
+
+ExtractPartReader::ExtractPartReader(const QString& path, size_t partRows)
+    : shared_(std::make_shared<Shared>())
+{
+    thread_ = std::thread([s = shared_, path, partRows] {
+        Extract part;
+        // Waits for room (two parts queued at most) and queues the part.
+        auto hand = [&](bool last) {
+            std::unique_lock lock(s->m);
+            s->cv.wait(lock, [&] { return s->stop || s->parts.size() < 2; });
+            if (s->stop)
+                throw Stopped{};
+            Extract next{part.table, part.columns, {}};
+            s->parts.push_back(std::move(part));
+            part = std::move(next);
+            if (last)
+                s->finished = true;
+            s->cv.notify_all();
+        };
+        try {
+            readExtractFileRows(
+                path,
+                [&part, partRows](const Extract& header) {
+                    part.table = header.table;
+                    part.columns = header.columns;
+                    part.rows.reserve(partRows);
+                },
+                [&](std::vector<QVariant>&& row) {
+                    part.rows.push_back(std::move(row));
+                    if (part.rows.size() >= partRows) {
+                        hand(false);
+                        part.rows.reserve(partRows);
+                    }
+                });
+            hand(true);
+        } catch (const Stopped&) {
+        } catch (...) {
+            std::lock_guard lock(s->m);
+            s->error = std::current_exception();
+            s->finished = true;
+            s->cv.notify_all();
+        }
+    });
+}
+
+ExtractPartReader::~ExtractPartReader()
+{
+    {
+        std::lock_guard lock(shared_->m);
+        shared_->stop = true;
+        shared_->cv.notify_all();
+    }
+    thread_.join();
+}
+
+bool ExtractPartReader::next(Extract& part)
+{
+    std::unique_lock lock(shared_->m);
+    shared_->cv.wait(lock, [&] { return !shared_->parts.empty() || shared_->finished; });
+    if (!shared_->parts.empty()) {
+        part = std::move(shared_->parts.front());
+        shared_->parts.pop_front();
+        shared_->cv.notify_all();
+        return true;
+    }
+    if (shared_->error)
+        std::rethrow_exception(shared_->error);
+    return false;
 }
 
 void writeExtractFile(const QString& path, const Extract& extract)

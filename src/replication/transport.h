@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 class QIODevice;
@@ -91,6 +92,27 @@ void readExtractRows(QIODevice& device, const QString& fileName, const std::func
                      const std::function<void(std::vector<QVariant>&&)>& onRow);
 void readExtractFileRows(const QString& path, const std::function<void(const Extract&)>& onColumns,
                          const std::function<void(std::vector<QVariant>&&)>& onRow);
+
+// Reads an extract file on a thread of its own, in parts of at most partRows
+// rows and never more than two parts ahead of the one taking them, so that
+// the file is read while the previous part is applied and memory stays
+// bounded. Each part carries the table and columns; the last one (possibly
+// without rows) ends the file. A fault of the file is thrown by next() after
+// the parts read before it. Leaving early stops the thread.
+class ExtractPartReader {
+public:
+    ExtractPartReader(const QString& path, size_t partRows);
+    ~ExtractPartReader();
+    ExtractPartReader(const ExtractPartReader&) = delete;
+    ExtractPartReader& operator=(const ExtractPartReader&) = delete;
+    // The next part; false after the last one.
+    bool next(Extract& part);
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
 
 // Writes a whole extract to a file. Throws ReplError.
 void writeExtractFile(const QString& path, const Extract& extract);

@@ -108,6 +108,61 @@ TEST(ExtractFormat, DamagedFilesAreRefused)
     }
 }
 
+// An extract read in parts on a thread of its own: every row once and in
+// order, each part with the table and columns, the last part ending the
+// file; a fault is thrown after the parts read before it; leaving early
+// does not wait for the rest of the file.
+TEST(ExtractFormat, ReadInPartsOnAThreadOfItsOwn)
+{
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, int rows, bool damagedAtEnd) {
+        QByteArray text = "<extract format=\"1\" table=\"T\"><columns><c name=\"A\" type=\"integer\"/></columns><rows>";
+        for (int i = 0; i < rows; ++i)
+            text += "<r><v>" + QByteArray::number(i) + "</v></r>";
+        text += damagedAtEnd ? "<r><v>x</v></r></rows></extract>" : "</rows></extract>";
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return f.fileName();
+    };
+    struct Case {
+        int rows, partRows;
+        std::vector<size_t> sizes;
+    };
+    for (const Case& c : std::vector<Case>{{0, 3, {0}}, {2, 3, {2}}, {6, 3, {3, 3, 0}}, {7, 3, {3, 3, 1}}}) {
+        repl::ExtractPartReader reader(write("T.XML", c.rows, false), size_t(c.partRows));
+        repl::Extract part;
+        std::vector<size_t> sizes;
+        int expected = 0;
+        while (reader.next(part)) {
+            EXPECT_EQ(part.table, "T");
+            ASSERT_EQ(part.columns.size(), 1u);
+            sizes.push_back(part.rows.size());
+            for (const auto& row : part.rows)
+                EXPECT_EQ(row.at(0).toInt(), expected++);
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.rows << " rows";
+        EXPECT_EQ(expected, c.rows);
+    }
+
+    repl::ExtractPartReader damaged(write("D.XML", 5, true), 2);
+    repl::Extract part;
+    int parts = 0;
+    auto drain = [&] {
+        while (damaged.next(part))
+            ++parts;
+    };
+    EXPECT_THROW(drain(), repl::ReplError);
+    EXPECT_EQ(parts, 2);
+    repl::ExtractPartReader missing(dir.filePath("NONE.XML"), 2);
+    EXPECT_THROW(missing.next(part), repl::ReplError);
+
+    // Taken once and left: the thread waiting for room stops.
+    repl::ExtractPartReader left(write("L.XML", 1000, false), 10);
+    ASSERT_TRUE(left.next(part));
+    EXPECT_EQ(part.rows.size(), 10u);
+}
+
 // Dates and times are read exactly as written; a text that is not a real
 // date or time is refused, whatever its shape.
 TEST(ExtractFormat, DateAndTimeTextsReadExactlyOrRefused)
