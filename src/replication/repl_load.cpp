@@ -304,9 +304,10 @@ void Loader::RecordLoaded(TableCtx& t, int localId, bool inserted)
     if (!cx_.main || localId <= 0)
         return;
     // Written with the table's batch.
-    if (inserted)
+    if (inserted) {
         loadedNew_[t.rule->table].push_back(localId);
-    else
+        ++loadedNewCount_;
+    } else
         loadedOut_.push_back({t.rule->table, localId, loadedAt_});
 }
 

@@ -101,6 +101,7 @@ private:
     // keys (REPL_LOADED_RUNS).
     std::vector<std::vector<QVariant>> loadedOut_;
     QHash<QString, std::vector<int>> loadedNew_;
+    size_t loadedNewCount_ = 0; // keys held in loadedNew_
     std::vector<std::pair<int, int>> candidates_; // FindByUniqueFields: (ID, DB_ID) of the rows found
     // deletions received: (table, number, foreign) -> time of the deletion
     QHash<quint64, QDateTime> deletedRemote_;

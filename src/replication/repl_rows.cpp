@@ -32,6 +32,7 @@ void Loader::dropHeldBack()
 {
     keys_.dropHeldBack();
     loadedNew_.clear();
+    loadedNewCount_ = 0;
     loadedOut_.clear();
 }
 
@@ -54,6 +55,7 @@ void Loader::flushLoadWrites()
         }
     }
     loadedNew_.clear();
+    loadedNewCount_ = 0;
     cx_.runBatched(QStringLiteral("newLoaded"),
                {QStringLiteral("varchar(50)"), QStringLiteral("integer"), QStringLiteral("integer"),
                 QStringLiteral("timestamp")},
@@ -71,10 +73,7 @@ void Loader::flushLoadWritesWhenLong()
 {
     constexpr size_t kHeldBack = 20000;
     keys_.flushWhenLong();
-    size_t held = loadedOut_.size();
-    for (const auto& ids : loadedNew_)
-        held += ids.size();
-    if (held >= kHeldBack)
+    if (loadedNewCount_ + loadedOut_.size() >= kHeldBack)
         flushLoadWrites();
 }
 
