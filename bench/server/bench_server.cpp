@@ -181,7 +181,7 @@ void savePlot(Clerk& c, TfZU* w, int plotId)
         w->ApplyCondition(QStringLiteral("cad_zu.id = %1").arg(plotId));
         if (ds->isEmpty()) {
             ++c.saves.notFound;
-            std::fprintf(stderr, "clerk %d: plot %d not found to edit\n", c.index, plotId);
+            std::fprintf(stderr, "plot %d not found to edit\n", plotId);
             return;
         }
         bool conflict = false;
@@ -216,7 +216,7 @@ void savePlot(Clerk& c, TfZU* w, int plotId)
         QThread::msleep(QRandomGenerator::global()->bounded(5, 25) * std::min(attempt + 1, 20));
     }
     ++c.saves.givenUp;
-    std::fprintf(stderr, "clerk %d: plot %d not saved after %d conflicts\n", c.index, plotId, kMaxConflicts);
+    std::fprintf(stderr, "plot %d not saved after %d conflicts\n", plotId, kMaxConflicts);
 }
 
 // firstRound: the number of the first round, so that the subjects of
