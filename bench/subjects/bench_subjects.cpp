@@ -3,7 +3,8 @@
 // in the same run.
 //
 //   bench_subjects [DATABASE | --synthetic PLOTS] [--subjects N]
-//   bench_subjects --small   (--synthetic 300 --subjects 400)
+//   bench_subjects --small   (--synthetic 2500 --subjects 2600: the fewest plots whose
+//                             subjects make a few duplicate groups)
 //
 // Without a database a synthetic one with 200,000 plots (one subject each)
 // is created in a temporary folder first (geolira-initdb --synthetic).
@@ -127,13 +128,13 @@ int main(int argc, char** argv)
     if (!arg1.isEmpty() && arg1 != QLatin1String("--synthetic") && arg1 != QLatin1String("--subjects")) {
         params = bench::embedded(arg1);
     } else {
-        const int plots = arg1 == QLatin1String("--synthetic") ? args.value(2).toInt() : small ? 300 : 200000;
+        const int plots = arg1 == QLatin1String("--synthetic") ? args.value(2).toInt() : small ? 2500 : 200000;
         std::printf("creating a synthetic database with %d plots...\n", plots);
         std::fflush(stdout);
         params = bench::createDatabase(dir.filePath(QStringLiteral("bench.fdb")), {.plots = plots});
     }
 
-    int target = small ? 400 : 200000;
+    int target = small ? 2600 : 200000;
     for (int i = 1; i + 1 < args.size(); ++i)
         if (args[i] == QLatin1String("--subjects"))
             target = args[i + 1].toInt();
