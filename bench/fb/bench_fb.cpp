@@ -1,6 +1,8 @@
 // Baseline of the client layer: inserting rows through one prepared statement
 // with bound values, against a statement built as text for every row, and
 // fetching the rows back. Later benchmarks compare themselves with these.
+//   bench_fb [ROWS | --small]   (default 100000; --small: 300)
+#include "common/benchdb.h"
 #include "fb/fb.h"
 
 #include <QCoreApplication>
@@ -26,7 +28,9 @@ void report(const char* what, qint64 rows, qint64 ns)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QStringList args = app.arguments();
+    const bool small = bench::takeSmall(args);
+    const int rows = args.size() > 1 ? args[1].toInt() : small ? 300 : 100000;
     QTemporaryDir dir;
     fb::ConnectParams p;
     p.database = dir.filePath(QStringLiteral("bench.fdb"));

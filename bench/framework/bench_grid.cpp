@@ -1,9 +1,10 @@
 // Opening a grid browser over 100,000 rows (first screen shown, every row
 // fetched) against fetching the same rows with the bare client layer, and
 // the memory the dataset keeps per row.
+//   bench_grid [ROWS | --small]   (default 100000; --small: 300)
 #include "common/bench.h"
+#include "common/benchdb.h"
 #include "connection/dm.h"
-#include "dbinit/dbinit.h"
 #include "fb/fb.h"
 #include "framework/host.h"
 #include "land/cadraion.h"
@@ -35,16 +36,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QStringList args = app.arguments();
+    const bool small = bench::takeSmall(args);
+    const int rows = args.size() > 1 ? args[1].toInt() : small ? 300 : 100000;
 
     QTemporaryDir dir;
-    dbinit::Options o;
-    o.path = dir.filePath(QStringLiteral("bench.fdb"));
-    dbinit::createDatabase(o);
-    fb::ConnectParams params;
-    params.database = o.path;
-    params.user = QStringLiteral("SYSDBA");
-    params.role = QStringLiteral("DB_MANAGER");
+    const fb::ConnectParams params = bench::createDatabase(dir.filePath(QStringLiteral("bench.fdb")));
 
     {
         fb::Attachment att;

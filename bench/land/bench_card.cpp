@@ -4,8 +4,9 @@
 // time to fill the card (queries and widgets), its queries alone, and the
 // bare fetch of the same rows with plain statements.
 //   bench_card [DB]   (default: a new --synthetic 100000 database)
+//   bench_card --small   (300 plots, 3,000 log rows; the same holdings and lineage)
 #include "common/bench.h"
-#include "dbinit/dbinit.h"
+#include "common/benchdb.h"
 #include "fb/fb.h"
 #include "land/plotcard.h"
 #include "land/plotcardwin.h"
@@ -38,8 +39,9 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The plot, its holdings, lineage and log; returns the plot's ID.
-int prepare(fb::Attachment& att)
+// The plot, its holdings, lineage and log (logRows over every plot); returns
+// the plot's ID.
+int prepare(fb::Attachment& att, qint64 logRows)
 {
     fb::Transaction tr(att);
     const int plot = int(scalar(att, tr, "select min(ID) from CAD_ZU"));
@@ -67,7 +69,7 @@ int prepare(fb::Attachment& att)
         pred.set(1, i == 1 ? plot : plot + 100 + i / 2);
         pred.execute();
     }
-    // a million log rows over every plot, as a district's years of work
+    // the log rows over every plot (a million: a district's years of work)
     const qint64 logged = scalar(att, tr, "select count(*) from CHANGE_LOG");
     const qint64 plots = scalar(att, tr, "select count(*) from CAD_ZU");
     att.executeImmediate(tr, QStringLiteral(
@@ -78,7 +80,7 @@ int prepare(fb::Attachment& att)
         "dateadd(-mod(:i, 3000) day to current_timestamp), 'CLERK' || mod(:i, 7), 'DB_EDITOR', 2, "
         "'SQUARE' || ascii_char(31) || :i || ascii_char(31) || (:i + 1) || ascii_char(30)); "
         "i = i + 1; end end")
-                                 .arg(std::max<qint64>(0, 1000000 - logged))
+                                 .arg(std::max<qint64>(0, logRows - logged))
                                  .arg(plot)
                                  .arg(plots));
     tr.commit();
@@ -91,24 +93,20 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    const bool small = bench::takeSmall(args);
+    const int plots = small ? 300 : 100000;
+    const qint64 logTarget = small ? 3000 : 1000000;
     QTemporaryDir dir;
-    QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath("card.fdb");
+    QString path = args.size() > 1 ? args[1] : dir.filePath("card.fdb");
     try {
-        if (!QFileInfo::exists(path)) {
-            QElapsedTimer t;
-            t.start();
-            dbinit::Options o;
-            o.path = path;
-            o.number = 2;
-            o.syntheticPlots = 100000;
-            dbinit::createDatabase(o);
-            std::printf("generated 100000 plots in %.0f s\n", ms(t) / 1000);
-        }
+        if (!QFileInfo::exists(path))
+            bench::createDatabase(path, {.plots = plots});
         fb::Attachment att;
-        att.connect({path, "SYSDBA", "", "", "WIN1251"});
+        att.connect(bench::embedded(path, QString()));
         QElapsedTimer t;
         t.start();
-        const int plot = prepare(att);
+        const int plot = prepare(att, logTarget);
         std::printf("prepared the plot, its lineage and the log in %.0f s\n", ms(t) / 1000);
         {
             fb::Transaction tr(att);

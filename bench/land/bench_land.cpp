@@ -7,12 +7,13 @@
 //    for a single move and for a held arrow key.
 //
 //   bench_land [ADDRESS_PLOTS [PLOTS]]   (defaults 29500 and 100000)
+//   bench_land --small                   (300 and 300)
 #include "common/bench.h"
+#include "common/benchdb.h"
 #include "address/addresstree.h"
 #include "address/adrsys.h"
 #include "address/registers.h"
 #include "connection/dm.h"
-#include "dbinit/dbinit.h"
 #include "fb/fb.h"
 #include "framework/host.h"
 #include "land/findzu.h"
@@ -33,23 +34,6 @@ namespace {
 
 using bench::Host;
 using bench::ms;
-
-fb::ConnectParams create(const QString& path, int plots)
-{
-    QElapsedTimer t;
-    t.start();
-    dbinit::Options o;
-    o.path = path;
-    o.number = 2;
-    o.syntheticPlots = plots;
-    dbinit::createDatabase(o);
-    std::printf("generated %d plots in %.0f s\n", plots, ms(t) / 1000);
-    fb::ConnectParams p;
-    p.database = path;
-    p.user = QStringLiteral("SYSDBA");
-    p.role = QStringLiteral("DB_MANAGER");
-    return p;
-}
 
 // Fetches every row of a statement with the bare client layer; ms.
 double bareFetch(TDM& dm, const QString& sql, qint64* rows = nullptr)
@@ -177,8 +161,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come
-    const int addressPlots = argc > 1 ? std::atoi(argv[1]) : 29500;
-    const int plots = argc > 2 ? std::atoi(argv[2]) : 100000;
+    QStringList args = app.arguments();
+    const bool small = bench::takeSmall(args);
+    const int addressPlots = args.size() > 1 ? args[1].toInt() : small ? 300 : 29500;
+    const int plots = args.size() > 2 ? args[2].toInt() : small ? 300 : 100000;
     registerLandRegisters();
     registerAddressRegisters();
     Host host;
@@ -187,8 +173,8 @@ int main(int argc, char** argv)
     host.area.show();
 
     QTemporaryDir dir;
-    addressBench(host, create(dir.filePath(QStringLiteral("address.fdb")), addressPlots));
-    plotBench(host, create(dir.filePath(QStringLiteral("plots.fdb")), plots));
+    addressBench(host, bench::createDatabase(dir.filePath(QStringLiteral("address.fdb")), {.plots = addressPlots}));
+    plotBench(host, bench::createDatabase(dir.filePath(QStringLiteral("plots.fdb")), {.plots = plots}));
     setChildHost(nullptr);
     return 0;
 }

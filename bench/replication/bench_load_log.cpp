@@ -1,7 +1,8 @@
 // What the change log costs a load: one district file loaded into three
 // fresh main databases, whose log triggers write the changed columns'
 // values, only one entry a row without values, or are dropped.
-//   bench_load_log [PLOTS]   (default 9000 plots: about 100k rows)
+//   bench_load_log [PLOTS]   (default 9000 plots: about 100k rows; --small: 30)
+#include "common/benchdb.h"
 #include "dbinit/changelog.h"
 #include "dbinit/dbinit.h"
 #include "fb/fb.h"
@@ -20,12 +21,8 @@ enum class Log { Values, NoValues, None };
 double loadSecs(const QString& dir, const QString& file, Log mode, qint64* rows)
 {
     static int n = 0;
-    dbinit::Options m;
-    m.path = QStringLiteral("%1/main%2.fdb").arg(dir).arg(++n);
-    m.main = true;
-    dbinit::createDatabase(m);
     fb::Attachment ma;
-    ma.connect({m.path, "SYSDBA", "", "", "WIN1251"});
+    ma.connect(bench::createDatabase(QStringLiteral("%1/main%2.fdb").arg(dir).arg(++n), {.main = true}, QString()));
     if (mode == Log::NoValues)
         dbinit::installChangeLog(ma, dbinit::LoadEntries::WithoutValues);
     if (mode == Log::Values)
@@ -52,16 +49,13 @@ double loadSecs(const QString& dir, const QString& file, Log mode, qint64* rows)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int plots = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 9000;
+    QStringList args = app.arguments();
+    const bool small = bench::takeSmall(args);
+    const int plots = args.size() > 1 ? args[1].toInt() : small ? 30 : 9000;
     try {
         QTemporaryDir dir;
-        dbinit::Options d;
-        d.path = dir.path() + "/d2.fdb";
-        d.number = 2;
-        d.syntheticPlots = plots;
-        dbinit::createDatabase(d);
         fb::Attachment da;
-        da.connect({d.path, "SYSDBA", "", "", "WIN1251"});
+        da.connect(bench::createDatabase(dir.path() + "/d2.fdb", {.plots = plots}, QString()));
         TReplDM up(da, 2, false);
         const QString file = up.Upload(dir.path(), "UPL", QDate(2000, 1, 1), QDate::currentDate());
         da.close();
@@ -74,9 +68,9 @@ int main(int argc, char** argv)
         const double none = best[int(Log::None)];
         std::printf("%d plots, %lld rows loaded into a fresh main database (best of two):\n", plots, (long long)rows);
         std::printf("  no change log                    %6.2f s  %8.0f rows/s\n", none, rows / none);
-        std::printf("  log, one entry a row, no values  %6.2f s  %8.0f rows/s  (+%.1f%%)\n", best[int(Log::NoValues)],
+        std::printf("  log, one entry a row, no values  %6.2f s  %8.0f rows/s  (%+.1f%%)\n", best[int(Log::NoValues)],
                     rows / best[int(Log::NoValues)], (best[int(Log::NoValues)] / none - 1) * 100);
-        std::printf("  log with the columns' values     %6.2f s  %8.0f rows/s  (+%.1f%%)\n", best[int(Log::Values)],
+        std::printf("  log with the columns' values     %6.2f s  %8.0f rows/s  (%+.1f%%)\n", best[int(Log::Values)],
                     rows / best[int(Log::Values)], (best[int(Log::Values)] / none - 1) * 100);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -11,7 +11,8 @@
 //   bench_replication [PLOTS...]   (default: 900, 4500, 9000 plots: about 10k, 50k, 100k rows)
 //   BENCH_ROUNDS=N: then N more rounds of the first load and the copy in
 //   turns, with the best time of each (default 3).
-#include "dbinit/dbinit.h"
+//   bench_replication --small   (30 plots, a bare rate of 300 rows, one round)
+#include "common/benchdb.h"
 #include "fb/fb.h"
 #include "replication/repldm.h"
 
@@ -39,12 +40,8 @@ namespace {
 // prepared insert returning the new key, in one transaction.
 double bareInsertRate(const QString& dir, int rows)
 {
-    dbinit::Options o;
-    o.path = dir + "/bare.fdb";
-    o.main = true;
-    dbinit::createDatabase(o);
     fb::Attachment att;
-    att.connect({o.path, "SYSDBA", "", "", "WIN1251"});
+    att.connect(bench::createDatabase(dir + "/bare.fdb", {.main = true}, QString()));
     fb::Transaction tr(att);
     fb::Statement st(att, tr,
                      "insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID, UPD, DB_ID) "
@@ -183,12 +180,8 @@ ChildRun runAlone(const QString& program, const QStringList& arguments)
 Took indexedCopy(const QString& dir, const QString& source, const std::vector<repl::ReplRule>& rules,
                  const QString& name = QStringLiteral("copy"))
 {
-    dbinit::Options o;
-    o.path = dir + "/" + name + ".fdb";
-    o.main = true;
-    dbinit::createDatabase(o);
     fb::Attachment att;
-    att.connect({o.path, "SYSDBA", "", "", "WIN1251"});
+    att.connect(bench::createDatabase(dir + "/" + name + ".fdb", {.main = true}, QString()));
     fb::Transaction tr(att);
     QElapsedTimer t;
     t.start();
@@ -248,22 +241,15 @@ double ratio(double a, double b)
     return a > 0 && b > 0 ? a / b : 0.0;
 }
 
-void run(int plots, double bare)
+void run(int plots, double bare, int rounds)
 {
     QTemporaryDir dir;
-    dbinit::Options d;
-    d.path = dir.path() + "/d2.fdb";
-    d.number = 2;
-    d.syntheticPlots = plots;
-    dbinit::createDatabase(d);
-    dbinit::Options m;
-    m.path = dir.path() + "/main.fdb";
-    m.main = true;
-    dbinit::createDatabase(m);
+    const fb::ConnectParams d = bench::createDatabase(dir.path() + "/d2.fdb", {.plots = plots}, QString());
+    const fb::ConnectParams m = bench::createDatabase(dir.path() + "/main.fdb", {.main = true}, QString());
 
     fb::Attachment da, ma;
-    da.connect({d.path, "SYSDBA", "", "", "WIN1251"});
-    ma.connect({m.path, "SYSDBA", "", "", "WIN1251"});
+    da.connect(d);
+    ma.connect(m);
     TReplDM up(da, 2, false);
     QElapsedTimer t;
     t.start();
@@ -293,12 +279,8 @@ void run(int plots, double bare)
     // back (known by the key translations the file carries), a fresh
     // district 3 takes its first global file.
     const QString global = load.Upload(dir.path(), "GLB", QDate(2000, 1, 1), QDate::currentDate());
-    dbinit::Options d3;
-    d3.path = dir.path() + "/d3.fdb";
-    d3.number = 3;
-    dbinit::createDatabase(d3);
     fb::Attachment d3a;
-    d3a.connect({d3.path, "SYSDBA", "", "", "WIN1251"});
+    d3a.connect(bench::createDatabase(dir.path() + "/d3.fdb", {.number = 3}, QString()));
     double ownBackSecs = 0, firstGlobalSecs = 0, ownBackPeak = 0, firstGlobalPeak = 0, ownBackBase = 0,
            firstGlobalBase = 0, ownBackCpu = 0, firstGlobalCpu = 0;
     {
@@ -328,22 +310,16 @@ void run(int plots, double bare)
     // The first load of the district's file and a fresh district's first
     // global file, each in a process of its own on a fresh database.
     const QString repl = QCoreApplication::applicationDirPath() + QStringLiteral("/geolira-repl");
-    dbinit::Options m2;
-    m2.path = dir.path() + "/main2.fdb";
-    m2.main = true;
-    dbinit::createDatabase(m2);
-    dbinit::Options d4;
-    d4.path = dir.path() + "/d4.fdb";
-    d4.number = 4;
-    dbinit::createDatabase(d4);
-    const ChildRun mainAlone = runAlone(repl, {QStringLiteral("load"), QStringLiteral("--database"), m2.path, file});
-    const ChildRun districtAlone = runAlone(repl, {QStringLiteral("load"), QStringLiteral("--database"), d4.path, global});
+    const QString m2 = bench::createDatabase(dir.path() + "/main2.fdb", {.main = true}).database;
+    const QString d4 = bench::createDatabase(dir.path() + "/d4.fdb", {.number = 4}).database;
+    const ChildRun mainAlone = runAlone(repl, {QStringLiteral("load"), QStringLiteral("--database"), m2, file});
+    const ChildRun districtAlone = runAlone(repl, {QStringLiteral("load"), QStringLiteral("--database"), d4, global});
 
     const auto rules = load.rules();
     da.close();
     ma.close();
-    const Took copy = indexedCopy(dir.path(), d.path, rules);
-    const Took gbak = gbakRestore(dir.path(), d.path);
+    const Took copy = indexedCopy(dir.path(), d.database, rules);
+    const Took gbak = gbakRestore(dir.path(), d.database);
 
     std::printf("%7d plots %8lld rows | upload %9.0f rows/s | first load %8.0f rows/s (%.2f of bare, %lld new) "
                 "| repeat load %8.0f rows/s (%.2f of bare, %lld new) | %.1f s + %.1f s + %.1f s\n",
@@ -372,9 +348,6 @@ void run(int plots, double bare)
     // Other programs on a shared machine move single times by a fifth or
     // more: the first load and the copy again, in turns on fresh databases,
     // and the best of each (the least disturbed run of the same work).
-    bool set = false;
-    const int asked = qEnvironmentVariableIntValue("BENCH_ROUNDS", &set);
-    const int rounds = set ? std::max(0, asked) : 3;
     Took bestLoad, bestCopy;
     auto better = [](Took& best, const Took& t) {
         if (t.cpu > 0 && (best.cpu < 0 || t.cpu < best.cpu))
@@ -383,13 +356,11 @@ void run(int plots, double bare)
             best.secs = t.secs;
     };
     for (int i = 0; i < rounds; ++i) {
-        dbinit::Options mi;
-        mi.path = QStringLiteral("%1/main_r%2.fdb").arg(dir.path()).arg(i);
-        mi.main = true;
-        dbinit::createDatabase(mi);
+        const fb::ConnectParams mi =
+            bench::createDatabase(QStringLiteral("%1/main_r%2.fdb").arg(dir.path()).arg(i), {.main = true}, QString());
         {
             fb::Attachment a;
-            a.connect({mi.path, "SYSDBA", "", "", "WIN1251"});
+            a.connect(mi);
             TReplDM l(a, 1, true);
             l.setLoadWorkFolder(dir.path() + "/load");
             t.restart();
@@ -397,8 +368,8 @@ void run(int plots, double bare)
             l.Load(file);
             better(bestLoad, {t.nsecsElapsed() / 1e9, cpuSecs() - cpu0});
         }
-        QFile::remove(mi.path);
-        better(bestCopy, indexedCopy(dir.path(), d.path, rules, QStringLiteral("copy_r%1").arg(i)));
+        QFile::remove(mi.database);
+        better(bestCopy, indexedCopy(dir.path(), d.database, rules, QStringLiteral("copy_r%1").arg(i)));
         QFile::remove(QStringLiteral("%1/copy_r%2.fdb").arg(dir.path()).arg(i));
     }
     if (rounds > 0) {
@@ -415,18 +386,24 @@ void run(int plots, double bare)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    const bool small = bench::takeSmall(args);
     QList<int> plots;
-    for (int i = 1; i < argc; ++i)
-        plots << QString::fromLocal8Bit(argv[i]).toInt();
+    for (int i = 1; i < args.size(); ++i)
+        plots << args[i].toInt();
+    bool set = false;
+    const int asked = qEnvironmentVariableIntValue("BENCH_ROUNDS", &set);
+    const int rounds = set ? std::max(0, asked) : small ? 1 : 3;
     try {
         QTemporaryDir dir;
-        const double bare = bareInsertRate(dir.path(), 100000);
-        std::printf("bare prepared insert (client layer, 100000 SUBJECT rows): %.0f rows/s\n", bare);
+        const int bareRows = small ? 300 : 100000;
+        const double bare = bareInsertRate(dir.path(), bareRows);
+        std::printf("bare prepared insert (client layer, %d SUBJECT rows): %.0f rows/s\n", bareRows, bare);
         std::fflush(stdout);
         if (plots.isEmpty())
-            plots = {900, 4500, 9000};
+            plots = small ? QList<int>{30} : QList<int>{900, 4500, 9000};
         for (int p : plots)
-            run(p, bare);
+            run(p, bare, rounds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,17 +1,19 @@
 // bench_reports: times form 22 (per-cell and grouped) and the period forms
 // on synthetic databases, and prints the figures.
 //
-//   bench_reports [--plots N] [--small N] [--cache DIR] [--no-per-cell] [--pages N]
+//   bench_reports [--plots N] [--cell-plots N] [--cache DIR] [--no-per-cell] [--pages N] [--small]
 //
 // The databases (--synthetic N of geolira-initdb) are made once in the cache
 // folder (default: the temporary folder) and reused by later runs; the
 // report procedures of this build are put into a reused database before the
-// run. Defaults: per-cell and grouped form 22 on 10,000 plots (--small 0
+// run. Defaults: per-cell and grouped form 22 on 10,000 plots (--cell-plots 0
 // skips it), grouped form 22 and every period form (all dates and one month)
 // on --plots 100,000 plots, each next to the bare fetch of its main join in
 // the same run, with the process's resident memory (the embedded engine's
 // cache included) now and at its peak. --pages: the page cache of the large
-// database (pages of 8 KB; default: the engine's).
+// database (pages of 8 KB; default: the engine's). --small: 300 plots for
+// both, in a cache folder of this run only.
+#include "common/benchdb.h"
 #include "dbinit/dbinit.h"
 #include "reports/xlsxbook.h"
 #include "fb/fb.h"
@@ -98,14 +100,7 @@ QString database(const QString& cache, int plots)
     } else {
         std::printf("making %s (--synthetic %d) ...\n", qPrintable(path), plots);
         std::fflush(stdout);
-        QElapsedTimer made;
-        made.start();
-        dbinit::Options o;
-        o.path = path;
-        o.number = 2;
-        o.syntheticPlots = plots;
-        dbinit::createDatabase(o);
-        std::printf("made in %.0f s\n", made.nsecsElapsed() / 1e9);
+        bench::createDatabase(path, {.plots = plots});
     }
     return path;
 }
@@ -143,13 +138,15 @@ double periodForm(fb::Attachment& att, const reports::PeriodForm& form, QDate fr
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int small = 10000, large = 100000;
+    QStringList args = app.arguments();
+    const bool smallRun = bench::takeSmall(args);
+    int small = smallRun ? 300 : 10000, large = smallRun ? 300 : 100000;
     bool perCell = true;
     int pages = 0;
-    QString cache = QDir::tempPath() + u"/geolira-bench-reports"_s;
-    const QStringList args = app.arguments();
+    QTemporaryDir ownCache;
+    QString cache = smallRun ? ownCache.path() : QDir::tempPath() + u"/geolira-bench-reports"_s;
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == u"--small"_s && i + 1 < args.size())
+        if (args[i] == u"--cell-plots"_s && i + 1 < args.size())
             small = args[++i].toInt();
         else if ((args[i] == u"--plots"_s || args[i] == u"--large"_s) && i + 1 < args.size())
             large = args[++i].toInt();

@@ -3,6 +3,8 @@
 // in the same run.
 //
 //   bench_subjects [DATABASE | --synthetic PLOTS] [--subjects N]
+//   bench_subjects --small   (--synthetic 2500 --subjects 2600: the fewest plots whose
+//                             subjects make a few duplicate groups)
 //
 // Without a database a synthetic one with 200,000 plots (one subject each)
 // is created in a temporary folder first (geolira-initdb --synthetic).
@@ -10,8 +12,8 @@
 // the synthetic ones (other dates, own tax numbers), so that a smaller
 // synthetic database can be measured at full size.
 #include "common/bench.h"
+#include "common/benchdb.h"
 #include "connection/dm.h"
-#include "dbinit/dbinit.h"
 #include "fb/fb.h"
 #include "framework/host.h"
 #include "land/po.h"
@@ -117,31 +119,25 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    const bool small = bench::takeSmall(args);
 
     QTemporaryDir dir;
     fb::ConnectParams params;
-    params.user = QStringLiteral("SYSDBA");
-    params.role = QStringLiteral("DB_MANAGER");
-    const QString arg1 = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (!arg1.isEmpty() && arg1 != QLatin1String("--synthetic")) {
-        params.database = arg1;
+    const QString arg1 = args.value(1);
+    if (!arg1.isEmpty() && arg1 != QLatin1String("--synthetic") && arg1 != QLatin1String("--subjects")) {
+        params = bench::embedded(arg1);
     } else {
-        dbinit::Options o;
-        o.path = dir.filePath(QStringLiteral("bench.fdb"));
-        o.syntheticPlots = argc > 2 ? std::atoi(argv[2]) : 200000;
-        QElapsedTimer t;
-        t.start();
-        std::printf("creating a synthetic database with %d plots...\n", o.syntheticPlots);
+        const int plots = arg1 == QLatin1String("--synthetic") ? args.value(2).toInt() : small ? 2500 : 200000;
+        std::printf("creating a synthetic database with %d plots...\n", plots);
         std::fflush(stdout);
-        dbinit::createDatabase(o);
-        std::printf("created in %.0f s\n", ms(t) / 1000);
-        params.database = o.path;
+        params = bench::createDatabase(dir.filePath(QStringLiteral("bench.fdb")), {.plots = plots});
     }
 
-    int target = 200000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QLatin1String(argv[i]) == QLatin1String("--subjects"))
-            target = std::atoi(argv[i + 1]);
+    int target = small ? 2600 : 200000;
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("--subjects"))
+            target = args[i + 1].toInt();
 
     TDM dm;
     dm.connectDirect(params);
@@ -195,7 +191,7 @@ int main(int argc, char** argv)
             const QString condition = QStringLiteral(" and subject_id = ") + QString::number(holder);
             int rows = 0;
             const double bare = bareFetch(dm, probe.fragments().openFiltered(condition), &rows);
-            subjects->ApplyCondition(QStringLiteral(" where id = ") + QString::number(holder));
+            subjects->ApplyCondition(QStringLiteral("id = ") + QString::number(holder));
             QElapsedTimer t;
             t.start();
             subjects->chaDetailPO->trigger();
