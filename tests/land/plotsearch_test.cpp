@@ -42,8 +42,8 @@ TEST(PlotSearch, ConditionForEachModeAndComparison)
         {true, "02-021-001-01  ", "=", "0", "0", "full_cadnum like '%02-021-001-01%'"},
         {true, "02-021-   -    ", "=", "0", "0", "full_cadnum like '%02-021-%'"},
         // Three or four digits typed: the beginning of a number or any of its groups.
-        {true, "02-8  -   -    ", "=", "0", "0", "(full_cadnum like '%02-8%' or full_cadnum like '%-028%')"},
-        {true, "01-01 -   -    ", "=", "0", "0", "(full_cadnum like '%01-01%' or full_cadnum like '%-0101%')"},
+        {true, "02-8  -   -    ", "=", "0", "0", "(full_cadnum like '02-8%' or full_cadnum like '%-028%')"},
+        {true, "01-01 -   -    ", "=", "0", "0", "(full_cadnum like '01-01%' or full_cadnum like '%-0101%')"},
         {true, "02-   -   -    ", "=", "0", "0", "full_cadnum like '%02-%'"},
         {true, "  -   -   -    ", "=", "0", "0", ""},
         // An unexpected operator never reaches the statement.
