@@ -8,8 +8,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPen>
 #include <QProxyStyle>
 #include <QStatusTipEvent>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -134,6 +137,20 @@ public:
         if (hint == SH_Menu_AllowActiveAndDisabled)
             return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    // The disabled item the keyboard stopped on is framed, so the clerk
+    // sees which item the status line speaks of.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element == CE_MenuItem && (option->state & State_Selected) && !(option->state & State_Enabled)) {
+            painter->save();
+            painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1, Qt::DashLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option->rect.adjusted(1, 1, -2, -2));
+            painter->restore();
+        }
     }
 };
 
