@@ -236,6 +236,25 @@ TEST_F(MainWindow, StatusBarPanels)
     QStatusTipEvent tip(act("FileExit")->statusTip());
     QApplication::sendEvent(&main, &tip);
     EXPECT_EQ(main.panel(0)->text(), QStringLiteral("Закрыть приложение"));
+
+    // A report's path longer than 500 pixels widens the panel and is shown
+    // whole; one longer than the window keeps its file name in sight and is
+    // the hint.
+    main.resize(1200, 600);
+    settle();
+    const QString path = QStringLiteral("Отчет сохранен: /home/operator/Документы/Отчеты/Форма 69 за 01.01.2026-14.12.2026 (2).xlsx");
+    main.setPanel(0, path);
+    EXPECT_EQ(main.panel(0)->text(), path);
+    EXPECT_GT(main.panel(0)->width(), 500);
+    EXPECT_GE(main.panel(0)->contentsRect().width(), main.panel(0)->fontMetrics().horizontalAdvance(path));
+    const QString longer = QStringLiteral("Отчет сохранен: /") + QString(40, u'п').append(u'/').repeated(6) + QStringLiteral("Форма 22.xlsx");
+    main.setPanel(0, longer);
+    EXPECT_NE(main.panel(0)->text(), longer);
+    EXPECT_TRUE(main.panel(0)->text().endsWith(QStringLiteral("Форма 22.xlsx"))) << main.panel(0)->text().toStdString();
+    EXPECT_EQ(main.panel(0)->toolTip(), longer);
+    EXPECT_LE(main.panel(0)->geometry().right(), bar->width());
+    main.setPanel(0, QString());
+    EXPECT_EQ(main.panel(0)->width(), 500);
 }
 
 TEST_F(MainWindow, EnablingAtStart)
