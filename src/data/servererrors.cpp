@@ -107,7 +107,18 @@ QString uniqueText(const fb::ServerError& e, const ErrorContext& context)
         values << key.value(it.next().captured(1).toUpper());
     if (values.isEmpty())
         return QStringLiteral("%1 с таким кодом уже есть").arg(tableOne(args.value(1)));
-    return QStringLiteral("%1 с кодом %2 уже есть").arg(tableOne(args.value(1)), values.join(QStringLiteral(", ")));
+    const QString taken =
+        QStringLiteral("%1 с кодом %2 уже есть").arg(tableOne(args.value(1)), values.join(QStringLiteral(", ")));
+    // A new row's key comes from the table's generator: when it is taken,
+    // the generator has fallen below the keys already stored, and every
+    // further new row would meet the same refusal until it is set right.
+    const Dataset* ds = context.dataset;
+    if (ds && ds->state() == Dataset::State::Insert && key.contains(ds->keyField().toUpper()))
+        return taken + QStringLiteral(": новой записи выдан код, который уже занят. Счетчик кодов этой таблицы "
+                                      "отстал от сохраненных записей, и новые записи не сохранятся, пока "
+                                      "администратор не исправит его командой «geolira-admin check». "
+                                      "Введенные данные не записаны.");
+    return taken;
 }
 
 QString foreignKeyText(const fb::ServerError& e)

@@ -55,6 +55,7 @@ constexpr intptr_t Transliteration = 335544565; // isc_transliteration_failed
 constexpr intptr_t ExceptionRaised = 335544517; // isc_except (user exception)
 constexpr intptr_t ExceptionNamed = 335545016;  // isc_except2 (name of the user exception)
 constexpr intptr_t Cancelled = 335544794;      // isc_cancelled (Attachment::cancelRunning)
+constexpr intptr_t ReadOnlyTransaction = 335544361; // isc_read_only_trans (a write in a read-only transaction)
 // The connection to the server is gone (network cut, server stopped).
 constexpr intptr_t NetworkError = 335544721;   // isc_network_error
 constexpr intptr_t NetReadError = 335544726;   // isc_net_read_err

@@ -36,8 +36,18 @@ QString plotSearchCondition(const PlotSearch& search)
         // A whole number with a three-digit plot is that plot alone, not also
         // the four-digit plots that begin with it (the column pads it with a blank).
         static const QRegularExpression whole3(QStringLiteral("^\\d{2}-\\d{3}-\\d{3}-\\d{3}$"));
+        // Three or four digits typed into a box that spreads them over the
+        // region and the district ("028" shows as "02-8"): the clerk may
+        // mean either the beginning of a number or one of its groups (a
+        // district, a quarter, a plot), so both are searched. The beginning
+        // is matched at the start only: "01-0" inside "001-010" is no match.
+        static const QRegularExpression shortRun(QStringLiteral("^(\\d{2})-(\\d{1,2})$"));
+        const QRegularExpressionMatch run = shortRun.match(typed);
         if (whole3.match(typed).hasMatch())
             condition.raw(QStringLiteral("full_cadnum = '%1'").arg(typed)); // digits and dashes only
+        else if (run.hasMatch())
+            condition.raw(QStringLiteral("(full_cadnum like '%1%' or full_cadnum like '%-%2%')") // digits and dashes only
+                              .arg(typed, run.captured(1) + run.captured(2)));
         else
             condition.contains(QStringLiteral("full_cadnum"), typed);
         return condition.text();

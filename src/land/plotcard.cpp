@@ -47,7 +47,7 @@ const Caption kCaptions[] = {
     {"PO", "ZU_PART_ID", "Часть участка"},
     {"PO", "SUBJECT_ID", "Субъект"},
     {"PO", "PR_PODVID_KLKOD", "Вид права"},
-    {"PO", "COND", "Конд."},
+    {"PO", "COND", "Кондоминиум"},
     {"PO", "SROK", "Срок"},
     {"PO", "AR_STAV", "Арендная ставка"},
     {"PO", "DOC_UST_ID", "Правоустанавливающий документ"},

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -361,6 +363,12 @@ void TfPlotCard::fillChanges(int plotId)
         }
     }
     treeChanges->expandAll();
+    // Field names and what changed are read whole: the columns grow to them.
+    const int least[] = {220, 220};
+    for (int column = 0; column < 2; ++column) {
+        treeChanges->resizeColumnToContents(column);
+        treeChanges->setColumnWidth(column, std::max(least[column], treeChanges->columnWidth(column)));
+    }
     if (treeChanges->topLevelItemCount() > 0)
         treeChanges->setCurrentItem(treeChanges->topLevelItem(0));
 }

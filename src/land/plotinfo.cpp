@@ -9,7 +9,7 @@ QString formatHectares(const QVariant& squareMetres)
 {
     static const QString suffix = QStringLiteral(" га");
     if (squareMetres.isNull() || !squareMetres.isValid())
-        return suffix;
+        return {}; // nothing known: no unit standing alone
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(squareMetres.toDouble() / 10000.0, 'g', 15) + suffix;
@@ -19,7 +19,7 @@ QString formatTenge(const QVariant& value)
 {
     static const QString suffix = QStringLiteral(" тг");
     if (value.isNull() || !value.isValid())
-        return suffix;
+        return {}; // nothing known: no unit standing alone
     return value.toString() + suffix;
 }
 

@@ -16,9 +16,9 @@ namespace land {
 
 // Square metres as hectares in general format with the locale's decimal
 // separator, followed by " га": 12500 -> "1,25 га", 10000 -> "1 га".
-// Null: " га" alone.
+// Null: empty.
 QString formatHectares(const QVariant& squareMetres);
-// The cadastral value followed by " тг"; null: " тг" alone.
+// The cadastral value followed by " тг"; null: empty.
 QString formatTenge(const QVariant& value);
 
 // The keys of the panel, in display order.

@@ -342,8 +342,15 @@ void TfZU::refreshDetails()
     holdings->openRows(r.holdings);
     landTypes->setParam(u"id"_s, key);
     landTypes->openRows(r.landTypes);
-    if (any)
+    if (any) {
         fillPanel(r);
+    } else {
+        // No plot (a search that found nothing): the panel shows none either.
+        for (int row = 0; row < zuValues->rowCount(); ++row) {
+            zuValues->item(row, 1)->setText(QString());
+            zuValues->item(row, 1)->setToolTip(QString());
+        }
+    }
 }
 
 void TfZU::fillPanel(const land::PlotDetails::Rows& read)

@@ -1,5 +1,6 @@
 #include "replication/uload.h"
 
+#include "data/dbterms.h"
 #include "framework/errors.h"
 #include "replication/statuslog.h"
 
@@ -59,8 +60,12 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent)
     grConflicts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grConflicts->setSelectionBehavior(QAbstractItemView::SelectRows);
     grConflicts->verticalHeader()->hide();
+    // The reason is read whole: its column takes the rest of the width and
+    // its rows grow to hold the wrapped text, also when the window is resized.
     grConflicts->horizontalHeader()->setStretchLastSection(true);
     grConflicts->setWordWrap(true);
+    grConflicts->setTextElideMode(Qt::ElideNone);
+    grConflicts->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lbConflicts->hide();
     grConflicts->hide();
 
@@ -179,13 +184,26 @@ void TfLoad::chooseFile()
     activateWindow();
 }
 
+QString conflictTableText(const QString& table)
+{
+    const data::terms::Table* t = data::terms::table(table);
+    if (!t)
+        return table;
+    QString many = QString::fromUtf8(t->many);
+    if (!many.isEmpty())
+        many[0] = many[0].toUpper();
+    return many;
+}
+
 void TfLoad::showConflicts(const std::vector<repl::Conflict>& conflicts)
 {
     grConflicts->setRowCount(0);
     for (const auto& c : conflicts) {
         const int r = grConflicts->rowCount();
         grConflicts->insertRow(r);
-        grConflicts->setItem(r, 0, new QTableWidgetItem(c.table));
+        auto* table = new QTableWidgetItem(conflictTableText(c.table));
+        table->setData(Qt::UserRole, c.table);
+        grConflicts->setItem(r, 0, table);
         grConflicts->setItem(r, 1, new QTableWidgetItem(QString::number(c.rowId)));
         grConflicts->setItem(r, 2, new QTableWidgetItem(QString::number(c.sender)));
         grConflicts->setItem(r, 3, new QTableWidgetItem(c.upd.isValid() ? c.upd.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
@@ -194,7 +212,9 @@ void TfLoad::showConflicts(const std::vector<repl::Conflict>& conflicts)
         why->setToolTip(c.reason);
         grConflicts->setItem(r, 4, why);
     }
-    grConflicts->resizeColumnsToContents();
+    // The short columns fit their contents; the reason wraps in the rest.
+    for (int col = 0; col + 1 < grConflicts->columnCount(); ++col)
+        grConflicts->resizeColumnToContents(col);
     grConflicts->horizontalHeader()->setStretchLastSection(true);
     grConflicts->resizeRowsToContents();
     lbConflicts->setVisible(!conflicts.empty());

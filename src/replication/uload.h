@@ -10,6 +10,10 @@ class QLineEdit;
 class QProgressBar;
 class QTableWidget;
 
+// A table of a load conflict as a clerk knows it: "Части участков" for
+// ZU_PART; a table without words of its own keeps its name.
+QString conflictTableText(const QString& table);
+
 class TfLoad : public TfTransfer {
     Q_OBJECT
 public:

@@ -58,6 +58,183 @@ bool looksLikeQuery(const QString& sql)
     return word == u"select"_s || word == u"with"_s;
 }
 
+namespace {
+
+// A word of a statement's text: a name (upper-cased), a quoted name (as
+// written), a number or any other sign. Comments and string literals give
+// no words, so nothing inside them is taken for a call.
+struct SqlWord {
+    enum Kind { Name, QuotedName, Number, Sign } kind;
+    QString text;
+};
+
+std::vector<SqlWord> sqlWords(const QString& sql)
+{
+    std::vector<SqlWord> words;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype e = sql.indexOf(u'\n', i);
+            i = e < 0 ? n : e + 1;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype e = sql.indexOf(u"*/"_s, i + 2);
+            i = e < 0 ? n : e + 2;
+        } else if ((c == u'q' || c == u'Q') && i + 2 < n && sql[i + 1] == u'\'') {
+            // q'{...}': the text ends at the closing sign followed by a quote.
+            const QChar open = sql[i + 2];
+            const QChar close = open == u'(' ? u')' : open == u'[' ? u']' : open == u'{' ? u'}' : open == u'<' ? u'>' : open;
+            qsizetype e = i + 3;
+            while (e + 1 < n && !(sql[e] == close && sql[e + 1] == u'\''))
+                ++e;
+            i = std::min(n, e + 2);
+        } else if (c == u'\'' || c == u'"') {
+            qsizetype e = i + 1;
+            QString text;
+            for (; e < n; ++e) {
+                if (sql[e] == c) {
+                    if (e + 1 < n && sql[e + 1] == c) {
+                        text += c;
+                        ++e;
+                        continue;
+                    }
+                    break;
+                }
+                text += sql[e];
+            }
+            if (c == u'"')
+                words.push_back({SqlWord::QuotedName, text});
+            i = std::min(n, e + 1);
+        } else if (c.isLetter()) {
+            qsizetype e = i;
+            while (e < n && isNameChar(sql[e]))
+                ++e;
+            words.push_back({SqlWord::Name, sql.mid(i, e - i).toUpper()});
+            i = e;
+        } else if (c.isDigit()) {
+            qsizetype e = i;
+            while (e < n && (sql[e].isLetterOrNumber() || sql[e] == u'.'))
+                ++e;
+            words.push_back({SqlWord::Number, sql.mid(i, e - i)});
+            i = e;
+        } else {
+            words.push_back({SqlWord::Sign, QString(c)});
+            ++i;
+        }
+    }
+    return words;
+}
+
+const QString kMovesGenerator = u"сдвигает генератор ключей (генераторы не подчиняются отмене транзакции)"_s;
+const QString kSetsSession = u"меняет переменные сеанса, по которым сервер заполняет сохраняемые записи"_s;
+
+// Why the words do something that outlives a read-only transaction; empty
+// when nothing. `objects` names the database's objects that do.
+QString wordsEffect(const std::vector<SqlWord>& w, const EffectfulObjects& objects, const QString& self = {})
+{
+    auto is = [&w](size_t i, SqlWord::Kind kind, const QString& text) {
+        return i < w.size() && w[i].kind == kind && w[i].text == text;
+    };
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (is(i, SqlWord::Name, u"GEN_ID"_s) && is(i + 1, SqlWord::Sign, u"("_s)) {
+            // gen_id(G, 0) reads the generator; any other step moves it.
+            const bool reads = i + 5 < w.size() && (w[i + 2].kind == SqlWord::Name || w[i + 2].kind == SqlWord::QuotedName)
+                               && is(i + 3, SqlWord::Sign, u","_s) && is(i + 4, SqlWord::Number, u"0"_s)
+                               && is(i + 5, SqlWord::Sign, u")"_s);
+            if (!reads)
+                return u"«GEN_ID» с ненулевым шагом "_s + kMovesGenerator;
+        } else if (is(i, SqlWord::Name, u"NEXT"_s) && is(i + 1, SqlWord::Name, u"VALUE"_s)
+                   && is(i + 2, SqlWord::Name, u"FOR"_s)) {
+            return u"«NEXT VALUE FOR» "_s + kMovesGenerator;
+        } else if (is(i, SqlWord::Name, u"RDB$SET_CONTEXT"_s)) {
+            return u"«RDB$SET_CONTEXT» "_s + kSetsSession;
+        } else if (w[i].kind == SqlWord::Name || w[i].kind == SqlWord::QuotedName) {
+            if (w[i].text == self)
+                continue;
+            const auto hit = objects.constFind(w[i].text);
+            if (hit != objects.cend())
+                return hit.value();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+EffectfulObjects effectfulObjects(fb::Attachment& att, fb::Transaction& tr)
+{
+    // Every object whose text may hold a call: routines (with their
+    // package's body when their own text is kept there), views and tables
+    // with computed columns. A routine outside PSQL (an external function or
+    // procedure) or one whose text was removed cannot be read: it counts as
+    // doing anything.
+    fb::Statement st(att, tr, uR"(
+        select 'процедура', trim(p.RDB$PROCEDURE_NAME), coalesce(p.RDB$PROCEDURE_SOURCE, k.RDB$PACKAGE_BODY_SOURCE),
+               p.RDB$ENGINE_NAME
+          from RDB$PROCEDURES p left join RDB$PACKAGES k on k.RDB$PACKAGE_NAME = p.RDB$PACKAGE_NAME
+         where coalesce(p.RDB$SYSTEM_FLAG, 0) = 0
+        union all
+        select 'функция', trim(f.RDB$FUNCTION_NAME), coalesce(f.RDB$FUNCTION_SOURCE, k.RDB$PACKAGE_BODY_SOURCE),
+               coalesce(f.RDB$ENGINE_NAME, f.RDB$MODULE_NAME)
+          from RDB$FUNCTIONS f left join RDB$PACKAGES k on k.RDB$PACKAGE_NAME = f.RDB$PACKAGE_NAME
+         where coalesce(f.RDB$SYSTEM_FLAG, 0) = 0
+        union all
+        select 'представление', trim(r.RDB$RELATION_NAME), r.RDB$VIEW_SOURCE, null
+          from RDB$RELATIONS r
+         where r.RDB$VIEW_BLR is not null and coalesce(r.RDB$SYSTEM_FLAG, 0) = 0
+        union all
+        select 'таблица', trim(rf.RDB$RELATION_NAME), f.RDB$COMPUTED_SOURCE, null
+          from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
+         where f.RDB$COMPUTED_BLR is not null and coalesce(rf.RDB$SYSTEM_FLAG, 0) = 0)"_s);
+    struct Object {
+        QString kind, name;
+        std::vector<SqlWord> words;
+        bool unreadable = false;
+    };
+    std::vector<Object> all;
+    st.open();
+    while (st.fetch()) {
+        Object o{st.toString(0), st.toString(1), {}, false};
+        if (!st.isNull(3) || st.isNull(2))
+            o.unreadable = true;
+        else
+            o.words = sqlWords(st.toString(2));
+        all.push_back(std::move(o));
+    }
+    EffectfulObjects found;
+    auto add = [&found](const Object& o, const QString& why) {
+        // A table may come once per computed column: its first reason stays.
+        if (!found.contains(o.name))
+            found.insert(o.name, u"%1 «%2» %3"_s.arg(o.kind, o.name, why));
+    };
+    for (const Object& o : all)
+        if (o.unreadable)
+            add(o, u"— внешний объект или объект без исходного текста: что он изменяет, проверить нельзя"_s);
+    // Until nothing more is found: an object that uses one found is found.
+    for (bool more = true; more;) {
+        more = false;
+        for (const Object& o : all) {
+            if (found.contains(o.name))
+                continue;
+            const QString why = wordsEffect(o.words, found, o.name);
+            if (!why.isEmpty()) {
+                add(o, (why.startsWith(u"«"_s) ? u"использует "_s : u"обращается к другому объекту: "_s) + why);
+                more = true;
+            }
+        }
+    }
+    return found;
+}
+
+QString queryEffect(const QString& sql, const EffectfulObjects& objects)
+{
+    return wordsEffect(sqlWords(sql), objects);
+}
+
 SharedQuery::SharedQuery(fb::Attachment* att, QObject* parent) : QObject(parent), att_(att) {}
 SharedQuery::~SharedQuery() = default;
 
@@ -95,8 +272,11 @@ QString SharedQuery::execute(const QString& sql)
             tr_->commit();
         tr_->start();
         fb::Statement st(*att_, *tr_, sql);
+        QString effect;
         if (st.columnCount() == 0 || !looksLikeQuery(sql)) {
             message = u"Выполняются только запросы (SELECT): эта инструкция не выполнена."_s;
+        } else if (effect = queryEffect(sql, effectfulObjects(*att_, *tr_)); !effect.isEmpty()) {
+            message = u"Запрос не выполнен: %1. В окне запросов данные только просматриваются, ничего не изменено."_s.arg(effect);
         } else {
             st.open();
             for (const fb::Column& c : st.columns())
@@ -110,6 +290,16 @@ QString SharedQuery::execute(const QString& sql)
             }
         }
     } catch (const fb::Error& e) {
+        if (e.hasCode(fb::codes::ReadOnlyTransaction)) {
+            // A procedure or function tried to write: the server refused it.
+            message = u"Запрос пытается изменить данные, а в окне запросов они только просматриваются: "
+                      "сервер отказал, ничего не изменено."_s;
+            lastDetails_ = e.message();
+            columns_.clear();
+            rows_.clear();
+            emit changed();
+            return message;
+        }
         const QueryMistake mistake = describeQueryMistake(e.message());
         message = mistake.text;
         if (message != e.message())

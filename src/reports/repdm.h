@@ -5,6 +5,7 @@
 
 #include "fb/fb.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,8 +24,11 @@ class TDM;
 namespace reports {
 
 // The shared query of the SQL query windows: the columns and rows of the
-// last result set executed from any of them. Statements run in a read-only
-// transaction and only queries run at all: nothing typed there changes data.
+// last result set executed from any of them. Nothing typed there changes
+// data: only queries run at all, in a read-only transaction (the server
+// refuses every write and every change of metadata there, whatever the role,
+// SYSDBA included), and a query that would move a key generator or set the
+// session's variables is refused before it runs (see queryEffect()).
 class SharedQuery : public QObject {
     Q_OBJECT
 public:
@@ -71,6 +75,19 @@ struct QueryMistake {
     int column = 0;
 };
 QueryMistake describeQueryMistake(const QString& serverText);
+
+// What a query would change although its transaction is read-only: the
+// server refuses writes of rows and metadata there, but key generators are
+// outside transactions and the session's variables outlive them. An object
+// of the database (a procedure, function, view, or a table through a computed
+// column) whose text does such a thing, directly or through another such
+// object, maps its upper-case name to the reason.
+using EffectfulObjects = QHash<QString, QString>;
+EffectfulObjects effectfulObjects(fb::Attachment& att, fb::Transaction& tr);
+// Empty when the query changes nothing; otherwise why it may not run, in
+// Russian. Comments and string literals are not read as words; GEN_ID with
+// the step 0 only reads a generator and is allowed.
+QString queryEffect(const QString& sql, const EffectfulObjects& objects);
 
 // "Не запрос: ..." for a prepared statement that returns no result set or is
 // not a select; exposed for tests.

@@ -1,4 +1,6 @@
 #include "shell/app.h"
+
+#include "framework/access.h"
 #include "framework/child.h"
 #include "framework/errors.h"
 
@@ -65,7 +67,18 @@ public:
     {
         Q_UNUSED(disambiguation);
         Q_UNUSED(n);
-        if (qstrcmp(context, "QShortcut") != 0 || !source)
+        if (!source)
+            return {};
+        // The file dialogs' type of a folder or a drive, missing from Qt's own Russian texts.
+        if (qstrcmp(context, "QAbstractFileIconProvider") == 0) {
+            static const QHash<QByteArray, QString> types = {
+                {"Folder", QStringLiteral("Папка")}, {"Drive", QStringLiteral("Диск")},
+                {"File Folder", QStringLiteral("Папка")}, {"Alias", QStringLiteral("Ссылка")},
+                {"Shortcut", QStringLiteral("Ярлык")},
+            };
+            return types.value(QByteArray(source));
+        }
+        if (qstrcmp(context, "QShortcut") != 0)
             return {};
         static const QHash<QByteArray, QString> names = {
             {"Return", QStringLiteral("Ввод")},   {"Enter", QStringLiteral("Ввод")},
@@ -78,6 +91,23 @@ public:
 };
 
 } // namespace
+
+void useRussianLocale()
+{
+    // Qt reads the system's locale from the environment once, on first use:
+    // it is made to read Russian there, and the environment is put back so
+    // that the C library (numbers in files written by other libraries)
+    // keeps the system's settings.
+    const bool hadAll = qEnvironmentVariableIsSet("LC_ALL");
+    const QByteArray all = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "ru_RU.UTF-8");
+    (void)QLocale::system();
+    if (hadAll)
+        qputenv("LC_ALL", all);
+    else
+        qunsetenv("LC_ALL");
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
 
 bool installQtTranslations(QCoreApplication& app)
 {
@@ -133,6 +163,7 @@ bool openTransportFile(TfMain& main, const QString& path)
 
 int runGeolira(int argc, char** argv)
 {
+    useRussianLocale();
     GeoliraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Геолира"));
     QApplication::setOrganizationName(QStringLiteral("ORVEN"));
@@ -151,6 +182,7 @@ int runGeolira(int argc, char** argv)
                                  QStringLiteral("[FILE]"));
     parser.process(app);
     installQtTranslations(app);
+    framework::installReasonTeller(app);
 
     // Window sizes, column widths and folders are kept from run to run.
     framework::setRememberLayout(true);

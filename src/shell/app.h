@@ -16,6 +16,12 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// The program speaks Russian whatever the system's locale: the default
+// locale and the one Qt takes for the system's (dates, months and file types
+// in the file dialogs) become Russian, the C library's settings stay as they
+// are. Called before the application object exists.
+void useRussianLocale();
+
 // Loads Qt's own Russian texts (standard buttons, file dialogs, key names)
 // from the system's Qt translations; false when they are not installed.
 bool installQtTranslations(QCoreApplication& app);

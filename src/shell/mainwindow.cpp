@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLayout>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -396,10 +397,9 @@ void TfMain::buildStatusBar()
     };
     const Spec specs[] = {{500, Qt::AlignLeft}, {50, Qt::AlignHCenter}, {70, Qt::AlignHCenter},
                           {105, Qt::AlignHCenter}, {50, Qt::AlignLeft}};
-    int i = 0;
     for (const Spec& s : specs) {
         auto* label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("panel%1").arg(i++));
+        label->setObjectName(QStringLiteral("panel%1").arg(panels_.size()));
         label->setFixedWidth(s.width);
         label->setProperty("baseWidth", s.width);
         label->setAlignment(s.align | Qt::AlignVCenter);
@@ -425,6 +425,29 @@ void TfMain::setPanel(int index, const QString& text)
     QLabel* label = panel(index);
     if (!label)
         return;
+    label->setProperty("fullText", text);
+    if (index == 0) {
+        // A longer message (a report's path) widens the panel into the room
+        // the other panels leave; what still does not fit loses its middle,
+        // not its end, so the file's name stays in sight; the whole text is
+        // the hint.
+        const int frame = label->width() - label->contentsRect().width() + 8;
+        int room = label->property("baseWidth").toInt();
+        if (QStatusBar* bar = statusBar(); bar && bar->isVisible()) {
+            int others = 0;
+            for (int i = 1; i < panels_.size(); ++i)
+                others += panels_[i]->width() + (bar->layout() ? bar->layout()->spacing() : 0) + 4;
+            room = std::max(room, bar->width() - others - 24);
+        }
+        const int wanted = label->fontMetrics().horizontalAdvance(text) + frame;
+        label->setFixedWidth(std::clamp(wanted, label->property("baseWidth").toInt(), room));
+        const int inside = label->width() - frame;
+        const bool cut = wanted > label->width();
+        label->setText(cut ? label->fontMetrics().elidedText(text, Qt::ElideMiddle, inside) : text);
+        label->setToolTip(cut ? text : QString());
+        label->repaint();
+        return;
+    }
     label->setText(text);
     if (index > 0) {
         // Panels 1 to 4 grow to show their whole text (a long user or role name).
@@ -450,6 +473,7 @@ void TfMain::attachDataModule(TDM* dm)
     dm_ = dm;
     connect(dm, &TDM::statusText, this, &TfMain::setPanel);
     connect(dm, &TDM::connectionOpened, this, &TfMain::updateTransferActions);
+    connect(dm, &TDM::connectionOpened, this, &TfMain::updateRegisterHints);
 }
 
 // --- actions and enabling
@@ -523,6 +547,23 @@ void TfMain::updateTransferActions()
     const QString reason = framework::transferRefusalReason();
     framework::enableWithReason(action(QStringLiteral("UploadData")), upload_ && !transferWindow_, reason);
     framework::enableWithReason(action(QStringLiteral("LoadData")), load_ && !transferWindow_, reason);
+}
+
+void TfMain::updateRegisterHints()
+{
+    // Where data is only read, the registers do not promise entering it.
+    static const QString entering = QStringLiteral("Ввод и редактирование ");
+    const bool readOnly = !framework::readOnlyReason().isEmpty();
+    for (auto it = registerOf_.cbegin(); it != registerOf_.cend(); ++it) {
+        QAction* a = it.key();
+        if (!a->property("geoliraEnteringHint").isValid())
+            a->setProperty("geoliraEnteringHint", a->toolTip());
+        QString hint = a->property("geoliraEnteringHint").toString();
+        if (readOnly && hint.startsWith(entering))
+            hint = QStringLiteral("Просмотр ") + hint.mid(entering.size());
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+    }
 }
 
 void TfMain::setExportEnabled(bool enabled)

@@ -77,6 +77,7 @@ private:
     void fillWindowMenu();
     void openTransferWindow(const WindowFactory& create);
     void updateTransferActions();
+    void updateRegisterHints();
     void changeUser();
     void saveChild();
     void showAbout();

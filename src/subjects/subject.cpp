@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace subjects {
 
 QString subjectCondition(const QString& fam, const QString& im, const QString& rnn, const QString& date)
@@ -218,6 +220,11 @@ TfSubject::TfSubject(QWidget* parent) : TfChildGrid(kSubject, parent)
                 ds.setFieldValue(f, QString(QLatin1String("")));
     };
     dxDBGrid1->setItemDelegateForColumn(1, new CellLookDelegate(CellLook{.bold = true}, dxDBGrid1));
+    // A РНН has twelve digits: its column shows them all, in the list and when it picks a subject.
+    for (int c = 0; c < int(model->columns().size()); ++c)
+        if (model->columns()[size_t(c)].field == QLatin1String("RNN"))
+            dxDBGrid1->setColumnWidth(c, std::max(dxDBGrid1->columnWidth(c),
+                                                  dxDBGrid1->fontMetrics().horizontalAdvance(QString(12, u'0')) + 20));
 
     chaDetailPO = new QAction(QStringLiteral("Правоотношения"), this);
     chaDetailPO->setObjectName(QStringLiteral("chaDetailPO"));

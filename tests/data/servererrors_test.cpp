@@ -136,6 +136,37 @@ TEST_F(ServerErrors, RowBeingWrittenGivesLabelsAndValues)
     ds.cancel();
 }
 
+// A generator fallen below its table's keys gives a new row a key that is
+// taken: the save says so and names the administrator's command, for a key
+// drawn on posting and one drawn when the row is created.
+TEST_F(ServerErrors, NewRowMeetingATakenGeneratedKeyTellsTheCause)
+{
+    exec("alter sequence GEN_CAD_RAION_ID restart with 0");
+    tr->commit();
+    for (const data::KeyDraw draw : {data::KeyDraw::OnPost, data::KeyDraw::OnCreate}) {
+        data::Dataset ds;
+        ds.setDatabase(&att, tr.get());
+        ds.setSql({QStringLiteral("select ID, CADNUM, TEXTNAME from CAD_RAION"),
+                   QStringLiteral("insert into CAD_RAION (ID, CADNUM, TEXTNAME) values (:ID, :CADNUM, :TEXTNAME)"), {}, {}, {}});
+        ds.setKey(QStringLiteral("ID"), QStringLiteral("GEN_CAD_RAION_ID"), draw);
+        ds.open();
+        ds.insert();
+        ds.setFieldValue(QStringLiteral("CADNUM"), QStringLiteral("041"));
+        ds.setFieldValue(QStringLiteral("TEXTNAME"), QStringLiteral("Новый"));
+        const fb::ServerError e = refusal([&] { ds.post(); });
+        const QString text = data::serverErrorText(e, {&ds});
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Район с кодом 1 уже есть: новой записи выдан код, который уже занят.")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("«geolira-admin check»"))) << text.toStdString();
+        EXPECT_EQ(data::errorDetails(e, {&ds}), e.message());
+        // Without the row being written nothing is said about generators.
+        EXPECT_EQ(data::serverErrorText(e), QStringLiteral("Район с кодом 1 уже есть"));
+        ds.cancel();
+        exec("alter sequence GEN_CAD_RAION_ID restart with 0");
+        tr->commit();
+    }
+}
+
 TEST_F(ServerErrors, UnknownErrorsAndRefusalsBeforeTheServerKeepTheirText)
 {
     const fb::ServerError e = refusal([&] { fb::Statement(att, *tr, QStringLiteral("select * from NO_SUCH_TABLE")); });

@@ -166,6 +166,7 @@ TEST_F(PlotCard, HoldersOverTimeAndChanges)
         EXPECT_EQ(q.valueText(QString::fromLatin1(v.column), v.value), v.text) << v.column << " " << v.value.toStdString();
     EXPECT_EQ(land::PlotCardQuery::columnCaption("CAD_ZU", "SQUARE"), "Площадь, кв.м.");
     EXPECT_EQ(land::PlotCardQuery::columnCaption("PO", "DOC_ANN_ID"), "Документ аннулирования");
+    EXPECT_EQ(land::PlotCardQuery::columnCaption("PO", "COND"), "Кондоминиум");
 }
 
 TEST_F(PlotCard, OpensFromThePlotRegisterAndWalksTheLineageByKeyboard)
@@ -201,6 +202,21 @@ TEST_F(PlotCard, OpensFromThePlotRegisterAndWalksTheLineageByKeyboard)
         EXPECT_EQ(holdings->item(1, 1)->foreground().color(), QColor(Qt::red));
         EXPECT_EQ(holdings->item(0, 0)->text(), "действует");
         EXPECT_GT(card->treeChanges->topLevelItemCount(), 0);
+        // The change log's field names and what changed are read whole.
+        {
+            QTreeWidget* tree = card->treeChanges;
+            const QFontMetrics metrics(tree->font());
+            for (int top = 0; top < tree->topLevelItemCount(); ++top) {
+                QTreeWidgetItem* item = tree->topLevelItem(top);
+                const int root = tree->rootIsDecorated() ? tree->indentation() : 0;
+                EXPECT_GE(tree->columnWidth(1), metrics.horizontalAdvance(item->text(1))) << item->text(1).toStdString();
+                for (int c = 0; c < item->childCount(); ++c) {
+                    const QString field = item->child(c)->text(0);
+                    EXPECT_GE(tree->columnWidth(0), root + tree->indentation() + metrics.horizontalAdvance(field))
+                        << field.toStdString();
+                }
+            }
+        }
         QTest::keyClick(card, Qt::Key_F1);
         // Ctrl+2: the lineage; down to the first previous plot, Enter opens its card.
         QTest::keyClick(card, Qt::Key_2, Qt::ControlModifier);

@@ -41,6 +41,10 @@ TEST(PlotSearch, ConditionForEachModeAndComparison)
         {true, "02-021-001-0151", "=", "0", "0", "full_cadnum like '%02-021-001-0151%'"},
         {true, "02-021-001-01  ", "=", "0", "0", "full_cadnum like '%02-021-001-01%'"},
         {true, "02-021-   -    ", "=", "0", "0", "full_cadnum like '%02-021-%'"},
+        // Three or four digits typed: the beginning of a number or any of its groups.
+        {true, "02-8  -   -    ", "=", "0", "0", "(full_cadnum like '02-8%' or full_cadnum like '%-028%')"},
+        {true, "01-01 -   -    ", "=", "0", "0", "(full_cadnum like '01-01%' or full_cadnum like '%-0101%')"},
+        {true, "02-   -   -    ", "=", "0", "0", "full_cadnum like '%02-%'"},
         {true, "  -   -   -    ", "=", "0", "0", ""},
         // An unexpected operator never reaches the statement.
         {false, "", "; drop", "5", "0", "square = 5"},
@@ -58,8 +62,8 @@ TEST(PlotInfoFormat, HectaresAndTengeWithTheLocaleSeparator)
     EXPECT_EQ(land::formatHectares(12500), QStringLiteral("1,25 га"));
     EXPECT_EQ(land::formatHectares(10000), QStringLiteral("1 га"));
     EXPECT_EQ(land::formatHectares(1234567), QStringLiteral("123,4567 га"));
-    EXPECT_EQ(land::formatHectares(QVariant()), QStringLiteral(" га"));
-    EXPECT_EQ(land::formatTenge(QVariant()), QStringLiteral(" тг"));
+    EXPECT_EQ(land::formatHectares(QVariant()), QString()); // no value: no unit alone
+    EXPECT_EQ(land::formatTenge(QVariant()), QString());
     EXPECT_EQ(land::formatTenge(1500000), QStringLiteral("1500000 тг"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(land::formatHectares(12500), QStringLiteral("1.25 га"));

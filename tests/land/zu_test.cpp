@@ -141,7 +141,7 @@ TEST_F(Plots, CreatePlotEndToEnd)
     EXPECT_EQ(v[2], QStringLiteral("Для индивидуального жилищного строительства"));
     EXPECT_TRUE(v[3].startsWith(QStringLiteral("(02003) "))) << v[3].toStdString();
     EXPECT_EQ(v[4], QStringLiteral("1,25 га"));
-    EXPECT_EQ(v[6], QStringLiteral(" тг"));
+    EXPECT_EQ(v[6], QString()); // no value: no unit alone
     EXPECT_EQ(column(w->partsModel, 1), QStringList{QStringLiteral("Весь участок")});
     EXPECT_EQ(column(w->partsModel, 2), QStringList{QStringLiteral("12500")});
 }
@@ -189,7 +189,7 @@ TEST_F(Plots, InformationPanelValues)
     ASSERT_EQ(w->DATASET->rowCount(), 2);
     struct Case { int plot; const char* area; const char* value; const char* obrem; const char* predcn; };
     const Case cases[] = {{0, "1,25 га", "350000 тг", "Сервитут проезда", "02-001-020-0007"},
-                          {1, "1 га", " тг", "", ""}};
+                          {1, "1 га", "", "", ""}};
     for (const Case& c : cases) {
         w->DATASET->moveTo(c.plot);
         w->flushDetails();
@@ -288,7 +288,10 @@ TEST_F(Plots, SearchByNumberAndArea)
          {std::pair{digits + QStringLiteral("003"), QStringList{"300"}},
           std::pair{digits + QStringLiteral("0031"), QStringList{"300"}},
           std::pair{digits + QStringLiteral("00"), QStringList{"100", "300", "300", "300"}},
-          std::pair{digits.left(5), QStringList{"100", "300", "300", "300", "500"}}}) {
+          std::pair{digits.left(5), QStringList{"100", "300", "300", "300", "500"}},
+          // Three or four digits alone: a plot number is found where the box put them.
+          std::pair{QStringLiteral("003"), QStringList{"300", "300"}},
+          std::pair{QStringLiteral("1004"), QStringList{"500"}}}) {
         onNextModal([&](QWidget* d) {
             auto* f = qobject_cast<TfFindZU*>(d);
             f->edCN->setFocus();
@@ -302,10 +305,11 @@ TEST_F(Plots, SearchByNumberAndArea)
         w->chaFilter->trigger();
         EXPECT_EQ(column(w->model, 1), expected) << typed.toStdString();
     }
-    // Nothing found: the message, an empty list, the panel keeps its plot.
+    // Nothing found: the message, an empty list, and a panel that no longer
+    // shows the plot that was current before.
     w->DATASET->first();
     w->flushDetails();
-    const QString shown = w->panelValues()[0];
+    ASSERT_FALSE(w->panelValues()[0].isEmpty());
     QString message;
     onNextModal([&](QWidget* d) {
         auto* f = qobject_cast<TfFindZU*>(d);
@@ -318,7 +322,7 @@ TEST_F(Plots, SearchByNumberAndArea)
     QApplication::processEvents();
     EXPECT_EQ(message, QStringLiteral("По заданным условиям поиска ничего не найдено"));
     EXPECT_EQ(w->DATASET->rowCount(), 0);
-    EXPECT_EQ(w->panelValues()[0], shown);
+    EXPECT_EQ(w->panelValues(), QStringList(8, QString()));
 }
 
 TEST_F(Plots, HoldingsListNotRegisteredIsHarmless)

@@ -128,10 +128,20 @@ TEST(ReplicationWindows, LoadWindowListsConflicts)
     load->findChild<QAction*>("chaSelect")->trigger();
     ASSERT_EQ(load->grConflicts->rowCount(), 1);
     EXPECT_TRUE(load->grConflicts->isVisible());
-    EXPECT_EQ(load->grConflicts->item(0, 0)->text(), "OBREM");
+    // The table in a clerk's words; the reason whole, wrapped in its row.
+    EXPECT_EQ(load->grConflicts->item(0, 0)->text(), "Обременения");
+    EXPECT_EQ(load->grConflicts->item(0, 0)->data(Qt::UserRole).toString(), "OBREM");
     EXPECT_EQ(load->grConflicts->item(0, 1)->text(), QString::number(obrem));
     EXPECT_EQ(load->grConflicts->item(0, 2)->text(), "2");
-    EXPECT_TRUE(load->grConflicts->item(0, 4)->text().contains("используется"));
+    const QString reason = load->grConflicts->item(0, 4)->text();
+    EXPECT_TRUE(reason.contains("используется"));
+    QApplication::processEvents();
+    const int reasonWidth = load->grConflicts->columnWidth(4);
+    const QRect needed = load->grConflicts->fontMetrics().boundingRect(QRect(0, 0, reasonWidth - 8, 10000),
+                                                                       Qt::TextWordWrap, reason);
+    EXPECT_GT(needed.height(), load->grConflicts->fontMetrics().height()) << "the reason fits one line: nothing tested";
+    EXPECT_GE(load->grConflicts->rowHeight(0), needed.height());
+    EXPECT_LE(load->grConflicts->columnViewportPosition(4) + reasonWidth, load->grConflicts->viewport()->width() + 1);
     QLabel* summary = load->findChild<QLabel*>("lbRows");
     EXPECT_TRUE(summary->wordWrap());
     EXPECT_TRUE(summary->text().contains("конфликтов-1"));
@@ -145,7 +155,7 @@ TEST(ReplicationWindows, LoadWindowListsConflicts)
     load->show();
     ASSERT_EQ(load->grConflicts->rowCount(), 1);
     EXPECT_TRUE(load->grConflicts->isVisible());
-    EXPECT_EQ(load->grConflicts->item(0, 0)->text(), "OBREM");
+    EXPECT_EQ(load->grConflicts->item(0, 0)->text(), "Обременения");
     main.exec("delete from ZU_OBREM");
     QThread::msleep(1100);
     d2.exec("insert into OBREM (TEXTNAME) values ('Аренда')");
@@ -159,6 +169,23 @@ TEST(ReplicationWindows, LoadWindowListsConflicts)
 
 // The load window lists where each sender's files stand and resets one
 // after the manager confirms it.
+// Conflicts name their tables as the registers do; a table without words
+// of its own keeps its name rather than showing nothing.
+TEST(ReplicationWindows, ConflictTablesInAClerksWords)
+{
+    const struct {
+        const char* table;
+        const char* shown;
+    } cases[] = {
+        {"ZU_PART", "Части участков"},
+        {"CAD_ZU", "Земельные участки"},
+        {"SUBJECT", "Субъекты права"},
+        {"NO_SUCH_TABLE", "NO_SUCH_TABLE"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(conflictTableText(QString::fromUtf8(c.table)), QString::fromUtf8(c.shown)) << c.table;
+}
+
 TEST(ReplicationWindows, LoadWindowResetsASender)
 {
     QTemporaryDir work;

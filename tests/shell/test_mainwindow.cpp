@@ -1,6 +1,7 @@
 #include "address/registers.h"
 #include "connection/dm.h"
 #include "connection/loginui.h"
+#include "framework/access.h"
 #include "framework/catalogue.h"
 #include "framework/child.h"
 #include "land/registers.h"
@@ -235,6 +236,25 @@ TEST_F(MainWindow, StatusBarPanels)
     QStatusTipEvent tip(act("FileExit")->statusTip());
     QApplication::sendEvent(&main, &tip);
     EXPECT_EQ(main.panel(0)->text(), QStringLiteral("Закрыть приложение"));
+
+    // A report's path longer than 500 pixels widens the panel and is shown
+    // whole; one longer than the window keeps its file name in sight and is
+    // the hint.
+    main.resize(1200, 600);
+    settle();
+    const QString path = QStringLiteral("Отчет сохранен: /home/operator/Документы/Отчеты/Форма 69 за 01.01.2026-14.12.2026 (2).xlsx");
+    main.setPanel(0, path);
+    EXPECT_EQ(main.panel(0)->text(), path);
+    EXPECT_GT(main.panel(0)->width(), 500);
+    EXPECT_GE(main.panel(0)->contentsRect().width(), main.panel(0)->fontMetrics().horizontalAdvance(path));
+    const QString longer = QStringLiteral("Отчет сохранен: /") + QString(40, u'п').append(u'/').repeated(6) + QStringLiteral("Форма 22.xlsx");
+    main.setPanel(0, longer);
+    EXPECT_NE(main.panel(0)->text(), longer);
+    EXPECT_TRUE(main.panel(0)->text().endsWith(QStringLiteral("Форма 22.xlsx"))) << main.panel(0)->text().toStdString();
+    EXPECT_EQ(main.panel(0)->toolTip(), longer);
+    EXPECT_LE(main.panel(0)->geometry().right(), bar->width());
+    main.setPanel(0, QString());
+    EXPECT_EQ(main.panel(0)->width(), 500);
 }
 
 TEST_F(MainWindow, EnablingAtStart)
@@ -476,6 +496,85 @@ TEST_F(MainWindowDb, UploadAndLoadFollowTheRole)
     dm.connectDirect(viewer);
     EXPECT_FALSE(act("UploadData")->isEnabled());
     EXPECT_FALSE(act("LoadData")->isEnabled());
+}
+
+// Where data is only read, a disabled action tells why when its key or its
+// menu item is chosen, and the registers' hints promise no entering; in a
+// role that writes, the keys do their work and the hints are the own ones.
+TEST_F(MainWindowDb, DisabledActionsTellTheirReason)
+{
+    framework::installReasonTeller(*qApp);
+    TDM::WriteDbPath(db.path());
+    auto factory = [&](QWidget*) -> QWidget* { return openPlainChild(QStringLiteral("Выгрузка")); };
+    main.setUploadHandler(factory);
+    main.setLoadHandler(factory);
+    {
+        fb::Attachment att;
+        att.connect(db.params());
+        fb::Transaction tr(att);
+        att.executeImmediate(tr, QStringLiteral("insert into CAD_RAION (CADNUM, TEXTNAME) values ('031', 'Хромтау')"));
+        tr.commit();
+    }
+    const struct {
+        const char* role;
+        const char* hint;
+    } roles[] = {{"DB_EDITOR", "Ввод и редактирование районов"}, {"DB_VIEWER", "Просмотр районов"}};
+    for (const auto& r : roles) {
+        SCOPED_TRACE(r.role);
+        main.setLoginUiFactory([&] { return std::make_unique<RoleUi>(QString::fromLatin1(r.role)); });
+        act("ChangeUser")->trigger();
+        ASSERT_TRUE(dm.isConnected());
+        EXPECT_EQ(act("Raions")->toolTip(), QString::fromUtf8(r.hint));
+        EXPECT_EQ(act("Raions")->statusTip(), QString::fromUtf8(r.hint));
+    }
+
+    // The viewer: Ins and Del in a list say why they do nothing.
+    act("Raions")->trigger();
+    settle();
+    ASSERT_NE(main.mdiArea()->activeSubWindow(), nullptr);
+    auto* child = qobject_cast<TfChild*>(main.mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(child, nullptr);
+    QWidget* grid = child->findChild<QWidget*>(QStringLiteral("dxDBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    QApplication::setActiveWindow(&main);
+    grid->setFocus();
+    settle();
+    const struct {
+        Qt::Key key;
+        const char* action;
+    } keys[] = {{Qt::Key_Insert, "«Создать...» недоступно"}, {Qt::Key_Delete, "«Удалить» недоступно"}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.action);
+        main.setPanel(0, QString());
+        QTest::keyClick(grid, k.key);
+        settle();
+        const QString told = main.panel(0)->property("fullText").toString();
+        EXPECT_TRUE(told.startsWith(QString::fromUtf8(k.action))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("«Только просмотр»"))) << told.toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // A menu walked by keyboard stops on a disabled item and tells its reason.
+    QMenu* replication = menu("mnReplication");
+    ASSERT_NE(replication, nullptr);
+    main.setPanel(0, QString());
+    replication->popup(main.mapToGlobal(QPoint(0, 0)));
+    settle();
+    QTest::keyClick(replication, Qt::Key_Down);
+    settle();
+    ASSERT_EQ(replication->activeAction(), act("UploadData"));
+    for (int key : {0, int(Qt::Key_Return)}) {
+        if (key) {
+            main.setPanel(0, QString());
+            QTest::keyClick(replication, Qt::Key(key));
+            settle();
+            EXPECT_TRUE(replication->isVisible()); // nothing was run
+        }
+        const QString told = main.panel(0)->property("fullText").toString();
+        EXPECT_TRUE(told.contains(QStringLiteral("недоступно"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("«Администратор» и «Репликация»"))) << told.toStdString();
+    }
+    replication->close();
 }
 
 TEST_F(MainWindowDb, FailedChangeOfUserClosesTheMainWindow)

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
+#include <QFileInfo>
+#include <QLocale>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -145,6 +148,14 @@ TEST(Translations, StandardTextsAndKeyNamesAreRussian)
     QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
     EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')), QStringLiteral("Открыть"));
+    // The file dialogs' type of a folder, which Qt's own Russian texts lack.
+    QTemporaryDir dir;
+    EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(dir.path())), QStringLiteral("Папка"));
+    // Dates, months and numbers are Russian whatever the system's locale.
+    const QLocale before;
+    useRussianLocale();
+    EXPECT_EQ(QLocale().name(), QStringLiteral("ru_RU"));
+    QLocale::setDefault(before);
     // Shortcut names shown in menus.
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Insert), int(Qt::Key_Delete)}) {
         const QString name = QKeySequence(key).toString(QKeySequence::NativeText);

@@ -121,6 +121,8 @@ TEST_F(Subjects, DefaultSizeShowsEveryColumnWithoutAHorizontalScrollBar)
     EXPECT_EQ(w->dxDBGrid1->model()->headerData(rnn, Qt::Horizontal).toString(), QStringLiteral("РНН"));
     EXPECT_LE(w->dxDBGrid1->columnViewportPosition(rnn) + w->dxDBGrid1->columnWidth(rnn),
               w->dxDBGrid1->viewport()->width());
+    // A twelve-digit РНН is shown whole.
+    EXPECT_GE(w->dxDBGrid1->columnWidth(rnn), w->dxDBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("000000000000")) + 12);
 }
 
 TEST_F(Subjects, NewSubjectStoresEmptyNamesAndHasNoDocumentsButton)
