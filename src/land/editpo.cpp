@@ -19,7 +19,7 @@ TfEditPO::TfEditPO(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 {
     setObjectName(QStringLiteral("fEditPO"));
     setHeader(QStringLiteral("Правоотношение"));
-    setHelpTopic(QStringLiteral("po.htm"));
+    setHelpTopic(QStringLiteral("po_dlg.htm"));
     setDataSource(ds);
     edSubject = lookupBox(QStringLiteral("Субъект"), QStringLiteral("edSubject"), QStringLiteral("Выберите субъект правоотношения"));
     edPravo = lookupBox(QStringLiteral("Вид права"), QStringLiteral("edPravo"), QStringLiteral("Выберите вид права"));
