@@ -140,8 +140,11 @@ ButtonEdit* TfDialog::addLookup(const QString& label, const QString& objectName,
             if (l.edit != e)
                 continue;
             QString text;
-            framework::guarded(this, [&] { GetValueFromSP(l.registerNumber, l.table, l.textColumn, l.idField, text); });
+            bool chosen = false;
+            framework::guarded(this, [&] { chosen = GetValueFromSP(l.registerNumber, l.table, l.textColumn, l.idField, text); });
             e->setText(text);
+            if (chosen)
+                moveOnFrom(e);
         }
     });
     return e;
@@ -248,6 +251,24 @@ std::vector<QWidget*> TfDialog::fields() const
             result.push_back(w);
     }
     return result;
+}
+
+QWidget* TfDialog::nextField(QWidget* control, bool* found) const
+{
+    const std::vector<QWidget*> f = fields();
+    auto at = std::find_if(f.begin(), f.end(), [control](QWidget* w) { return w == control || control->isAncestorOf(w); });
+    if (found)
+        *found = at != f.end();
+    if (at == f.end())
+        return nullptr;
+    auto next = std::find_if(at, f.end(), [control](QWidget* w) { return w != control && !control->isAncestorOf(w); });
+    return next == f.end() ? nullptr : *next;
+}
+
+void TfDialog::moveOnFrom(QWidget* control)
+{
+    if (QWidget* next = nextField(control))
+        next->setFocus(Qt::TabFocusReason);
 }
 
 const TfDialog::Row* TfDialog::rowOf(QObject* o) const
@@ -368,17 +389,13 @@ bool TfDialog::eventFilter(QObject* watched, QEvent* event)
         }
         // The next enabled field; after the last one Enter saves.
         auto* self = static_cast<QWidget*>(control);
-        const std::vector<QWidget*> f = fields();
-        auto at = std::find_if(f.begin(), f.end(), [self](QWidget* w) { return w == self || self->isAncestorOf(w); });
-        if (at == f.end()) {
-            focusNextChild();
-            return true;
-        }
-        auto next = std::find_if(at, f.end(), [self](QWidget* w) { return w != self && !self->isAncestorOf(w); });
-        if (next != f.end())
-            (*next)->setFocus(Qt::TabFocusReason);
-        else
+        bool found = false;
+        if (QWidget* next = nextField(self, &found))
+            next->setFocus(Qt::TabFocusReason);
+        else if (found)
             accept();
+        else
+            focusNextChild();
         return true;
     }
     if (enter && contains(acceptOn_, control)) {
@@ -395,7 +412,7 @@ bool TfDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfDialog::GetValueFromSP(RegisterId registerNumber, const QString& table, const QString& textColumn,
+bool TfDialog::GetValueFromSP(RegisterId registerNumber, const QString& table, const QString& textColumn,
                               const QString& idField, QString& text)
 {
     const int current = dsEditDlg ? dsEditDlg->fieldValue(idField).toInt() : 0;
@@ -403,10 +420,11 @@ void TfDialog::GetValueFromSP(RegisterId registerNumber, const QString& table, c
     TDM* dm = TDM::instance();
     if (chosen == -1) {
         text = dm ? dm->ValueById(table, textColumn, current) : QString();
-        return;
+        return false;
     }
     dsEditDlg->setFieldValue(idField, chosen == 0 ? QVariant() : QVariant(chosen));
     text = dm ? dm->ValueById(table, textColumn, chosen) : QString();
+    return true;
 }
 
 void TfDialog::GetValueByMaster(RegisterId registerNumber, int masterId, QString& text)
