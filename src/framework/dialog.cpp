@@ -286,8 +286,12 @@ bool TfDialog::isRequiredEmpty(const Row& r) const
     const int i = dsEditDlg->fieldIndex(r.field);
     if (i < 0 || !dsEditDlg->field(i).required)
         return false;
-    if (auto* m = qobject_cast<DbMaskEdit*>(r.control))
-        return std::none_of(m->text().begin(), m->text().end(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (auto* m = qobject_cast<DbMaskEdit*>(r.control)) {
+        // One copy of the text: begin and end of two calls of text() would
+        // walk from one temporary string into another.
+        const QString typed = m->text();
+        return std::none_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    }
     if (qobject_cast<DbEdit*>(r.control) || qobject_cast<DbDateEdit*>(r.control) || qobject_cast<DbIntEdit*>(r.control))
         return static_cast<QLineEdit*>(r.control)->text().trimmed().isEmpty();
     if (auto* c = qobject_cast<QComboBox*>(r.control))

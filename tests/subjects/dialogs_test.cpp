@@ -674,3 +674,53 @@ TEST_F(Dialogs, AChoiceInAPickerMovesOnToTheNextField)
         }
     }
 }
+
+// Leaving a required masked field: the note at the bottom names it exactly
+// when it is empty, whatever the field held before and however it is left.
+TEST_F(Dialogs, ALeftMaskedFieldIsNamedAsEmptyOnlyWhenItIsEmpty)
+{
+    struct Leave {
+        const char* what;
+        Case c;
+        const char* field;
+        QString typed; // typed over the field's text after selecting it all
+        Qt::Key key;
+        QString note;
+    };
+    const Case subjects{Reg::Subject, 0, QStringLiteral("SUBJECT")}, plots{Reg::ZU, 0, QStringLiteral("CAD_ZU")},
+        districts{Reg::CadRaion, 0, QStringLiteral("CAD_RAION")}, previous{Reg::PredCN, ids.plot, QStringLiteral("CAD_ZU_PREDCN")};
+    const Leave leaves[] = {
+        {"a typed РНН, by Enter", subjects, "dxDBMaskEdit1", QStringLiteral("910203300123"), Qt::Key_Return, {}},
+        {"a typed РНН, by Tab", subjects, "dxDBMaskEdit1", QStringLiteral("910203300123"), Qt::Key_Tab, {}},
+        {"the РНН as read", subjects, "dxDBMaskEdit1", {}, Qt::Key_Tab, {}},
+        {"an emptied РНН", subjects, "dxDBMaskEdit1", QStringLiteral(" "), Qt::Key_Tab,
+         QStringLiteral("Не заполнено обязательное поле «РНН»")},
+        {"a typed plot number", plots, "dxDBMaskEdit1", QStringLiteral("050"), Qt::Key_Return, {}},
+        {"the plot number as read", plots, "dxDBMaskEdit1", {}, Qt::Key_Tab, {}},
+        {"an emptied plot number", plots, "dxDBMaskEdit1", QStringLiteral(" "), Qt::Key_Tab,
+         QStringLiteral("Не заполнено обязательное поле «Кадастровый номер»")},
+        {"the district's number as read", districts, "dxDBMaskEdit1", {}, Qt::Key_Return, {}},
+        {"a previous number as read", previous, "dxDBMaskEdit1", {}, Qt::Key_Tab, {}},
+    };
+    for (const Leave& l : leaves) {
+        SCOPED_TRACE(l.what);
+        QString note = QStringLiteral("(not left)");
+        ASSERT_TRUE(editRow(l.c, [&](TfDialog* dlg) {
+            QApplication::setActiveWindow(dlg);
+            (void)QTest::qWaitForWindowActive(dlg, 2000);
+            auto* e = dlg->findChild<QLineEdit*>(QString::fromLatin1(l.field));
+            ASSERT_NE(e, nullptr);
+            e->setFocus(Qt::TabFocusReason);
+            if (!l.typed.isEmpty()) {
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Delete);
+                e->setCursorPosition(0);
+                QTest::keyClicks(e, l.typed.trimmed());
+            }
+            QTest::keyClick(e, l.key);
+            if (dlg->focusWidget() != e)
+                note = dlg->fieldNote();
+        }));
+        EXPECT_EQ(note.toStdString(), l.note.toStdString());
+    }
+}
