@@ -724,3 +724,39 @@ TEST_F(Dialogs, ALeftMaskedFieldIsNamedAsEmptyOnlyWhenItIsEmpty)
         EXPECT_EQ(note.toStdString(), l.note.toStdString());
     }
 }
+
+// The labels of required fields are bold in the holding and plot dialogs
+// too, whose reference fields are built by the dialogs themselves.
+TEST_F(Dialogs, RequiredReferenceFieldsHaveBoldLabels)
+{
+    struct Labels {
+        Case c;
+        QStringList bold, plain;
+    };
+    const Labels dialogs[] = {
+        {{Reg::PO, ids.part, QStringLiteral("PO")},
+         {QStringLiteral("Субъект"), QStringLiteral("Вид права"), QStringLiteral("Правоустанавливающий документ"),
+          QStringLiteral("Правоудостоверяющий документ")},
+         {QStringLiteral("Срок действия, лет"), QStringLiteral("Арендная ставка, тенге"),
+          QStringLiteral("Документ аннулирования")}},
+        {{Reg::ZU, 0, QStringLiteral("CAD_ZU")},
+         {QStringLiteral("Кадастровый номер"), QStringLiteral("Местоположение"), QStringLiteral("Целевое назначение"),
+          QStringLiteral("Категория земель"), QStringLiteral("Площадь, кв.м.")},
+         {QStringLiteral("Ограничения / Обременения"), QStringLiteral("Предыдущие кадастровые номера")}},
+    };
+    for (const Labels& d : dialogs) {
+        SCOPED_TRACE(d.c.table.toStdString());
+        QStringList bold, plain;
+        ASSERT_TRUE(editRow(d.c, [&](TfDialog* dlg) {
+            for (QLabel* l : dlg->findChildren<QLabel*>()) {
+                if (!l->buddy() || l->text().isEmpty())
+                    continue;
+                (l->styleSheet().contains(QLatin1String("bold")) ? bold : plain) << l->text();
+            }
+        }));
+        for (const QString& b : d.bold)
+            EXPECT_TRUE(bold.contains(b)) << b.toStdString();
+        for (const QString& p : d.plain)
+            EXPECT_TRUE(plain.contains(p)) << p.toStdString();
+    }
+}
