@@ -125,13 +125,22 @@ namespace {
 
 // Takes any count of digits with an optional leading minus: a number too
 // long for its field is refused on OK with the largest value named, never
-// cut short while it is typed or pasted.
+// cut short while it is typed or pasted. The blanks that group the digits
+// of a number copied from a list ("1 500") are dropped.
 class WholeNumberValidator : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& pos) const override
     {
-        const QString t = input.trimmed();
+        for (int i = int(input.size()) - 1; i >= 0; --i) {
+            const QChar c = input.at(i);
+            if (c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F)) {
+                input.remove(i, 1);
+                if (pos > i)
+                    --pos;
+            }
+        }
+        const QString t = input;
         if (t.isEmpty() || t == QLatin1String("-"))
             return Intermediate;
         const auto digits = t.begin() + (t.startsWith(QLatin1Char('-')) ? 1 : 0);

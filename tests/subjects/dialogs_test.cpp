@@ -432,6 +432,8 @@ TEST_F(Dialogs, NumbersThatDoNotFitAreRefusedWholeWithTheLimitNamed)
         {Reg::ZU, plots, "dxDBEdit3", "OCENKA", "123456789012", tooBig},
         {Reg::ZU, plots, "dxDBEdit3", "OCENKA", "99999999999999999999999",
          "Число 99999999999999999999999 слишком велико: наибольшее допустимое 2147483647"},
+        // Grouped as the lists show numbers: the blanks are dropped, the digits kept.
+        {Reg::ZU, plots, "dxDBEdit3", "OCENKA", QStringLiteral("123\u00A0456\u00A0789\u00A0012"), tooBig},
         {Reg::ZU, plots, "dxDBEdit2", "SQUARE", "-123456789012",
          "Число -123456789012 слишком мало: наименьшее допустимое -2147483648"},
         {Reg::PO, holdings, "dxDBEdit1", "SROK", "40000", "Число 40000 слишком велико: наибольшее допустимое 32767"},
@@ -466,7 +468,7 @@ TEST_F(Dialogs, NumbersThatDoNotFitAreRefusedWholeWithTheLimitNamed)
                 QTest::keyClick(e, Qt::Key_Return, Qt::ControlModifier);
                 open = dlg->isVisible();
             }));
-            EXPECT_EQ(shown.toStdString(), f.value.toStdString());
+            EXPECT_EQ(shown.toStdString(), QString(f.value).remove(QChar(0x00A0)).toStdString());
             EXPECT_EQ(message.toStdString(), f.message.toStdString());
             EXPECT_TRUE(open);
             EXPECT_EQ(scalar(stored), before);
