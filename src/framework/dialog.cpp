@@ -125,6 +125,17 @@ void TfDialog::addRow(const QString& label, QWidget* control, const QString& obj
     control->installEventFilter(this);
     if (auto* be = qobject_cast<ButtonEdit*>(control))
         be->lineEdit()->installEventFilter(this);
+    // The note about an empty field goes as soon as the field is filled,
+    // not only when it is left.
+    auto filled = [this, control] { dropNoteOnceFilled(control); };
+    if (auto* be = qobject_cast<ButtonEdit*>(control))
+        connect(be->lineEdit(), &QLineEdit::textChanged, this, filled);
+    else if (auto* le = qobject_cast<QLineEdit*>(control))
+        connect(le, &QLineEdit::textChanged, this, filled);
+    else if (auto* box = qobject_cast<QComboBox*>(control))
+        connect(box, &QComboBox::currentIndexChanged, this, filled);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(control))
+        connect(text, &QPlainTextEdit::textChanged, this, filled);
 }
 
 ButtonEdit* TfDialog::addLookup(const QString& label, const QString& objectName, const QString& hint,
@@ -286,13 +297,14 @@ bool TfDialog::isRequiredEmpty(const Row& r) const
     const int i = dsEditDlg->fieldIndex(r.field);
     if (i < 0 || !dsEditDlg->field(i).required)
         return false;
-    if (auto* m = qobject_cast<DbMaskEdit*>(r.control)) {
-        // One copy of the text: begin and end of two calls of text() would
-        // walk from one temporary string into another.
-        const QString typed = m->text();
+    if (qobject_cast<DbMaskEdit*>(r.control) || qobject_cast<DbDateEdit*>(r.control)) {
+        // A masked field keeps its separators ("..") when empty. One copy of
+        // the text: begin and end of two calls of text() would walk from one
+        // temporary string into another.
+        const QString typed = static_cast<QLineEdit*>(r.control)->text();
         return std::none_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetterOrNumber(); });
     }
-    if (qobject_cast<DbEdit*>(r.control) || qobject_cast<DbDateEdit*>(r.control) || qobject_cast<DbIntEdit*>(r.control))
+    if (qobject_cast<DbEdit*>(r.control) || qobject_cast<DbIntEdit*>(r.control))
         return static_cast<QLineEdit*>(r.control)->text().trimmed().isEmpty();
     if (auto* c = qobject_cast<QComboBox*>(r.control))
         return c->currentIndex() < 0;
@@ -313,15 +325,27 @@ void TfDialog::markRequired()
     }
 }
 
-void TfDialog::noteLeftField(const Row& r)
+QString TfDialog::emptyNote(const Row& r) const
 {
     QString name = r.label ? r.label->text() : QString();
     if (name.isEmpty() && dsEditDlg && dsEditDlg->fieldIndex(r.field) >= 0)
         name = dsEditDlg->field(dsEditDlg->fieldIndex(r.field)).displayLabel();
-    const QString note = QStringLiteral("Не заполнено обязательное поле «%1»").arg(name);
+    return QStringLiteral("Не заполнено обязательное поле «%1»").arg(name);
+}
+
+void TfDialog::noteLeftField(const Row& r)
+{
+    const QString note = emptyNote(r);
     if (isRequiredEmpty(r))
         lbFieldNote_->setText(note);
     else if (lbFieldNote_->text() == note)
+        lbFieldNote_->clear();
+}
+
+void TfDialog::dropNoteOnceFilled(QWidget* control)
+{
+    const Row* r = rowOf(control);
+    if (r && !lbFieldNote_->text().isEmpty() && lbFieldNote_->text() == emptyNote(*r) && !isRequiredEmpty(*r))
         lbFieldNote_->clear();
 }
 

@@ -161,7 +161,9 @@ private:
     const Row* rowOf(QObject* o) const;
     bool isRequiredEmpty(const Row& r) const;
     void markRequired();
+    QString emptyNote(const Row& r) const;
     void noteLeftField(const Row& r);
+    void dropNoteOnceFilled(QWidget* control);
     QStringList inputState() const;
 
     QLabel* header_;

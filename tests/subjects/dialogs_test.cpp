@@ -762,3 +762,42 @@ TEST_F(Dialogs, RequiredReferenceFieldsHaveBoldLabels)
             EXPECT_TRUE(plain.contains(p)) << p.toStdString();
     }
 }
+
+// The note about an empty required field goes as soon as the field is
+// filled again, before the clerk leaves it.
+TEST_F(Dialogs, TheEmptyFieldNoteGoesOnceTheFieldIsFilled)
+{
+    const Case subjects{Reg::Subject, 0, QStringLiteral("SUBJECT")};
+    struct Fill {
+        const char* field;
+        QString typed;
+        QString note;
+    };
+    const Fill fills[] = {
+        {"dxDBEdit1", QStringLiteral("Нурланов"), QStringLiteral("Не заполнено обязательное поле «Наименование / Фамилия»")},
+        {"dxDBMaskEdit1", QStringLiteral("910203300123"), QStringLiteral("Не заполнено обязательное поле «РНН»")},
+        {"dxDBDateEdit1", QStringLiteral("03021991"), QStringLiteral("Не заполнено обязательное поле «Дата рождения / регистрации»")},
+    };
+    for (const Fill& f : fills) {
+        SCOPED_TRACE(f.field);
+        QString afterLeaving, whileTyping;
+        ASSERT_TRUE(editRow(subjects, [&](TfDialog* dlg) {
+            QApplication::setActiveWindow(dlg);
+            (void)QTest::qWaitForWindowActive(dlg, 2000);
+            auto* e = dlg->findChild<QLineEdit*>(QString::fromLatin1(f.field));
+            ASSERT_NE(e, nullptr);
+            e->setFocus(Qt::TabFocusReason);
+            e->selectAll();
+            QTest::keyClick(e, Qt::Key_Delete);
+            e->clear();
+            QTest::keyClick(e, Qt::Key_Tab);
+            afterLeaving = dlg->fieldNote();
+            e->setFocus(Qt::BacktabFocusReason);
+            e->setCursorPosition(0);
+            typeText(e, f.typed);
+            whileTyping = dlg->fieldNote();
+        }));
+        EXPECT_EQ(afterLeaving.toStdString(), f.note.toStdString());
+        EXPECT_EQ(whileTyping.toStdString(), std::string());
+    }
+}
