@@ -35,5 +35,6 @@ create exception E_ADR_HAS_CHILDREN 'Адресный объект нельзя 
 create exception E_ADR_IN_USE 'Адресный объект нельзя удалить: на него ссылаются земельные участки или субъекты';
 create exception E_ADR_CYCLE 'Адресный объект нельзя перенести внутрь него самого';
 create exception E_CAD_KV_MISSING 'Кадастровый квартал участка не найден';
+create exception E_ZU_PART_WHOLE 'У участка уже есть часть «Весь участок»: вторая такая часть не сохраняется';
 
 commit;

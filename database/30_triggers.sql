@@ -150,6 +150,25 @@ begin
 end^
 
 /* ------------------------------------------------------------------------
+   A plot has one whole part («Весь участок», type 1). A second one is
+   refused, except in a load, which brings the rows its district holds. Two
+   clerks adding one at once: the plot's row is locked first, so the second
+   waits for the first and is then refused.
+   ------------------------------------------------------------------------ */
+
+create trigger ZU_PART_BIU_WHOLE for ZU_PART active before insert or update position 20 as
+declare plot integer;
+begin
+  if (new.ZU_PART_TYPE_ID is distinct from 1) then exit;
+  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;
+  if (updating and old.ZU_PART_TYPE_ID = 1 and old.CAD_ZU_ID = new.CAD_ZU_ID) then exit;
+  select ID from CAD_ZU where ID = new.CAD_ZU_ID with lock into :plot;
+  if (exists(select 1 from ZU_PART
+              where CAD_ZU_ID = new.CAD_ZU_ID and ZU_PART_TYPE_ID = 1 and ID is distinct from new.ID)) then
+    exception E_ZU_PART_WHOLE;
+end^
+
+/* ------------------------------------------------------------------------
    A new plot gets one part covering the whole plot (not in a load, which
    brings the parts themselves)
    ------------------------------------------------------------------------ */

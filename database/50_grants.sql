@@ -79,6 +79,7 @@ grant usage on exception E_ADR_HAS_CHILDREN to public;
 grant usage on exception E_ADR_IN_USE to public;
 grant usage on exception E_ADR_CYCLE to public;
 grant usage on exception E_CAD_KV_MISSING to public;
+grant usage on exception E_ZU_PART_WHOLE to public;
 
 -- Generators: reading the current value (recent rows) and drawing keys
 grant usage on sequence GEN_CAD_OBL_ID to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;

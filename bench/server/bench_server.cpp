@@ -156,7 +156,7 @@ Ids readIds(TDM& dm)
         s.fetch();
         return s.value(0);
     };
-    ids.partType = one(QStringLiteral("select min(ID) from ZU_PART_TYPE")).toInt();
+    ids.partType = one(QStringLiteral("select min(ID) from ZU_PART_TYPE where ID <> 1")).toInt(); // a plot has one whole part
     ids.subject = one(QStringLiteral("select min(ID) from SUBJECT")).toInt();
     ids.docUst = one(QStringLiteral("select min(ID) from DOC_UST")).toInt();
     ids.docUd = one(QStringLiteral("select min(ID) from DOC_UD")).toInt();

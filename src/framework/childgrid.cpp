@@ -477,13 +477,20 @@ int TfChildGrid::searchColumn() const
         return h->sortIndicatorSection();
     static const QRegularExpression firstField(QStringLiteral("order\\s+by\\s+(?:\\w+\\.)?(\\w+)"),
                                                QRegularExpression::CaseInsensitiveOption);
-    const QString field = firstField.match(def_.orderClause()).captured(1);
-    if (field.isEmpty())
-        return -1;
     const auto& columns = model->columns();
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
-            return int(i);
+    auto columnOf = [&columns](const QString& field) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (!field.isEmpty() && columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    if (const int ordered = columnOf(firstField.match(def_.orderClause()).captured(1)); ordered >= 0)
+        return ordered;
+    // An order by something the list does not show (its key, the entry
+    // order): the register's leading field, the surname or the name.
+    for (const FieldSpec& f : def_.fields)
+        if (const int c = columnOf(f.name); c >= 0)
+            return c;
     return -1;
 }
 

@@ -61,7 +61,8 @@ public:
     // Sorts by a column as a click on its title does.
     void sortByHeader(int column);
     // The column typing searches: the one the list is sorted by (a clicked
-    // title, else the first field of the register's order), else -1.
+    // title, else the first field of the register's order); when the list
+    // does not show that field, the first declared field it shows; else -1.
     int searchColumn() const;
 
     // --- opening

@@ -7,13 +7,14 @@
 #include <QHeaderView>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QIntValidator>
+#include <QValidator>
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 
 // --- DbEdit
 
@@ -120,9 +121,54 @@ bool DbDateEdit::writeField(QString* error)
 
 // --- DbIntEdit
 
+namespace {
+
+// Takes any count of digits with an optional leading minus: a number too
+// long for its field is refused on OK with the largest value named, never
+// cut short while it is typed or pasted. The blanks that group the digits
+// of a number copied from a list ("1 500") are dropped.
+class WholeNumberValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        for (int i = int(input.size()) - 1; i >= 0; --i) {
+            const QChar c = input.at(i);
+            if (c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F)) {
+                input.remove(i, 1);
+                if (pos > i)
+                    --pos;
+            }
+        }
+        const QString t = input;
+        if (t.isEmpty() || t == QLatin1String("-"))
+            return Intermediate;
+        const auto digits = t.begin() + (t.startsWith(QLatin1Char('-')) ? 1 : 0);
+        return std::all_of(digits, t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }) ? Acceptable : Invalid;
+    }
+};
+
+struct Range {
+    qint64 min, max;
+};
+
+Range rangeOf(fb::Type type)
+{
+    switch (type) {
+    case fb::Type::SmallInt:
+        return {std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()};
+    case fb::Type::BigInt:
+        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    default:
+        return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    }
+}
+
+} // namespace
+
 DbIntEdit::DbIntEdit(QWidget* parent) : QLineEdit(parent)
 {
-    setValidator(new QIntValidator(this));
+    setValidator(new WholeNumberValidator(this));
 }
 
 void DbIntEdit::readField()
@@ -133,25 +179,28 @@ void DbIntEdit::readField()
 
 bool DbIntEdit::writeField(QString* error)
 {
-    if (text().trimmed().isEmpty()) {
+    const QString t = text().trimmed();
+    if (t.isEmpty()) {
         ds_->setFieldValue(field_, QVariant());
         return true;
     }
+    const int f = ds_->fieldIndex(field_);
+    const Range range = rangeOf(f < 0 ? fb::Type::Integer : ds_->field(f).type);
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    const bool whole = t.size() > (negative ? 1 : 0)
+                       && std::all_of(t.begin() + (negative ? 1 : 0), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!whole) {
+        if (error)
+            *error = QStringLiteral("«%1» — не целое число").arg(text());
+        return false;
+    }
+    // Digits beyond what qint64 holds fail the conversion: out of range too.
     bool ok = false;
-    const int v = text().trimmed().toInt(&ok);
-    if (!ok) {
-        // A whole number beyond what the field holds is named as such.
-        const QString t = text().trimmed();
-        const bool whole = !t.isEmpty() && std::all_of(t.begin() + (t.startsWith(QLatin1Char('-')) ? 1 : 0), t.end(),
-                                                       [](QChar c) { return c.isDigit(); });
-        if (error) {
-            if (whole && t.size() > 1)
-                *error = t.startsWith(QLatin1Char('-'))
-                             ? QStringLiteral("Число %1 слишком мало: наименьшее допустимое -2147483648").arg(t)
-                             : QStringLiteral("Число %1 слишком велико: наибольшее допустимое 2147483647").arg(t);
-            else
-                *error = QStringLiteral("«%1» — не целое число").arg(text());
-        }
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok || v > range.max || v < range.min) {
+        if (error)
+            *error = negative ? QStringLiteral("Число %1 слишком мало: наименьшее допустимое %2").arg(t).arg(range.min)
+                              : QStringLiteral("Число %1 слишком велико: наибольшее допустимое %2").arg(t).arg(range.max);
         return false;
     }
     ds_->setFieldValue(field_, v);

@@ -125,6 +125,17 @@ void TfDialog::addRow(const QString& label, QWidget* control, const QString& obj
     control->installEventFilter(this);
     if (auto* be = qobject_cast<ButtonEdit*>(control))
         be->lineEdit()->installEventFilter(this);
+    // The note about an empty field goes as soon as the field is filled,
+    // not only when it is left.
+    auto filled = [this, control] { dropNoteOnceFilled(control); };
+    if (auto* be = qobject_cast<ButtonEdit*>(control))
+        connect(be->lineEdit(), &QLineEdit::textChanged, this, filled);
+    else if (auto* le = qobject_cast<QLineEdit*>(control))
+        connect(le, &QLineEdit::textChanged, this, filled);
+    else if (auto* box = qobject_cast<QComboBox*>(control))
+        connect(box, &QComboBox::currentIndexChanged, this, filled);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(control))
+        connect(text, &QPlainTextEdit::textChanged, this, filled);
 }
 
 ButtonEdit* TfDialog::addLookup(const QString& label, const QString& objectName, const QString& hint,
@@ -140,8 +151,11 @@ ButtonEdit* TfDialog::addLookup(const QString& label, const QString& objectName,
             if (l.edit != e)
                 continue;
             QString text;
-            framework::guarded(this, [&] { GetValueFromSP(l.registerNumber, l.table, l.textColumn, l.idField, text); });
+            bool chosen = false;
+            framework::guarded(this, [&] { chosen = GetValueFromSP(l.registerNumber, l.table, l.textColumn, l.idField, text); });
             e->setText(text);
+            if (chosen)
+                moveOnFrom(e);
         }
     });
     return e;
@@ -250,6 +264,24 @@ std::vector<QWidget*> TfDialog::fields() const
     return result;
 }
 
+QWidget* TfDialog::nextField(QWidget* control, bool* found) const
+{
+    const std::vector<QWidget*> f = fields();
+    auto at = std::find_if(f.begin(), f.end(), [control](QWidget* w) { return w == control || control->isAncestorOf(w); });
+    if (found)
+        *found = at != f.end();
+    if (at == f.end())
+        return nullptr;
+    auto next = std::find_if(at, f.end(), [control](QWidget* w) { return w != control && !control->isAncestorOf(w); });
+    return next == f.end() ? nullptr : *next;
+}
+
+void TfDialog::moveOnFrom(QWidget* control)
+{
+    if (QWidget* next = nextField(control))
+        next->setFocus(Qt::TabFocusReason);
+}
+
 const TfDialog::Row* TfDialog::rowOf(QObject* o) const
 {
     for (const Row& r : rows_)
@@ -265,9 +297,14 @@ bool TfDialog::isRequiredEmpty(const Row& r) const
     const int i = dsEditDlg->fieldIndex(r.field);
     if (i < 0 || !dsEditDlg->field(i).required)
         return false;
-    if (auto* m = qobject_cast<DbMaskEdit*>(r.control))
-        return std::none_of(m->text().begin(), m->text().end(), [](QChar c) { return c.isLetterOrNumber(); });
-    if (qobject_cast<DbEdit*>(r.control) || qobject_cast<DbDateEdit*>(r.control) || qobject_cast<DbIntEdit*>(r.control))
+    if (qobject_cast<DbMaskEdit*>(r.control) || qobject_cast<DbDateEdit*>(r.control)) {
+        // A masked field keeps its separators ("..") when empty. One copy of
+        // the text: begin and end of two calls of text() would walk from one
+        // temporary string into another.
+        const QString typed = static_cast<QLineEdit*>(r.control)->text();
+        return std::none_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    }
+    if (qobject_cast<DbEdit*>(r.control) || qobject_cast<DbIntEdit*>(r.control))
         return static_cast<QLineEdit*>(r.control)->text().trimmed().isEmpty();
     if (auto* c = qobject_cast<QComboBox*>(r.control))
         return c->currentIndex() < 0;
@@ -288,15 +325,27 @@ void TfDialog::markRequired()
     }
 }
 
-void TfDialog::noteLeftField(const Row& r)
+QString TfDialog::emptyNote(const Row& r) const
 {
     QString name = r.label ? r.label->text() : QString();
     if (name.isEmpty() && dsEditDlg && dsEditDlg->fieldIndex(r.field) >= 0)
         name = dsEditDlg->field(dsEditDlg->fieldIndex(r.field)).displayLabel();
-    const QString note = QStringLiteral("Не заполнено обязательное поле «%1»").arg(name);
+    return QStringLiteral("Не заполнено обязательное поле «%1»").arg(name);
+}
+
+void TfDialog::noteLeftField(const Row& r)
+{
+    const QString note = emptyNote(r);
     if (isRequiredEmpty(r))
         lbFieldNote_->setText(note);
     else if (lbFieldNote_->text() == note)
+        lbFieldNote_->clear();
+}
+
+void TfDialog::dropNoteOnceFilled(QWidget* control)
+{
+    const Row* r = rowOf(control);
+    if (r && !lbFieldNote_->text().isEmpty() && lbFieldNote_->text() == emptyNote(*r) && !isRequiredEmpty(*r))
         lbFieldNote_->clear();
 }
 
@@ -368,17 +417,13 @@ bool TfDialog::eventFilter(QObject* watched, QEvent* event)
         }
         // The next enabled field; after the last one Enter saves.
         auto* self = static_cast<QWidget*>(control);
-        const std::vector<QWidget*> f = fields();
-        auto at = std::find_if(f.begin(), f.end(), [self](QWidget* w) { return w == self || self->isAncestorOf(w); });
-        if (at == f.end()) {
-            focusNextChild();
-            return true;
-        }
-        auto next = std::find_if(at, f.end(), [self](QWidget* w) { return w != self && !self->isAncestorOf(w); });
-        if (next != f.end())
-            (*next)->setFocus(Qt::TabFocusReason);
-        else
+        bool found = false;
+        if (QWidget* next = nextField(self, &found))
+            next->setFocus(Qt::TabFocusReason);
+        else if (found)
             accept();
+        else
+            focusNextChild();
         return true;
     }
     if (enter && contains(acceptOn_, control)) {
@@ -395,7 +440,7 @@ bool TfDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfDialog::GetValueFromSP(RegisterId registerNumber, const QString& table, const QString& textColumn,
+bool TfDialog::GetValueFromSP(RegisterId registerNumber, const QString& table, const QString& textColumn,
                               const QString& idField, QString& text)
 {
     const int current = dsEditDlg ? dsEditDlg->fieldValue(idField).toInt() : 0;
@@ -403,10 +448,11 @@ void TfDialog::GetValueFromSP(RegisterId registerNumber, const QString& table, c
     TDM* dm = TDM::instance();
     if (chosen == -1) {
         text = dm ? dm->ValueById(table, textColumn, current) : QString();
-        return;
+        return false;
     }
     dsEditDlg->setFieldValue(idField, chosen == 0 ? QVariant() : QVariant(chosen));
     text = dm ? dm->ValueById(table, textColumn, chosen) : QString();
+    return true;
 }
 
 void TfDialog::GetValueByMaster(RegisterId registerNumber, int masterId, QString& text)

@@ -68,8 +68,9 @@ public:
     void LookupOnF3(ButtonEdit* control);
 
     // A referenced record chosen in a register opened as a picker: writes
-    // the chosen id into idField of the edited row and gives the text.
-    void GetValueFromSP(RegisterId registerNumber, const QString& table, const QString& textColumn,
+    // the chosen id into idField of the edited row and gives the text;
+    // false when the picker was cancelled (the row unchanged).
+    bool GetValueFromSP(RegisterId registerNumber, const QString& table, const QString& textColumn,
                         const QString& idField, QString& text);
     // The detail list of a register for one master row; its summary text.
     void GetValueByMaster(RegisterId registerNumber, int masterId, QString& text);
@@ -100,6 +101,10 @@ public:
     // row (registers::SummaryText); its button opens them (GetValueByMaster).
     ButtonEdit* addDetail(const QString& label, const QString& objectName, const QString& hint,
                           RegisterId registerNumber);
+
+    // After a choice in a picker the clerk goes on to the field after
+    // `control`, as Enter would (the last field keeps the focus).
+    void moveOnFrom(QWidget* control);
 
     // Something was typed or chosen since the dialog was shown.
     bool isChanged() const;
@@ -151,10 +156,14 @@ private:
     bool isMainDatabase() const;
     // The enabled, visible fields of the body in tab order.
     std::vector<QWidget*> fields() const;
+    // The enabled field after control in tab order; found: control is one of them.
+    QWidget* nextField(QWidget* control, bool* found = nullptr) const;
     const Row* rowOf(QObject* o) const;
     bool isRequiredEmpty(const Row& r) const;
     void markRequired();
+    QString emptyNote(const Row& r) const;
     void noteLeftField(const Row& r);
+    void dropNoteOnceFilled(QWidget* control);
     QStringList inputState() const;
 
     QLabel* header_;

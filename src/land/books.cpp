@@ -48,7 +48,7 @@ const RegisterDef kObrem{
     .textSearch = {u"Поиск по обременению"_s, u"textname"_s},
     .dialog = {u"fEditObrem"_s, u"Обременение / Ограничение"_s, {402, 153},
                {text(u"TEXTNAME"_s, u"dxDBEdit1"_s, u"Обременение земельных участков"_s, 252)},
-               u"obrem.htm"_s},
+               u"obrem_dlg.htm"_s},
 };
 
 namespace {

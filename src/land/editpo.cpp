@@ -19,10 +19,12 @@ TfEditPO::TfEditPO(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 {
     setObjectName(QStringLiteral("fEditPO"));
     setHeader(QStringLiteral("Правоотношение"));
-    setHelpTopic(QStringLiteral("po.htm"));
+    setHelpTopic(QStringLiteral("po_dlg.htm"));
     setDataSource(ds);
-    edSubject = lookupBox(QStringLiteral("Субъект"), QStringLiteral("edSubject"), QStringLiteral("Выберите субъект правоотношения"));
-    edPravo = lookupBox(QStringLiteral("Вид права"), QStringLiteral("edPravo"), QStringLiteral("Выберите вид права"));
+    edSubject = lookupBox(QStringLiteral("Субъект"), QStringLiteral("edSubject"), QStringLiteral("Выберите субъект правоотношения"),
+                          QStringLiteral("SUBJECT_ID"));
+    edPravo = lookupBox(QStringLiteral("Вид права"), QStringLiteral("edPravo"), QStringLiteral("Выберите вид права"),
+                        QStringLiteral("PR_PODVID_KLKOD"));
     dxDBEdit1 = addEditor(QStringLiteral("Срок действия, лет"), new DbIntEdit, QStringLiteral("SROK"), QStringLiteral("dxDBEdit1"),
                           QStringLiteral("Заполняется в случае временного землепользования"));
     dxDBEdit2 = addEditor(QStringLiteral("Арендная ставка, тенге"), new DbIntEdit, QStringLiteral("AR_STAV"),
@@ -35,11 +37,11 @@ TfEditPO::TfEditPO(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     dxDBCheckEdit1->bind(ds, QStringLiteral("COND"));
     dxDBCheckEdit1->hide();
     edPrUst = lookupBox(QStringLiteral("Правоустанавливающий документ"), QStringLiteral("edPrUst"),
-                        QStringLiteral("Выберите документ-основание"));
+                        QStringLiteral("Выберите документ-основание"), QStringLiteral("DOC_UST_ID"));
     edPrUd = lookupBox(QStringLiteral("Правоудостоверяющий документ"), QStringLiteral("edPrUd"),
-                       QStringLiteral("Выберите правоудостоверяющий документ"));
+                       QStringLiteral("Выберите правоудостоверяющий документ"), QStringLiteral("DOC_UD_ID"));
     edAnn = lookupBox(QStringLiteral("Документ аннулирования"), QStringLiteral("edAnn"),
-                      QStringLiteral("Документ-основание аннулирования правоотношения"));
+                      QStringLiteral("Документ-основание аннулирования правоотношения"), QStringLiteral("DOC_ANN_ID"));
     btClearAnn = new QToolButton;
     btClearAnn->setObjectName(QStringLiteral("btClearAnn"));
     btClearAnn->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
@@ -70,10 +72,10 @@ TfEditPO::TfEditPO(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
     resize(455, 383 + 33 + 40);
 }
 
-ButtonEdit* TfEditPO::lookupBox(const QString& label, const QString& name, const QString& hint)
+ButtonEdit* TfEditPO::lookupBox(const QString& label, const QString& name, const QString& hint, const QString& field)
 {
     auto* e = new ButtonEdit;
-    addRow(label, e, name, hint);
+    addRow(label, e, name, hint, field);
     e->lineEdit()->setToolTip(hint);
     return e;
 }
@@ -137,11 +139,14 @@ bool TfEditPO::checkValues(QString* error, QWidget** where)
 void TfEditPO::choose(ButtonEdit* box, RegisterId registerNumber, const QString& table, const QString& column,
                       const QString& idField)
 {
+    bool chosen = false;
     framework::guarded(this, [&] {
         QString text;
-        GetValueFromSP(registerNumber, table, column, idField, text);
+        chosen = GetValueFromSP(registerNumber, table, column, idField, text);
         box->setText(textOf(box));
     });
+    if (chosen)
+        moveOnFrom(box);
 }
 
 void TfEditPO::chooseRight()
@@ -155,6 +160,7 @@ void TfEditPO::chooseRight()
         dsEditDlg->setFieldValue(QStringLiteral("PR_PODVID_KLKOD"), code);
         edPravo->setText(textOf(edPravo));
     });
+    moveOnFrom(edPravo);
 }
 
 void TfEditPO::clearAnnulment()

@@ -29,7 +29,8 @@ protected:
     bool checkValues(QString* error, QWidget** where) override;
 
 private:
-    ButtonEdit* lookupBox(const QString& label, const QString& name, const QString& hint);
+    // A reference field; its label is bold when `field` is required.
+    ButtonEdit* lookupBox(const QString& label, const QString& name, const QString& hint, const QString& field);
     void choose(ButtonEdit* box, RegisterId registerNumber, const QString& table, const QString& column, const QString& idField);
     QString textOf(ButtonEdit* box) const;
     void chooseRight();

@@ -296,7 +296,7 @@ TfEditZU::TfEditZU(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 {
     setObjectName(u"fEditZU"_s);
     setHeader(u"Земельный участок"_s);
-    setHelpTopic(u"Zu.htm"_s);
+    setHelpTopic(u"Zu.htm#dlg"_s); // the section on this window, not the top of the list's page
     setDataSource(ds);
     auto* form = static_cast<QFormLayout*>(body()->layout());
 
@@ -493,6 +493,7 @@ void TfEditZU::chooseCategory()
         TDM* dm = TDM::instance();
         edKZ->setPlainText(dm ? land::landCategoryText(*dm, code) : QString());
     });
+    moveOnFrom(edKZ);
 }
 
 bool TfEditZU::eventFilter(QObject* watched, QEvent* event)

@@ -32,7 +32,9 @@ PlotAreas plotAreas(int plotId, int exceptId)
                      u"select z.SQUARE, "
                      "(select coalesce(sum(u.SQUARE), 0) from ZU_UG u where u.CAD_ZU_ID = z.ID and u.ID <> :EXCEPT_ID), "
                      "(select coalesce(sum(p.SQUARE), 0) from ZU_PART p where p.CAD_ZU_ID = z.ID and p.ID <> :EXCEPT_ID "
-                     "and p.ZU_PART_TYPE_ID in (2, 3)) "
+                     "and p.ZU_PART_TYPE_ID in (2, 3)), "
+                     "(select count(*) from ZU_PART p where p.CAD_ZU_ID = z.ID and p.ID <> :EXCEPT_ID "
+                     "and p.ZU_PART_TYPE_ID = 1) "
                      "from CAD_ZU z where z.ID = :PLOT_ID"_s);
     st.setInt(u"PLOT_ID"_s, plotId);
     st.setInt(u"EXCEPT_ID"_s, exceptId);
@@ -41,6 +43,7 @@ PlotAreas plotAreas(int plotId, int exceptId)
         a.square = st.toInt(0);
         a.landTypes = st.toInt(1);
         a.divisions = st.toInt(2);
+        a.wholeParts = st.toInt(3);
     }
     st.close();
     if (own)
@@ -142,7 +145,7 @@ const RegisterDef kZuObrem{
     .dialog = {u"fEditZuObrem"_s, u"Обременение земельного участка"_s, {388, 153},
                {lookup(u"OBREM_ID"_s, Reg::Obrem, u"OBREM"_s, u"textname"_s, u"edObrem"_s,
                        u"Наименование обременения земельных участков"_s)},
-               u"obrem.htm"_s},
+               u"obrem_dlg.htm"_s},
 };
 
 namespace {
@@ -160,7 +163,7 @@ TfEditUg::TfEditUg(data::Dataset* ds, QWidget* parent) : TfDialog(parent)
 {
     setObjectName(u"fEditUg"_s);
     setHeader(u"Угодия"_s);
-    setHelpTopic(u"ug.htm"_s);
+    setHelpTopic(u"ug_dlg.htm"_s);
     setDataSource(ds);
     types_ = framework::referenceList(this, u"UG"_s, u"select KLKOD, TEXTNAME from UG"_s);
     kinds_ = framework::referenceList(this, u"UG_VID"_s,
@@ -294,7 +297,7 @@ TfEditZuParts::TfEditZuParts(data::Dataset* ds, data::Dataset* partTypes, QWidge
 {
     setObjectName(u"fEditZuParts"_s);
     setHeader(u"Часть земельного участка"_s);
-    setHelpTopic(u"zu_parts.htm"_s);
+    setHelpTopic(u"zu_parts_dlg.htm"_s);
     setDataSource(ds);
     dxDBEdit2 = addEditor(u"№ части / описание"_s, new DbEdit, u"COMMENT"_s, u"dxDBEdit2"_s,
                           u"Номер или наименование части ЗУ"_s);
@@ -318,6 +321,11 @@ bool TfEditZuParts::checkValues(QString* error, QWidget** where)
     }
     const int type = dsEditDlg->fieldInt(u"ZU_PART_TYPE_ID"_s);
     const land::PlotAreas a = land::plotAreas(dsEditDlg->fieldInt(u"CAD_ZU_ID"_s), dsEditDlg->fieldInt(u"ID"_s));
+    if (type == 1 && a.wholeParts > 0) {
+        *where = dxDBLookupEdit1;
+        *error = u"У участка уже есть часть «Весь участок»: вторая такая часть не сохраняется"_s;
+        return false;
+    }
     if (a.square > 0 && type != 1 && square > a.square) {
         *error = u"Площадь части (%1 кв.м.) больше площади участка (%2 кв.м.)"_s
                      .arg(land::squareText(square), land::squareText(a.square));

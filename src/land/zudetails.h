@@ -23,6 +23,7 @@ struct PlotAreas {
     qint64 square = 0;     // the plot's area
     qint64 landTypes = 0;  // land types, the row `exceptId` left out
     qint64 divisions = 0;  // divisible and indivisible parts, `exceptId` left out
+    int wholeParts = 0;    // parts «Весь участок», `exceptId` left out
 };
 PlotAreas plotAreas(int plotId, int exceptId);
 // "1 234" as the lists show areas.

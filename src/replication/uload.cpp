@@ -110,7 +110,8 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent)
         updateActions();
     });
 
-    edFileName->setText(QDir::toNativeSeparators(QDir::rootPath()));
+    // Nothing is chosen yet: the field is empty and says how to choose.
+    edFileName->setPlaceholderText(QStringLiteral("Файл не выбран: F3 или кнопка справа"));
     refreshSenders();
     showOpenConflicts();
     updateActions();

@@ -73,11 +73,13 @@ TfQuery::TfQuery(reports::SharedQuery& query, QWidget* parent) : TfChild(parent)
     setObjectName(u"fQuery"_s);
     setWindowTitle(u"Запрос"_s);
     setTitle(u"SQL Запрос"_s);
+    setHelpTopic(u"Reports.htm#query"_s);
 
     mQuery_ = new QPlainTextEdit(clientArea());
     mQuery_->setObjectName(u"mQuery"_s);
     mQuery_->setToolTip(u"Текст запроса на языке SQL"_s);
     mQuery_->setPlainText(u"SELECT COUNT(*) \nFROM PO"_s);
+    mQuery_->selectAll(); // the example is replaced by what the clerk types, not added to
     mQuery_->setMinimumHeight(40);
     mQuery_->setTabChangesFocus(true); // Tab goes on to the results; SQL needs no tab characters
     QFont mono(u"Monospace"_s);

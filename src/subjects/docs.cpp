@@ -66,9 +66,14 @@ QString documentCondition(const QString& nomer, const QString& date)
 
 namespace {
 
+// The dialog's page beside the list's: "Ust_doc.htm" → "ust_doc_dlg.htm".
+// Its own name, not the list's in another case: the two pages must stay
+// apart on a disk that ignores case.
 QString dialogHelp(const QString& help)
 {
-    return help.toLower();
+    QString page = help.toLower();
+    page.insert(page.lastIndexOf(QLatin1Char('.')), QStringLiteral("_dlg"));
+    return page;
 }
 
 using namespace Qt::StringLiterals;

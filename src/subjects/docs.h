@@ -22,7 +22,7 @@ struct DocSet {
     QString table;        // "doc_ust" / "doc_ud"
     QString key;          // "Ust" / "Ud": object names fPrUstDoc, fEditPrUdOrg...
     RegisterId docRegister, orgRegister, typeRegister;
-    QString help;         // "Ust_doc.htm"; dialogs take it in lower case
+    QString help;         // "Ust_doc.htm"; dialogs take "ust_doc_dlg.htm"
     // documents
     QString docCaption, docTitle;
     int wType, wNomer, wDatav, wOrg;

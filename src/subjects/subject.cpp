@@ -44,7 +44,7 @@ TfEditSubject::TfEditSubject(data::Dataset* ds, data::Dataset* opf, QWidget* par
 {
     setObjectName(QStringLiteral("fEditSubject"));
     setHeader(QStringLiteral("Субъект"));
-    setHelpTopic(QStringLiteral("sub.htm"));
+    setHelpTopic(QStringLiteral("sub_dlg.htm"));
     setDataSource(ds);
     dxDBExtLookupEdit1 = addEditor(QStringLiteral("Организационно-правовая форма"),
                                    new DbLookupCombo(opf, QStringLiteral("ID"), QStringLiteral("TEXTNAME")),

@@ -12,7 +12,7 @@ TfEditUdDoc::TfEditUdDoc(data::Dataset* ds, data::Dataset* types, QWidget* paren
 {
     setObjectName(QStringLiteral("fEditUdDoc"));
     setHeader(QStringLiteral("Удостоверяющий документ"));
-    setHelpTopic(QStringLiteral("sub.htm"));
+    setHelpTopic(QStringLiteral("sub_dlg.htm"));
     setDataSource(ds);
     dxDBLookupEdit1 = addEditor(QStringLiteral("Вид документа"),
                                 new DbLookupCombo(types, QStringLiteral("ID"), QStringLiteral("TEXTNAME")),
@@ -121,5 +121,5 @@ const RegisterDef kUdDocOrg{
     .textSearch = {u"Поиск по наименованию организации"_s, u"textname"_s},
     .dialog = {u"fEditUdDocOrg"_s, u"Организация"_s, {420, 160},
                {editors::text(u"TEXTNAME"_s, u"edOrg"_s, u"Наименование организации, выдающей документы"_s, 252)},
-               u"sub.htm"_s},
+               u"sub_dlg.htm"_s},
 };

@@ -40,8 +40,8 @@ protected:
         exec({QStringLiteral("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
                              "values (%1, '001', %2, 1500, '02003', %3)").arg(kv).arg(i.address).arg(cn)});
         i.plot = scalar(QStringLiteral("select max(id) from cad_zu"));
-        exec({QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) "
-                             "values (%1, (select min(id) from zu_part_type), 1500, 'Весь участок')").arg(i.plot),
+        // The whole part the server gave the plot, named.
+        exec({QStringLiteral("update ZU_PART set COMMENT = 'Весь участок' where CAD_ZU_ID = %1 and ZU_PART_TYPE_ID = 1").arg(i.plot),
               QStringLiteral("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
                              "values ('Иванов', 'Иван', 'Иванович', '01.02.1960', '123456789012', 1, %1)").arg(i.address),
               QStringLiteral("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "

@@ -5,6 +5,8 @@
 #include "land/editzu.h"
 #include "land/zu.h"
 #include "land/zudetails.h"
+#include "data/servererrors.h"
+#include "fb/fb.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -293,4 +295,81 @@ TEST_F(PlotDetails, ShiftF10OpensTheMenuOfADetailList)
             << g->objectName().toStdString();
         shown->hide();
     }
+}
+
+// A plot has one part «Весь участок»: a second one is refused by the parts
+// dialog and, whatever writes it, by the database; a load brings what its
+// district holds; two transactions adding one at once cannot both succeed.
+TEST_F(PlotDetails, APlotHasOneWholePart)
+{
+    seedPlotBooks();
+    const int plot = addPlot(QStringLiteral("001"), 1000);
+    exec({QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (%1, 2, 400, '1')").arg(plot)});
+    const int divisible = scalar(QStringLiteral("select id from zu_part where cad_zu_id = %1 and zu_part_type_id = 2").arg(plot));
+    const QString wholeParts = QStringLiteral("select count(*) from zu_part where cad_zu_id = %1 and zu_part_type_id = 1").arg(plot);
+    ASSERT_EQ(scalar(wholeParts), 1);
+    const QString refusal = QStringLiteral("У участка уже есть часть «Весь участок»: вторая такая часть не сохраняется");
+    struct Write {
+        const char* what;
+        QString sql;
+        bool refused;
+    };
+    const Write writes[] = {
+        {"a second whole part", QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE) values (%1, 1, 1000)").arg(plot), true},
+        {"a divisible part made whole", QStringLiteral("update ZU_PART set ZU_PART_TYPE_ID = 1 where ID = %1").arg(divisible), true},
+        {"the whole part's area changed", QStringLiteral("update ZU_PART set SQUARE = 900 where CAD_ZU_ID = %1 and ZU_PART_TYPE_ID = 1").arg(plot), false},
+        {"a second whole part in a load",
+         QStringLiteral("execute block as begin rdb$set_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD', '1'); "
+                        "insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE) values (%1, 1, 1000); end").arg(plot), false},
+    };
+    int expected = 1;
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        QString error;
+        try {
+            exec({w.sql});
+        } catch (const fb::ServerError& e) {
+            error = data::errorText(e);
+        }
+        EXPECT_EQ(error.contains(refusal), w.refused) << error.toStdString();
+        EXPECT_EQ(error.isEmpty(), !w.refused) << error.toStdString();
+        if (w.sql.contains(QLatin1String("REPL_LOAD")))
+            ++expected;
+        EXPECT_EQ(scalar(wholeParts), expected);
+    }
+
+    // Two transactions at once, on a plot without a whole part: the second
+    // meets the first one's lock and stores nothing.
+    exec({QStringLiteral("delete from ZU_PART where CAD_ZU_ID = %1 and ZU_PART_TYPE_ID = 1").arg(plot)});
+    {
+        const QString add = QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE) values (%1, 1, 1000)").arg(plot);
+        fb::Transaction first(dm->DBConn()), second(dm->DBConn());
+        dm->DBConn().executeImmediate(first, add);
+        EXPECT_THROW(dm->DBConn().executeImmediate(second, add), fb::ServerError);
+        second.rollback();
+        first.commit();
+    }
+    EXPECT_EQ(scalar(wholeParts), 1);
+
+    // The parts dialog refuses it before the server is asked.
+    QString message;
+    bool stayedOpen = false;
+    onNextModal([&](QWidget* list) {
+        auto* parts = static_cast<TfZuParts*>(list);
+        onNextModal([&](QWidget* d) {
+            auto* dlg = static_cast<TfEditZuParts*>(d);
+            dlg->dxDBLookupEdit1->setCurrentIndex(dlg->dxDBLookupEdit1->findData(1));
+            dlg->dxDBEdit1->setText(QStringLiteral("1000"));
+            answerMessage(QMessageBox::Ok, &message, nullptr, dlg);
+            dlg->daOk->trigger();
+            stayedOpen = dlg->isVisible();
+            dlg->discard();
+        }, list);
+        parts->chaAdd->trigger();
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    registers::ShowDetailRegister(Reg::ZuParts, plot);
+    EXPECT_EQ(message, refusal);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(scalar(wholeParts), 1);
 }

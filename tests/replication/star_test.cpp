@@ -32,7 +32,7 @@ Entered enterDistrictData(Office& o, const QString& tag)
                     "values (?, '0001', ?, 1200, '01021', ?) returning ID",
                     {e.kv, e.street, cn}).toInt();
     e.part = o.exec("select ID from ZU_PART where CAD_ZU_ID = ?", {e.plot}).toInt();
-    o.exec("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (?, 1, 300, 'огород')", {e.plot});
+    o.exec("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (?, 2, 300, 'огород')", {e.plot});
     o.exec("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (?, '01005001', 1200)", {e.plot});
     o.exec("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (?, ?)", {e.plot, obrem});
     e.predcn = o.exec("insert into CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN) values (?, '02-001-001-0009') returning ID", {e.plot}).toInt();

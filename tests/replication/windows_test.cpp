@@ -62,6 +62,9 @@ TEST(ReplicationWindows, UploadThenLoadThroughTheWindows)
     QAction* go = load->findChild<QAction*>("chaSelect");
     EXPECT_EQ(go->text(), "Загрузить");
     EXPECT_FALSE(go->isEnabled());
+    // Nothing is chosen when the window opens: no path (not even «/») to load.
+    EXPECT_TRUE(load->edFileName->text().isEmpty());
+    EXPECT_FALSE(load->edFileName->placeholderText().isEmpty());
     load->edFileName->setText(file);
     EXPECT_TRUE(go->isEnabled());
     go->trigger();

@@ -43,7 +43,7 @@ protected:
                        .arg(kv).arg(adr).arg(cn));
         run(QStringLiteral("update ZU_PART set COMMENT = '1' where CAD_ZU_ID = %1").arg(plot));
         const int part = run(QStringLiteral("select ID from ZU_PART where CAD_ZU_ID = %1").arg(plot));
-        run(QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (%1, 1, 200, '2')").arg(plot));
+        run(QStringLiteral("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (%1, 2, 200, '2')").arg(plot));
         run(QStringLiteral("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) "
                            "values (%1, (select first 1 KLKOD from UG_PODVID order by KLKOD), 900)").arg(plot));
         const int obrem = run("insert into OBREM (TEXTNAME) values ('Сервитут проезда') returning ID");

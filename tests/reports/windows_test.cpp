@@ -422,9 +422,8 @@ TEST_F(ReportWindows, QueryWindowsShareTheResultAndShowErrors)
 } // namespace
 
 // The report parameters window and the query window against their pages:
-// every action and key of the window is named there; the parameters page
-// names nothing the window lacks (the query window's page describes the
-// lists too and is checked with them).
+// every action and key of the windows is named there, and the page names
+// nothing the two windows lack.
 TEST_F(ReportWindows, HelpPagesNameTheWindowsActionsAndKeys)
 {
     helppages::PagesNames byPage;
@@ -437,7 +436,9 @@ TEST_F(ReportWindows, HelpPagesNameTheWindowsActionsAndKeys)
     helppages::collectNames(&params, QStringLiteral("Reports.htm"), QStringLiteral("Reports.htm"),
                             helppages::dialogKeys, byPage);
     helppages::collectNames(&query, query.helpTopic(), query.helpTopic(), helppages::dialogKeys, byPage);
-    ASSERT_EQ(byPage.size(), 2u);
-    const QStringList differences = helppages::compareWithPages(byPage, {{query.helpTopic(), {"*"}}});
+    // The query window opens the section "Запрос" of the reports' page.
+    EXPECT_EQ(query.helpTopic(), QStringLiteral("Reports.htm#query"));
+    ASSERT_EQ(byPage.size(), 1u);
+    const QStringList differences = helppages::compareWithPages(byPage);
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -41,9 +42,9 @@ protected:
 TEST_F(Help, EveryWindowTopicHasAPage)
 {
     const char* topics[] = {"Main_window.htm", "Common.htm", "Vvod_Zu.htm", "Search.htm", "Raions.htm",
-                            "Cad_Kv.htm", "Zu.htm", "Zu_parts.htm", "zu_parts.htm", "Ug.htm", "ug.htm",
-                            "Obrem.htm", "obrem.htm", "cn.htm", "Po.htm", "po.htm", "Sub.htm", "sub.htm",
-                            "Ust_doc.htm", "ust_doc.htm", "Ud_doc.htm", "ud_doc.htm", "Adr_sys.htm",
+                            "Cad_Kv.htm", "Zu.htm", "Zu_parts.htm", "zu_parts_dlg.htm", "Ug.htm", "ug_dlg.htm",
+                            "Obrem.htm", "obrem_dlg.htm", "cn.htm", "Po.htm", "po_dlg.htm", "Sub.htm", "sub_dlg.htm",
+                            "Ust_doc.htm", "ust_doc_dlg.htm", "Ud_doc.htm", "ud_doc_dlg.htm", "Adr_sys.htm",
                             "Download.htm", "Upload.htm", "Reports.htm", "About.htm"};
     for (const char* t : topics) {
         QFile f(QDir(help::folder()).filePath(QLatin1String(t)));
@@ -55,6 +56,14 @@ TEST_F(Help, EveryWindowTopicHasAPage)
     QFile main(QDir(help::folder()).filePath(QStringLiteral("Main_window.htm")));
     ASSERT_TRUE(main.open(QIODevice::ReadOnly));
     EXPECT_TRUE(main.readAll().contains("name=\"pic2\""));
+    // No two pages differ only in letter case: on a disk that ignores case
+    // one would replace the other.
+    QMap<QString, QString> byLowerCase;
+    for (const QString& name : QDir(help::folder()).entryList(QDir::Files)) {
+        const QString other = byLowerCase.value(name.toLower());
+        EXPECT_TRUE(other.isEmpty()) << name.toStdString() << " and " << other.toStdString();
+        byLowerCase.insert(name.toLower(), name);
+    }
 }
 
 TEST_F(Help, PagesPromiseOnlyWhatIsBuilt)

@@ -11,8 +11,12 @@
 #include "land/editzu.h"
 #include "subjects/subject.h"
 
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QFormLayout>
 #include <QPushButton>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -407,6 +411,71 @@ TEST_F(Dialogs, ImpossibleValuesAreRefusedInTheDialogWithTheFiguresNamed)
                                     "and (SROK is not null or AR_STAV is not null)")), 0);
 }
 
+// A number too long for its field, typed or pasted into any numeric field
+// of any dialog, stays whole in the field and is refused on saving with the
+// largest (or smallest) value the field holds; the database keeps its value.
+TEST_F(Dialogs, NumbersThatDoNotFitAreRefusedWholeWithTheLimitNamed)
+{
+    struct Field {
+        RegisterId reg;
+        QString table;
+        const char* editor;
+        const char* column;
+        QString value;
+        QString message;
+    };
+    const QString plots = QStringLiteral("CAD_ZU"), holdings = QStringLiteral("PO");
+    const QString tooBig = QStringLiteral("Число 123456789012 слишком велико: наибольшее допустимое 2147483647");
+    const Field fields[] = {
+        {Reg::ZU, plots, "dxDBEdit2", "SQUARE", "123456789012", tooBig},
+        {Reg::ZU, plots, "dxDBEdit4", "SQ_POSTR", "123456789012", tooBig},
+        {Reg::ZU, plots, "dxDBEdit3", "OCENKA", "123456789012", tooBig},
+        {Reg::ZU, plots, "dxDBEdit3", "OCENKA", "99999999999999999999999",
+         "Число 99999999999999999999999 слишком велико: наибольшее допустимое 2147483647"},
+        // Grouped as the lists show numbers: the blanks are dropped, the digits kept.
+        {Reg::ZU, plots, "dxDBEdit3", "OCENKA", QStringLiteral("123\u00A0456\u00A0789\u00A0012"), tooBig},
+        {Reg::ZU, plots, "dxDBEdit2", "SQUARE", "-123456789012",
+         "Число -123456789012 слишком мало: наименьшее допустимое -2147483648"},
+        {Reg::PO, holdings, "dxDBEdit1", "SROK", "40000", "Число 40000 слишком велико: наибольшее допустимое 32767"},
+        {Reg::PO, holdings, "dxDBEdit2", "AR_STAV", "123456789012", tooBig},
+        {Reg::Ug, QStringLiteral("ZU_UG"), "dxDBEdit1", "SQUARE", "123456789012", tooBig},
+        {Reg::ZuParts, QStringLiteral("ZU_PART"), "dxDBEdit1", "SQUARE", "123456789012", tooBig},
+    };
+    // The newest holding is a lease: a term and a rent belong to it.
+    exec({QStringLiteral("update PO set PR_PODVID_KLKOD = '02002001001001' where ID = (select max(ID) from PO)")});
+    for (const Field& f : fields) {
+        for (const bool pasted : {false, true}) {
+            SCOPED_TRACE(f.value.toStdString() + (pasted ? " pasted into " : " typed into ") + f.editor);
+            const Case c{f.reg, f.reg == Reg::ZU ? 0 : f.reg == Reg::PO ? ids.part : ids.plot, f.table};
+            const QString stored = QStringLiteral("select coalesce(%1, -1) from %2 where ID = (select max(ID) from %2)")
+                                       .arg(QLatin1String(f.column), f.table);
+            const int before = scalar(stored);
+            QString shown, message;
+            bool open = false;
+            ASSERT_TRUE(editRow(c, [&](TfDialog* dlg) {
+                auto* e = dlg->findChild<QLineEdit*>(QString::fromLatin1(f.editor));
+                ASSERT_NE(e, nullptr);
+                e->setFocus();
+                e->selectAll();
+                if (pasted) {
+                    QApplication::clipboard()->setText(f.value);
+                    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+                } else {
+                    QTest::keyClicks(e, f.value);
+                }
+                shown = e->text();
+                answerMessage(QMessageBox::Ok, &message, nullptr, dlg);
+                QTest::keyClick(e, Qt::Key_Return, Qt::ControlModifier);
+                open = dlg->isVisible();
+            }));
+            EXPECT_EQ(shown.toStdString(), QString(f.value).remove(QChar(0x00A0)).toStdString());
+            EXPECT_EQ(message.toStdString(), f.message.toStdString());
+            EXPECT_TRUE(open);
+            EXPECT_EQ(scalar(stored), before);
+        }
+    }
+}
+
 // The search action: present and working where a register has a search; present and disabled where a list
 // has none of its own; hidden in the books whose description leaves it out.
 TEST_F(Dialogs, SearchActionOfEveryRegister)
@@ -485,4 +554,250 @@ TEST_F(Dialogs, HelpPagesNameTheActionsAndKeysOfTheirWindows)
     const QStringList differences =
         helppages::compareWithPages(byPage, {{QStringLiteral("Common.htm"), {"Выполнить", "F9"}}});
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// Keys as the window system hands them over: queued for the dialog's window
+// and delivered later to whatever field has the focus by then.
+void queueKeys(QWidget* dlg, const QList<std::pair<Qt::Key, QString>>& keys)
+{
+    QWindow* window = dlg->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const auto& [key, text] : keys) {
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+}
+
+QList<std::pair<Qt::Key, QString>> letters(const QString& text)
+{
+    QList<std::pair<Qt::Key, QString>> keys;
+    for (QChar c : text)
+        keys.append({Qt::Key_unknown, QString(c)});
+    return keys;
+}
+
+} // namespace
+
+// Enter and the letters typed right after it, all queued before the event
+// loop runs (a fast clerk on a slow machine): the next field has the focus
+// and its old text selected by the time the first letter arrives, so every
+// letter lands in it and replaces what it held.
+TEST_F(Dialogs, LettersTypedRightAfterEnterAllReachTheNextField)
+{
+    struct Step {
+        const char* what;
+        Case c;
+        const char* from;
+        const char* to;
+        QString typed;
+        QString expected;
+    };
+    const Step steps[] = {
+        {"text to text", {Reg::Subject, 0, QStringLiteral("SUBJECT")}, "dxDBEdit1", "dxDBEdit2", QStringLiteral("Айгуль"),
+         QStringLiteral("Айгуль")},
+        {"text to mask", {Reg::Subject, 0, QStringLiteral("SUBJECT")}, "dxDBEdit3", "dxDBMaskEdit1",
+         QStringLiteral("111122223333"), QStringLiteral("111122223333")},
+        {"mask to date", {Reg::Subject, 0, QStringLiteral("SUBJECT")}, "dxDBMaskEdit1", "dxDBDateEdit1",
+         QStringLiteral("05061970"), QStringLiteral("05.06.1970")},
+        {"mask to text", {Reg::CadRaion, 0, QStringLiteral("CAD_RAION")}, "dxDBMaskEdit1", "dxDBEdit1",
+         QStringLiteral("Мугалжарский"), QStringLiteral("Мугалжарский")},
+        {"number to number", {Reg::ZU, 0, QStringLiteral("CAD_ZU")}, "dxDBEdit2", "dxDBEdit4", QStringLiteral("120"),
+         QStringLiteral("120")},
+        {"number to number in a holding", {Reg::PO, ids.part, QStringLiteral("PO")}, "dxDBEdit1", "dxDBEdit2",
+         QStringLiteral("1200"), QStringLiteral("1200")},
+        {"text to date", {Reg::UdDoc, ids.subjectA, QStringLiteral("UDDOC")}, "dxDBEdit1", "dxDBDateEdit1",
+         QStringLiteral("01022003"), QStringLiteral("01.02.2003")},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        QString text, focused;
+        ASSERT_TRUE(editRow(s.c, [&](TfDialog* dlg) {
+            QApplication::setActiveWindow(dlg);
+            (void)QTest::qWaitForWindowActive(dlg, 2000);
+            auto* from = dlg->findChild<QLineEdit*>(QString::fromLatin1(s.from));
+            auto* to = dlg->findChild<QLineEdit*>(QString::fromLatin1(s.to));
+            ASSERT_NE(from, nullptr);
+            ASSERT_NE(to, nullptr);
+            from->setFocus(Qt::TabFocusReason);
+            QList<std::pair<Qt::Key, QString>> keys{{Qt::Key_Return, QStringLiteral("\r")}};
+            keys.append(letters(s.typed));
+            queueKeys(dlg, keys);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            focused = dlg->focusWidget() ? dlg->focusWidget()->objectName() : QString();
+            text = to->text();
+        }));
+        EXPECT_EQ(focused, QString::fromLatin1(s.to));
+        EXPECT_EQ(text.toStdString(), s.expected.toStdString());
+    }
+}
+
+// A choice in a picker moves on to the next field, as Enter would; a
+// cancelled picker leaves the focus where it was.
+TEST_F(Dialogs, AChoiceInAPickerMovesOnToTheNextField)
+{
+    struct Pick {
+        const char* what;
+        Case c;
+        const char* field;
+        const char* next; // the field after a choice
+    };
+    const Pick picks[] = {
+        {"the subject's address", {Reg::Subject, 0, QStringLiteral("SUBJECT")}, "edAddress", "edUdDoc"},
+        {"the holder of a holding", {Reg::PO, ids.part, QStringLiteral("PO")}, "edSubject", "edPravo"},
+        {"the title document", {Reg::PO, ids.part, QStringLiteral("PO")}, "edPrUst", "edPrUd"},
+        {"the plot's purpose", {Reg::ZU, 0, QStringLiteral("CAD_ZU")}, "edCN", "edKZ"},
+    };
+    for (const Pick& p : picks) {
+        for (const bool chosen : {true, false}) {
+            SCOPED_TRACE(std::string(p.what) + (chosen ? ", chosen" : ", cancelled"));
+            QString after;
+            bool picked = false;
+            ASSERT_TRUE(editRow(p.c, [&](TfDialog* dlg) {
+                auto* field = dlg->findChild<ButtonEdit*>(QString::fromLatin1(p.field));
+                ASSERT_NE(field, nullptr);
+                field->lineEdit()->setFocus(Qt::TabFocusReason);
+                onNextModal([&](QWidget* picker) {
+                    picked = true;
+                    auto* grid = qobject_cast<TfChildGrid*>(picker);
+                    ASSERT_NE(grid, nullptr);
+                    if (chosen)
+                        QTest::keyClick(grid->dxDBGrid1, Qt::Key_Return);
+                    else
+                        QTest::keyClick(grid->dxDBGrid1, Qt::Key_Escape);
+                }, dlg);
+                QTest::keyClick(field->lineEdit(), Qt::Key_F3);
+                after = fieldOf(dlg->focusWidget()) ? fieldOf(dlg->focusWidget())->objectName() : QString();
+            }));
+            EXPECT_TRUE(picked);
+            EXPECT_EQ(after, QString::fromLatin1(chosen ? p.next : p.field));
+        }
+    }
+}
+
+// Leaving a required masked field: the note at the bottom names it exactly
+// when it is empty, whatever the field held before and however it is left.
+TEST_F(Dialogs, ALeftMaskedFieldIsNamedAsEmptyOnlyWhenItIsEmpty)
+{
+    struct Leave {
+        const char* what;
+        Case c;
+        const char* field;
+        QString typed; // typed over the field's text after selecting it all
+        Qt::Key key;
+        QString note;
+    };
+    const Case subjects{Reg::Subject, 0, QStringLiteral("SUBJECT")}, plots{Reg::ZU, 0, QStringLiteral("CAD_ZU")},
+        districts{Reg::CadRaion, 0, QStringLiteral("CAD_RAION")}, previous{Reg::PredCN, ids.plot, QStringLiteral("CAD_ZU_PREDCN")};
+    const Leave leaves[] = {
+        {"a typed РНН, by Enter", subjects, "dxDBMaskEdit1", QStringLiteral("910203300123"), Qt::Key_Return, {}},
+        {"a typed РНН, by Tab", subjects, "dxDBMaskEdit1", QStringLiteral("910203300123"), Qt::Key_Tab, {}},
+        {"the РНН as read", subjects, "dxDBMaskEdit1", {}, Qt::Key_Tab, {}},
+        {"an emptied РНН", subjects, "dxDBMaskEdit1", QStringLiteral(" "), Qt::Key_Tab,
+         QStringLiteral("Не заполнено обязательное поле «РНН»")},
+        {"a typed plot number", plots, "dxDBMaskEdit1", QStringLiteral("050"), Qt::Key_Return, {}},
+        {"the plot number as read", plots, "dxDBMaskEdit1", {}, Qt::Key_Tab, {}},
+        {"an emptied plot number", plots, "dxDBMaskEdit1", QStringLiteral(" "), Qt::Key_Tab,
+         QStringLiteral("Не заполнено обязательное поле «Кадастровый номер»")},
+        {"the district's number as read", districts, "dxDBMaskEdit1", {}, Qt::Key_Return, {}},
+        {"a previous number as read", previous, "dxDBMaskEdit1", {}, Qt::Key_Tab, {}},
+    };
+    for (const Leave& l : leaves) {
+        SCOPED_TRACE(l.what);
+        QString note = QStringLiteral("(not left)");
+        ASSERT_TRUE(editRow(l.c, [&](TfDialog* dlg) {
+            QApplication::setActiveWindow(dlg);
+            (void)QTest::qWaitForWindowActive(dlg, 2000);
+            auto* e = dlg->findChild<QLineEdit*>(QString::fromLatin1(l.field));
+            ASSERT_NE(e, nullptr);
+            e->setFocus(Qt::TabFocusReason);
+            if (!l.typed.isEmpty()) {
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Delete);
+                e->setCursorPosition(0);
+                QTest::keyClicks(e, l.typed.trimmed());
+            }
+            QTest::keyClick(e, l.key);
+            if (dlg->focusWidget() != e)
+                note = dlg->fieldNote();
+        }));
+        EXPECT_EQ(note.toStdString(), l.note.toStdString());
+    }
+}
+
+// The labels of required fields are bold in the holding and plot dialogs
+// too, whose reference fields are built by the dialogs themselves.
+TEST_F(Dialogs, RequiredReferenceFieldsHaveBoldLabels)
+{
+    struct Labels {
+        Case c;
+        QStringList bold, plain;
+    };
+    const Labels dialogs[] = {
+        {{Reg::PO, ids.part, QStringLiteral("PO")},
+         {QStringLiteral("Субъект"), QStringLiteral("Вид права"), QStringLiteral("Правоустанавливающий документ"),
+          QStringLiteral("Правоудостоверяющий документ")},
+         {QStringLiteral("Срок действия, лет"), QStringLiteral("Арендная ставка, тенге"),
+          QStringLiteral("Документ аннулирования")}},
+        {{Reg::ZU, 0, QStringLiteral("CAD_ZU")},
+         {QStringLiteral("Кадастровый номер"), QStringLiteral("Местоположение"), QStringLiteral("Целевое назначение"),
+          QStringLiteral("Категория земель"), QStringLiteral("Площадь, кв.м.")},
+         {QStringLiteral("Ограничения / Обременения"), QStringLiteral("Предыдущие кадастровые номера")}},
+    };
+    for (const Labels& d : dialogs) {
+        SCOPED_TRACE(d.c.table.toStdString());
+        QStringList bold, plain;
+        ASSERT_TRUE(editRow(d.c, [&](TfDialog* dlg) {
+            for (QLabel* l : dlg->findChildren<QLabel*>()) {
+                if (!l->buddy() || l->text().isEmpty())
+                    continue;
+                (l->styleSheet().contains(QLatin1String("bold")) ? bold : plain) << l->text();
+            }
+        }));
+        for (const QString& b : d.bold)
+            EXPECT_TRUE(bold.contains(b)) << b.toStdString();
+        for (const QString& p : d.plain)
+            EXPECT_TRUE(plain.contains(p)) << p.toStdString();
+    }
+}
+
+// The note about an empty required field goes as soon as the field is
+// filled again, before the clerk leaves it.
+TEST_F(Dialogs, TheEmptyFieldNoteGoesOnceTheFieldIsFilled)
+{
+    const Case subjects{Reg::Subject, 0, QStringLiteral("SUBJECT")};
+    struct Fill {
+        const char* field;
+        QString typed;
+        QString note;
+    };
+    const Fill fills[] = {
+        {"dxDBEdit1", QStringLiteral("Нурланов"), QStringLiteral("Не заполнено обязательное поле «Наименование / Фамилия»")},
+        {"dxDBMaskEdit1", QStringLiteral("910203300123"), QStringLiteral("Не заполнено обязательное поле «РНН»")},
+        {"dxDBDateEdit1", QStringLiteral("03021991"), QStringLiteral("Не заполнено обязательное поле «Дата рождения / регистрации»")},
+    };
+    for (const Fill& f : fills) {
+        SCOPED_TRACE(f.field);
+        QString afterLeaving, whileTyping;
+        ASSERT_TRUE(editRow(subjects, [&](TfDialog* dlg) {
+            QApplication::setActiveWindow(dlg);
+            (void)QTest::qWaitForWindowActive(dlg, 2000);
+            auto* e = dlg->findChild<QLineEdit*>(QString::fromLatin1(f.field));
+            ASSERT_NE(e, nullptr);
+            e->setFocus(Qt::TabFocusReason);
+            e->selectAll();
+            QTest::keyClick(e, Qt::Key_Delete);
+            e->clear();
+            QTest::keyClick(e, Qt::Key_Tab);
+            afterLeaving = dlg->fieldNote();
+            e->setFocus(Qt::BacktabFocusReason);
+            e->setCursorPosition(0);
+            typeText(e, f.typed);
+            whileTyping = dlg->fieldNote();
+        }));
+        EXPECT_EQ(afterLeaving.toStdString(), f.note.toStdString());
+        EXPECT_EQ(whileTyping.toStdString(), std::string());
+    }
 }

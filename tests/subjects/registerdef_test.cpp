@@ -117,7 +117,8 @@ TEST(SubjectRegisterDefs, DocumentSetsDifferOnlyInTheirData)
         const QString opened = f.openDefault();
         EXPECT_EQ(opened, f.select() + QString::fromLatin1(c.recent) + c.def->orderClause());
         EXPECT_EQ(c.def->help, QString::fromLatin1(c.help));
-        EXPECT_EQ(c.def->dialog.help, QString::fromLatin1(c.help).toLower());
+        // The dialog's page is a page of its own, not the list's in lower case.
+        EXPECT_EQ(c.def->dialog.help, QString::fromLatin1(c.help).toLower().replace(QStringLiteral(".htm"), QStringLiteral("_dlg.htm")));
         if (c.required >= 0) {
             // The title issuers may lack a district; the certifying ones may not.
             bool required = false;

@@ -346,3 +346,40 @@ TEST_F(Subjects, DeleteQuestionNamesWhatGoesWithTheRow)
     EXPECT_EQ(text, QStringLiteral("Удалить текущую запись?|Вместе с ней будут удалены: документы, удостоверяющие личность — 2."));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from UDDOC where SUBJECT_ID = %1").arg(ids.subjectFree)), 2);
 }
+
+// Typing in the list goes to the surname while the list is in entry order
+// (its legal-form column must not catch «К» of «КХ»), and to the column the
+// clerk sorted by once there is one.
+TEST_F(Subjects, TypingGoesToTheSurnameUntilTheListIsSortedByAColumn)
+{
+    const Ids ids = seedHoldings();
+    exec({QStringLiteral("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
+                         "values ('Береке', '', '', '01.02.1999', '990240000111', 3, %1)").arg(ids.address),
+          QStringLiteral("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
+                         "values ('Ким', 'Виктор', '', '03.04.1970', '700403300222', 1, %1)").arg(ids.address)});
+    auto* w = openRegister<TfSubject>(Reg::Subject);
+    ASSERT_NE(w, nullptr);
+    QTableView* grid = w->dxDBGrid1;
+    const struct {
+        const char* what;
+        int sortBy; // -1: as opened
+        const char* typed;
+        const char* surname;
+    } cases[] = {
+        {"entry order: «Ким» is a surname", -1, "Ким", "Ким"},
+        {"entry order: «Бер» too", -1, "Бер", "Береке"},
+        {"sorted by the legal form: «КХ»", 0, "КХ", "Береке"},
+        {"sorted by the first name: «Ви»", 2, "Ви", "Ким"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.sortBy >= 0)
+            w->sortByHeader(c.sortBy);
+        grid->setFocus();
+        grid->setCurrentIndex(w->model->index(0, 0)); // the legal-form column, as a list opens
+        QTest::qWait(QApplication::keyboardInputInterval() + 50); // a new search, not the last one's tail
+        typeText(grid, QString::fromUtf8(c.typed));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->DATASET->fieldText(QStringLiteral("FAM_NAIM")).trimmed(), QString::fromUtf8(c.surname));
+    }
+}

@@ -30,10 +30,27 @@ struct PageMarks {
     QStringList keys;
 };
 
+// The page file of a topic: "Zu.htm#dlg" is a section of "Zu.htm".
+inline QString pageOf(const QString& topic)
+{
+    return topic.section(QLatin1Char('#'), 0, 0);
+}
+
+// The topic's section exists on its page as <a name="...">.
+inline bool hasSection(const QString& topic)
+{
+    const QString section = topic.section(QLatin1Char('#'), 1);
+    if (section.isEmpty())
+        return true;
+    QFile f(QDir(QStringLiteral(GEOLIRA_SOURCE_HELP)).filePath(pageOf(topic)));
+    return f.open(QIODevice::ReadOnly)
+           && QString::fromUtf8(f.readAll()).contains(QStringLiteral("<a name=\"%1\">").arg(section));
+}
+
 inline PageMarks pageMarks(const QString& topic)
 {
     PageMarks marks;
-    QFile f(QDir(QStringLiteral(GEOLIRA_SOURCE_HELP)).filePath(topic));
+    QFile f(QDir(QStringLiteral(GEOLIRA_SOURCE_HELP)).filePath(pageOf(topic)));
     if (!f.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "no page " << topic.toStdString();
         return marks;
@@ -83,9 +100,12 @@ inline const std::map<QString, QString> commonActions = {
 // Adds the actions and buttons of window w (not those of a window inside it)
 // to its page, or to commonTopic for the framework's common ones; menus: a
 // list whose context menu the clerk opens (Shift+F10).
-inline void collectNames(QWidget* w, const QString& topic, const QString& commonTopic, const QStringList& handled,
-                         PagesNames& pages, bool menus = false)
+inline void collectNames(QWidget* w, const QString& sectionTopic, const QString& commonSectionTopic,
+                         const QStringList& handled, PagesNames& pages, bool menus = false)
 {
+    // A topic that opens a section of a page is checked with the whole page.
+    EXPECT_TRUE(hasSection(sectionTopic)) << "no section " << sectionTopic.toStdString();
+    const QString topic = pageOf(sectionTopic), commonTopic = pageOf(commonSectionTopic);
     for (const QString& t : {topic, commonTopic})
         for (const QString& k : handled)
             pages[t].allowedKeys << k;
