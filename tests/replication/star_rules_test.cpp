@@ -11,23 +11,7 @@
 
 namespace {
 
-class StarRules : public StarOfThree {
-protected:
-    QString upload(Office& o)
-    {
-        return o.uploadToday(files, QStringLiteral("F%1_%2").arg(o.number).arg(++n_));
-    }
-    // The message of a refused load; empty when the file loaded.
-    static QString refusal(Office& o, const QString& file)
-    {
-        try {
-            o.dm->Load(file);
-        } catch (const repl::ReplError& e) {
-            return e.message();
-        }
-        return QString();
-    }
-};
+using StarRules = StarOfThree;
 
 // A file of another region or another star's main database, or a global file
 // that the main database did not send, changes nothing and names both sides.
