@@ -108,7 +108,7 @@ std::vector<Conflict> readConflicts(fb::Attachment& att, int limit, bool openOnl
         c.sender = st.toInt(2);
         if (!st.isNull(3))
             c.upd = st.toDateTime(3);
-        c.reason = st.toString(4);
+        c.reason = repl::detail::textFromStored(st.toString(4));
         if (!st.isNull(5))
             c.settled = st.toDateTime(5);
         out.push_back(std::move(c));
@@ -280,6 +280,20 @@ std::vector<TReplDM::SenderPosition> TReplDM::senders()
 QString TReplDM::senderText(const SenderPosition& p)
 {
     return repl::Loader::senderText(p);
+}
+
+void TReplDM::setLockWait(int seconds)
+{
+    cx_.lockWait = seconds;
+}
+
+QString TReplDM::resetSenderWarning(int db)
+{
+    return QStringLiteral("Следующий файл базы №%1 загрузится, какими бы ни были его дата и номер выгрузки; пропущенные "
+                          "файлы не будут замечены. Если база №%1 восстановлена из старой копии, её новые записи могут "
+                          "получить номера (id) записей, уже загруженных отсюда: такие записи не заменят загруженные, "
+                          "а будут показаны как конфликты.")
+        .arg(db);
 }
 
 bool TReplDM::ResetSender(int db)
