@@ -118,14 +118,19 @@ std::vector<Conflict> readConflicts(fb::Attachment& att, int limit, bool openOnl
     return out;
 }
 
+// The reason first, in the clerk's words; when it does not end with the
+// table and ids for the administrator (a conflict stored by an older
+// version), they follow.
 QString conflictText(const Conflict& c)
 {
-    return QStringLiteral("%1, запись %2 базы №%3 (%4): %5")
-        .arg(c.table)
-        .arg(c.rowId)
-        .arg(c.sender)
-        .arg(c.upd.isValid() ? c.upd.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QStringLiteral("без времени"),
-             c.reason);
+    QString s = c.reason;
+    s += c.upd.isValid() ? QStringLiteral(" (изменение базы №%1 от %2)")
+                               .arg(c.sender)
+                               .arg(c.upd.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+                         : QStringLiteral(" (изменение базы №%1)").arg(c.sender);
+    if (!c.reason.contains(QLatin1Char('[') + c.table + QStringLiteral(", id ")))
+        s += QStringLiteral(" [%1, id %2 базы №%3]").arg(c.table).arg(c.rowId).arg(c.sender);
+    return s;
 }
 
 } // namespace repl
