@@ -30,11 +30,11 @@ QString columnLabel(const QString& table, const QString& column)
 namespace {
 
 // A value as shown in a message: a long text cut short.
-QString text(const QVariant& v)
+QString text(const QVariant& v, int most = 60)
 {
     QString s = v.isNull() ? QString() : v.toString().simplified();
-    if (s.size() > 60)
-        s = s.left(59) + QChar(0x2026);
+    if (s.size() > most)
+        s = s.left(most - 1) + QChar(0x2026);
     return s;
 }
 
@@ -86,7 +86,7 @@ QString Loader::addressText(int localId)
                           QStringLiteral("select coalesce(FULL_NAME, TEXTNAME) from ADR_OBJECT where ID = ?"));
     st->set(0, localId);
     st->open();
-    const QString s = st->fetch() ? text(st->value(0)) : QString();
+    const QString s = st->fetch() ? text(st->value(0), 120) : QString();
     st->close();
     return s;
 }
