@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -327,6 +328,35 @@ TEST_F(Converge, RenamedCopyOfALoadedFileIsToldAsSuch)
     EXPECT_TRUE(log.join("\n").contains(QString("Файл КОПИЯ.LTF — та же выгрузка №1 базы №2, что уже загружена из файла %1")
                                              .arg(QFileInfo(file).fileName())))
         << log.join("\n").toStdString();
+}
+
+// Where a file stands among its sender's files is decided by its manifest,
+// before its extracts are unpacked: an older file is refused as older even
+// when an extract of it could not be unpacked.
+TEST_F(Converge, OlderFileIsRefusedBeforeItsExtractsAreUnpacked)
+{
+    plotIn(*d2, "0061");
+    const QString first = upload(*d2);
+    tick();
+    plotIn(*d2, "0062");
+    main->dm->Load(first);
+    main->dm->Load(upload(*d2));
+
+    QTemporaryDir dir;
+    const QStringList names = repl::unpackZip(first, dir.path());
+    {
+        QFile f(dir.filePath("CAD_ZU.XML"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(1 << 20, 'x')); // far more than the manifest states
+    }
+    QStringList paths{dir.filePath("MANIFEST.XML")};
+    for (const QString& n : names)
+        if (n != "MANIFEST.XML")
+            paths << dir.filePath(n);
+    const QString damaged = files + "/DAMAGED.LTF";
+    repl::writeZip(damaged, paths);
+    const QString why = refusal(*main, damaged);
+    EXPECT_TRUE(why.contains("старше") && !why.contains("CAD_ZU.XML")) << why.toStdString();
 }
 
 } // namespace
