@@ -78,6 +78,16 @@ alter table REPL_CONFLICTS add SETTLED timestamp;
 alter table REPL_CONFLICTS add IS_DELETION smallint default 0 not null;
 alter table REPL_CONFLICTS add ROW_DB smallint;
 alter table REPL_CONFLICTS add ROW_DATA blob sub_type text;
+
+-- SEQ: the upload number of the sender's file that recorded a translation
+-- (null: a file without numbers). A later file of that sender numbered no
+-- higher was made by a copy that never knew the row: an id it carries for a
+-- row may have been given anew (a database restored from a copy).
+alter table REPL_KEYS_TRANSL add SEQ integer;
+-- REUSED_ID = 1: the row or deletion came under the id of a row received
+-- before from its sender by a file that sender no longer knows of; it stays
+-- open for the administrator and is never applied by a later load.
+alter table REPL_CONFLICTS add REUSED_ID smallint default 0 not null;
 commit;
 create index IDX_REPL_CONFLICTS_OPEN on REPL_CONFLICTS (SETTLED, DB_ID);
 commit;

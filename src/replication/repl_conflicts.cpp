@@ -4,7 +4,11 @@
 // possible and mark the conflict settled.
 #include "replication/repldm_p.h"
 
+#include "data/dbterms.h"
+#include "data/servererrors.h"
+
 #include <QBuffer>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -41,17 +45,34 @@ void Loader::holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e)
     if (!rowFault)
         throw;
     const auto& row = t.ex.rows[rowIdx];
+    QString why;
+    if (e.code() == 0) {
+        // The client layer names a value by its parameter: the column it binds.
+        why = e.message();
+        static const QRegularExpression param(QStringLiteral("параметра (\\d+)"));
+        const QRegularExpressionMatch m = param.match(why);
+        const int p = m.hasMatch() ? m.captured(1).toInt() - 1 : -1;
+        if (p >= 0 && p < int(boundColumns_.size()))
+            why.replace(m.capturedStart(), m.capturedLength(),
+                        QStringLiteral("«%1»").arg(columnLabel(t.rule->table, t.ex.columns[boundColumns_[p]].name)));
+    } else {
+        why = data::errorText(e);
+    }
+    why = why.simplified();
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
     holdRow(t, rowIdx,
-            QStringLiteral("запись таблицы %1 (id %2 базы №%3) не загружена: %4")
-                .arg(t.rule->table)
-                .arg(asInt(row[t.colId]))
+            QStringLiteral("Из базы №%2 не загружена запись: %1. Причина: %3. Исправьте запись в базе №%2 — она "
+                           "загрузится с её следующим файлом [%4, id %5 базы №%2]")
+                .arg(describeFileRow(t, rowIdx))
                 .arg(asInt(row[t.colDbId]))
-                .arg(e.message().section(QLatin1Char('\n'), 0, 2).simplified()));
+                .arg(why, t.rule->table)
+                .arg(asInt(row[t.colId])));
 }
 
 // A row of the file not applied: a conflict that keeps the row, so that a
 // later load applies it once what held it back is settled.
-void Loader::holdRow(TableCtx& t, int rowIdx, const QString& reason)
+void Loader::holdRow(TableCtx& t, int rowIdx, const QString& reason, bool reusedId)
 {
     const auto& row = t.ex.rows[rowIdx];
     const int id = asInt(row[t.colId]);
@@ -59,18 +80,51 @@ void Loader::holdRow(TableCtx& t, int rowIdx, const QString& reason)
     if (reapplying_)
         return; // still held; its conflict stays open as it is
     addConflict(t.rule->table, id, sender_, row[t.colUpd].toDateTime(), reason, false, asInt(row[t.colDbId]),
-                encodeRow(t.ex.columns, t.rule->table, row));
+                encodeRow(t.ex.columns, t.rule->table, row), reusedId);
+}
+
+// The ids of this sender held open as given anew stay so for every later
+// file of it, until the administrator settles them.
+void Loader::preloadReusedIds(int number)
+{
+    fb::Statement st(cx_.att, cx_.trans(),
+                     QStringLiteral("select TABLE_NAME, ROW_ID from REPL_CONFLICTS "
+                                    "where DB_ID = ? and REUSED_ID = 1 and SETTLED is null"));
+    st.set(0, sender_);
+    st.open();
+    while (st.fetch())
+        keys_.markReused(st.toString(0).trimmed(), number, st.toInt(1));
+    st.close();
+}
+
+// A row that came under the id of a row already loaded from its sender by a
+// file the sender no longer knows of (it was restored from a copy).
+QString Loader::reusedIdReason(TableCtx& t, int rowIdx, int localId)
+{
+    const auto& row = t.ex.rows[rowIdx];
+    const QString T = t.rule->table;
+    return QStringLiteral("Из базы №%2 не загружена запись: %1. Причина: она пришла под номером (id %3), под которым "
+                          "отсюда уже загружена другая запись — %4. База №%2, видимо, восстановлена из старой копии "
+                          "и выдала этот номер заново. Новая "
+                          "запись не загружена, загруженная ранее не изменена. Чтобы новая запись дошла, в базе №%2 "
+                          "её нужно ввести заново (удалить и создать снова: она получит новый номер), а прежнюю, "
+                          "если она там утрачена, восстановить")
+        .arg(describeFileRow(t, rowIdx))
+        .arg(asInt(row[t.colDbId]))
+        .arg(asInt(row[t.colId]))
+        .arg(describeLocal(T, localId));
 }
 
 void Loader::addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason,
-                          bool deletion, int rowDb, const QString& rowData)
+                          bool deletion, int rowDb, const QString& rowData, bool reusedId)
 {
     repl::Conflict c;
     c.table = table;
     c.rowId = rowId;
     c.sender = sender;
     c.upd = upd;
-    c.reason = win1251Safe(reason.left(500));
+    c.reason = reason;
+    const QString storedReason = storedText(reason, 500);
     heldThisLoad_.insert(table + QLatin1Char('#') + QString::number(rowId));
     // The same conflict met again (a later file carrying the same deletion)
     // is listed for this load but stored once while it is open.
@@ -84,7 +138,7 @@ void Loader::addConflict(const QString& table, int rowId, int sender, const QDat
         known->set(3, upd);
     else
         known->setNull(3);
-    known->set(4, c.reason);
+    known->set(4, storedReason);
     known->open();
     const bool stored = known->fetch() && known->toInt(0) > 0;
     known->close();
@@ -96,8 +150,8 @@ void Loader::addConflict(const QString& table, int rowId, int sender, const QDat
     }
     auto& st = cx_.cached(QStringLiteral("conflict"),
                       QStringLiteral("INSERT INTO REPL_CONFLICTS (ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, REASON, LOADED, "
-                                     "FILE_NAME, IS_DELETION, ROW_DB, ROW_DATA) "
-                                     "VALUES (NEXT VALUE FOR GEN_REPL_CONFLICTS_ID, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                     "FILE_NAME, IS_DELETION, ROW_DB, ROW_DATA, REUSED_ID) "
+                                     "VALUES (NEXT VALUE FOR GEN_REPL_CONFLICTS_ID, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     st->set(0, table);
     st->set(1, rowId);
     st->set(2, sender);
@@ -105,7 +159,7 @@ void Loader::addConflict(const QString& table, int rowId, int sender, const QDat
         st->set(3, upd);
     else
         st->setNull(3);
-    st->set(4, c.reason);
+    st->set(4, storedReason);
     st->set(5, loadedAt_);
     st->set(6, storedName(loadFileName_, 255));
     st->set(7, deletion ? 1 : 0);
@@ -114,6 +168,7 @@ void Loader::addConflict(const QString& table, int rowId, int sender, const QDat
         st->setNull(9);
     else
         st->set(9, rowData);
+    st->set(10, reusedId ? 1 : 0);
     st->execute();
     conflicts_.push_back(std::move(c));
 }
@@ -124,6 +179,8 @@ void Loader::addConflict(const QString& table, int rowId, int sender, const QDat
 // a refused deletion once the row is gone. Rows held for this load's sender
 // are applied again (parents first); refused deletions of any sender are
 // tried again. What is still refused stays open without being listed again.
+// A row or deletion under an id its sender gave anew stays open for the
+// administrator: its id names another row here.
 void Loader::settleConflicts()
 {
     struct Open {
@@ -139,6 +196,7 @@ void Loader::settleConflicts()
         auto& st = cx_.cached(QStringLiteral("openConflicts"),
                           QStringLiteral("SELECT ID, TABLE_NAME, ROW_ID, DB_ID, ROW_UPD, IS_DELETION, ROW_DB, ROW_DATA "
                                          "FROM REPL_CONFLICTS WHERE SETTLED IS NULL AND (DB_ID = ? OR IS_DELETION = 1) "
+                                         "AND REUSED_ID = 0 "
                                          "ORDER BY ID"));
         st->set(0, sender_);
         st->open();
@@ -174,6 +232,7 @@ void Loader::settleConflicts()
     reapplying_ = true;
     try {
         for (const Open& o : open) {
+            ++reapplied_;
             TableCtx& t = *o.table;
             const QString& T = t.rule->table;
             if (o.deletion) {

@@ -28,6 +28,8 @@ public:
     const int own;   // this database's number
     const bool main; // the star's main database
     ReplObserver* observer = nullptr;
+    // How long a load waits for a row another user is editing (seconds).
+    int lockWait = 10;
 
     // --- the transaction: started on demand
     fb::Transaction& trans();

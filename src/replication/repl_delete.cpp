@@ -3,6 +3,8 @@
 // deletions received.
 #include "replication/repldm_p.h"
 
+#include "data/servererrors.h"
+
 #include <QDir>
 
 #include <functional>
@@ -201,6 +203,20 @@ bool Loader::ApplyDeletion(const LoadRow& lr)
     if (c == cx_.own)
         return true;
     const QDateTime upd = lr.hasUpd ? lr.updValue : loadedAt_;
+    // An id its sender may have given anew (its numbering went back): the
+    // row held here under it is another one, and is not deleted.
+    if (!reapplying_ && keys_.recordedSinceReuse(T, c, lr.id)) {
+        addConflict(T, lr.id, sender_, upd,
+                    QStringLiteral("Не выполнено удаление, пришедшее из базы №%1: там удалена запись под номером (id %2), "
+                                   "но под этим номером отсюда уже загружена другая запись — %3. База №%1, видимо, "
+                                   "восстановлена из старой копии. Загруженная ранее запись оставлена; если её "
+                                   "действительно нужно удалить, удалите её вручную [%4]")
+                        .arg(lr.db)
+                        .arg(lr.id)
+                        .arg(describeLocal(T, keys_.TranslateKey(T, lr.id, c)), T),
+                    true, lr.db, QString(), true);
+        return false;
+    }
     recordDeletionReceived(T, c, lr.id, upd);
     const int L = keys_.TranslateKey(T, lr.id, c);
     if (L == 0)
@@ -241,9 +257,17 @@ bool Loader::ApplyDeletion(const LoadRow& lr)
             deferredDeletions_.push_back(lr);
             return false;
         }
-        QString why = e.message().section(QLatin1Char('\n'), 0, 1).simplified();
+        QString why = data::errorText(e).simplified();
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
         addConflict(T, lr.id, sender_, upd,
-                    QStringLiteral("удаление не выполнено: запись используется в этой базе (%1)").arg(why), true, lr.db);
+                    QStringLiteral("Не выполнено удаление, пришедшее из базы №%1: %2 используется в этой базе (%3). "
+                                   "Запись оставлена; удаление выполнится со следующей загрузкой, когда на неё "
+                                   "перестанут ссылаться [%4, id %5 базы №%1]")
+                        .arg(lr.db)
+                        .arg(describeLocal(T, L), why, T)
+                        .arg(lr.id),
+                    true, lr.db);
         return false;
     }
     cx_.att.executeImmediate(tr, QStringLiteral("RELEASE SAVEPOINT REPL_DELETION"));

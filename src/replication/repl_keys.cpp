@@ -68,15 +68,18 @@ bool KeyTranslator::FindLocalId(const QString& table, int number, int foreignId,
 void KeyTranslator::preloadTranslations(int number)
 {
     fb::Statement st(cx_.att, cx_.trans(),
-                     QStringLiteral("select TABLE_NAME, ID_VALUE_FOREIGN, ID_VALUE_MY from REPL_KEYS_TRANSL "
+                     QStringLiteral("select TABLE_NAME, ID_VALUE_FOREIGN, ID_VALUE_MY, SEQ from REPL_KEYS_TRANSL "
                                     "where DB_ID = :N"));
     st.setInt(QStringLiteral("N"), number);
     st.open();
     while (st.fetch())
     {
         const QString table = st.toString(0).trimmed();
-        transl_.insert(tkey(table, number, st.toInt(1)), st.toInt(2));
+        const quint64 k = tkey(table, number, st.toInt(1));
+        transl_.insert(k, st.toInt(2));
         translatedLocal_.insert(tkey(table, 0, st.toInt(2)));
+        if (reuseFrom_ > 0 && !st.isNull(3) && st.toInt(3) >= reuseFrom_)
+            reused_.insert(k);
     }
     preloaded_.insert(number);
 }
@@ -91,7 +94,8 @@ void KeyTranslator::RecordKeyTranslation(const QString& table, int number, int l
     // load goes through transl_ first. When the number's translations are all
     // in memory and none names this row, it is a new one.
     const bool fresh = current == 0 && preloaded_.contains(number);
-    (fresh ? translNew_ : translOut_).push_back({table, number, localId, foreignId});
+    (fresh ? translNew_ : translOut_).push_back({table, number, localId, foreignId, fileSeq_ > 0 ? QVariant(fileSeq_) : QVariant()});
+    reused_.remove(tkey(table, number, foreignId));
     transl_.insert(tkey(table, number, foreignId), localId);
     if (preloaded_.contains(number))
         translatedLocal_.insert(tkey(table, 0, localId));
@@ -218,16 +222,18 @@ void KeyTranslator::flushTranslations()
         return;
     // New ones first: a translation replaced later in the load was new before.
     cx_.runBatched(QStringLiteral("newTransl"),
-               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer")},
-               QStringLiteral("insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
-                              "values (%1, %2, %3, %4)"),
+               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer"),
+                QStringLiteral("integer")},
+               QStringLiteral("insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN, SEQ) "
+                              "values (%1, %2, %3, %4, %5)"),
                translNew_);
     translNew_.clear();
     // One translation per table, number and foreign id: the newest finding wins.
     cx_.runBatched(QStringLiteral("putTransl"),
-               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer")},
-               QStringLiteral("update or insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN) "
-                              "values (%1, %2, %3, %4) matching (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"),
+               {QStringLiteral("varchar(50)"), QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("integer"),
+                QStringLiteral("integer")},
+               QStringLiteral("update or insert into REPL_KEYS_TRANSL (TABLE_NAME, DB_ID, ID_VALUE_MY, ID_VALUE_FOREIGN, SEQ) "
+                              "values (%1, %2, %3, %4, %5) matching (TABLE_NAME, DB_ID, ID_VALUE_FOREIGN)"),
                translOut_);
     translOut_.clear();
 }
@@ -250,7 +256,9 @@ void KeyTranslator::forget()
     dropHeldBack();
     transl_.clear();
     translatedLocal_.clear();
+    reused_.clear();
     preloaded_.clear();
+    fileSeq_ = reuseFrom_ = 0;
 }
 
 } // namespace repl

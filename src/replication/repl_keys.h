@@ -30,6 +30,26 @@ public:
     // Whether a translation of a preloaded number names this local row.
     bool namesLocal(const QString& table, int localId) { return translatedLocal_.contains(tkey(table, 0, localId)); }
 
+    // The upload number of the file being loaded: recorded with every
+    // translation it makes (0: a file without numbers). reuseFrom: a
+    // translation recorded by a file numbered reuseFrom or later names a row
+    // the sender's file cannot know of (the sender's numbers went back: a
+    // database restored from a copy), so an id it carries may be reused (0:
+    // no such check).
+    void setFileSeq(int seq, int reuseFrom)
+    {
+        fileSeq_ = seq;
+        reuseFrom_ = reuseFrom;
+    }
+    // Whether the translation of a preloaded number was recorded by a file
+    // numbered reuseFrom or later.
+    bool recordedSinceReuse(const QString& table, int number, int foreignId)
+    {
+        return !reused_.isEmpty() && reused_.contains(tkey(table, number, foreignId));
+    }
+    // An id of the number's rows given anew by its sender, whatever file
+    // recorded its translation.
+    void markReused(const QString& table, int number, int foreignId) { reused_.insert(tkey(table, number, foreignId)); }
     // Reads every translation of a number into memory.
     void preloadTranslations(int number);
     // Main database: the district's translations its file carries.
@@ -53,8 +73,10 @@ private:
     QHash<quint64, int> transl_; // keyed by tkey(table, number, foreign id)
     QSet<int> preloaded_;
     QSet<quint64> translatedLocal_; // tkey(table, 0, local id) named by a translation of a preloaded number
+    int fileSeq_ = 0, reuseFrom_ = 0;
+    QSet<quint64> reused_; // tkey(table, number, foreign) recorded by a file numbered reuseFrom_ or later
     // Written in batches: translations recorded (TABLE_NAME, DB_ID,
-    // ID_VALUE_MY, ID_VALUE_FOREIGN), already in transl_. The ...New_ ones
+    // ID_VALUE_MY, ID_VALUE_FOREIGN, SEQ), already in transl_. The ...New_ ones
     // are known to be absent from the table and are inserted; the others
     // replace what is there.
     std::vector<std::vector<QVariant>> translNew_, translOut_;

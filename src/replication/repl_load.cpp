@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -25,9 +26,22 @@ repl::Manifest Loader::unpackAndCheck(const QString& path, const QString& folder
 {
     cx_.addStatus(QStringLiteral("Распаковка транспортного файла"), repl::kNotDone);
     QStringList names;
+    // What the manifest alone tells (the kind of file, its star, where it
+    // stands among its sender's files) refuses it before the rest is
+    // unpacked.
+    std::exception_ptr early;
     try {
-        names = repl::unpackZip(path, folder);
+        names = repl::unpackZip(path, folder, [&](const repl::Manifest& m) {
+            try {
+                checkManifest(m, path);
+            } catch (...) {
+                early = std::current_exception();
+                throw;
+            }
+        });
     } catch (const ReplError& e) {
+        if (early)
+            std::rethrow_exception(early);
         throw ReplError(QStringLiteral("Ошибка распаковки транспортного файла. ") + e.message());
     }
     QFile mf(QDir(folder).filePath(repl::kManifestName));
@@ -35,6 +49,14 @@ repl::Manifest Loader::unpackAndCheck(const QString& path, const QString& folder
         throw ReplError(QStringLiteral("Файл %1 не является транспортным файлом: в нём нет оглавления %2")
                             .arg(QFileInfo(path).fileName(), repl::kManifestName));
     const repl::Manifest m = repl::parseManifest(mf.readAll());
+    checkManifest(m, path);
+    repl::verifyAgainstManifest(m, folder, names);
+    cx_.setStatus(repl::kDone);
+    return m;
+}
+
+void Loader::checkManifest(const repl::Manifest& m, const QString& path)
+{
     const QString expected = loadExtension().mid(1);
     if (m.kind != expected || m.main == cx_.main)
         throw ReplError(cx_.main ? QStringLiteral("В областную базу загружаются только локальные транспортные файлы (*.LTF); "
@@ -45,9 +67,8 @@ repl::Manifest Loader::unpackAndCheck(const QString& path, const QString& folder
                                     .arg(QFileInfo(path).fileName()));
     if (m.dbNumber == cx_.own)
         throw ReplError(QStringLiteral("Транспортный файл выгружен из этой же базы (номер %1)").arg(cx_.own));
-    repl::verifyAgainstManifest(m, folder, names);
-    cx_.setStatus(repl::kDone);
-    return m;
+    checkStar(m, path);
+    checkSenderPeriod(m, path);
 }
 
 void Loader::readExtracts(const repl::Manifest& manifest)
@@ -245,9 +266,11 @@ void Loader::bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForF
     // An update leaves the row's owner as it is.
     const bool update = localIdForFixes > 0;
     int p = 0;
+    boundColumns_.clear();
     for (size_t i = 0; i < t.ex.columns.size(); ++i) {
         if (int(i) == t.colId || (update && int(i) == t.colDbId))
             continue;
+        boundColumns_.push_back(int(i));
         const int k = t.translateTable[i];
         if (k >= 0) {
             const int foreign = asInt(row[i]);
@@ -392,12 +415,19 @@ QString Loader::clashReason(TableCtx& t, int rowIdx, int localId)
     QStringList values;
     for (const auto& cols : t.groupCols)
         for (int ci : cols)
-            values << t.ex.columns[ci].name + QLatin1Char('=') + row[ci].toString().trimmed();
-    return QStringLiteral("совпадает (%1) с другой записью этой базы (id %2, создана в базе №%3); запись и зависящие от "
-                          "нее записи не загружены")
-        .arg(values.join(QStringLiteral(", ")))
-        .arg(localId)
-        .arg(LocalRowOrigin(t.rule->table, localId));
+            values << QStringLiteral("%1 %2").arg(columnLabel(t.rule->table, t.ex.columns[ci].name).toLower(),
+                                                 row[ci].toString().trimmed());
+    return QStringLiteral("Из базы №%2 не загружена запись: %1. Причина: %3 — уже у другой записи этой базы: %4 (создана в "
+                          "базе №%5). "
+                          "Исправьте значение в одной из баз; запись и зависящие от неё записи загрузятся со "
+                          "следующим файлом базы №%2 [%6, id %7 базы №%2; здесь id %8]")
+        .arg(describeFileRow(t, rowIdx))
+        .arg(asInt(row[t.colDbId]))
+        .arg(values.join(QStringLiteral(", ")), describeLocal(t.rule->table, localId))
+        .arg(LocalRowOrigin(t.rule->table, localId))
+        .arg(t.rule->table)
+        .arg(asInt(row[t.colId]))
+        .arg(localId);
 }
 
 void Loader::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
@@ -410,6 +440,17 @@ void Loader::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
     if (olderThanDeletion(T, c, id, row[t.colUpd])) {
         skipRow(T, id);
         return;
+    }
+    // The id names a row recorded by a file this sender's file cannot know
+    // of (its numbering went back), or one already held as such: a
+    // different row under a reused id is a conflict, never an update. The
+    // same row unchanged is no change at all.
+    if (keys_.recordedSinceReuse(T, c, id)) {
+        int M = 0;
+        if (keys_.FindLocalId(T, c, id, &M) && LocalRowOrigin(T, M) != 0 && LocalUpdateTime(T, M) != upd) {
+            holdRow(t, rowIdx, reusedIdReason(t, rowIdx, M), true);
+            return;
+        }
     }
     if (const QString why = missingParent(t, rowIdx); !why.isEmpty()) {
         holdRow(t, rowIdx, why);
@@ -442,13 +483,12 @@ void Loader::RowFromAnotherDatabase(TableCtx& t, int rowIdx, int c, int id)
                 mergeDuplicate(T, M, U);
             return;
         }
-        // Found as itself, or nothing identifies it but its translation.
-        if (found || !searched) {
-            if (LocalUpdateTime(T, M) < upd)
-                UpdateRow(t, rowIdx, M);
-        } else if (LocalUpdateTime(T, M) < upd && LocalRowOrigin(T, M) == c) {
+        // Found as itself, known by its translation alone, or its
+        // identifying values changed where it was edited (a plot renumbered,
+        // a reference entry renamed) and no other row holds the new ones: the
+        // same row, updated when newer whichever database created it.
+        if (LocalUpdateTime(T, M) < upd)
             UpdateRow(t, rowIdx, M);
-        }
         return;
     }
     int U = 0;
@@ -481,20 +521,31 @@ QString Loader::missingParent(TableCtx& t, int rowIdx)
             continue;
         const QString& refTable = t.rule->translateTables[k];
         const QString col = t.ex.columns[i].name;
-        if (!skipped_.isEmpty() && skipped_.contains(refTable + QLatin1Char('#') + QString::number(foreign)))
-            return QStringLiteral("запись %1 (id %2 базы №%3), на которую ссылается столбец %4, не загружена "
-                                  "(см. её конфликт); запись не загружена")
-                .arg(refTable)
-                .arg(foreign)
-                .arg(sender_)
-                .arg(col);
-        if (refTable != t.rule->table && keys_.TranslateKey(refTable, foreign, rowDb) == 0)
-            return QStringLiteral("записи %1 (id %2 базы №%3), на которую ссылается столбец %4, нет в этой базе "
-                                  "(она не была загружена); запись не загружена")
-                .arg(refTable)
-                .arg(foreign)
-                .arg(sender_)
-                .arg(col);
+        const bool refused = !skipped_.isEmpty() && skipped_.contains(refTable + QLatin1Char('#') + QString::number(foreign));
+        if (!refused && (refTable == t.rule->table || keys_.TranslateKey(refTable, foreign, rowDb) != 0))
+            continue;
+        const QString what = describeFileRow(t, rowIdx);
+        const QString parent = tableOne(refTable).toLower();
+        const QString tail = QStringLiteral(" [%1, id %2 базы №%3; %4 → %5, id %6]")
+                                 .arg(t.rule->table)
+                                 .arg(asInt(row[t.colId]))
+                                 .arg(sender_)
+                                 .arg(col, refTable)
+                                 .arg(foreign);
+        if (refused)
+            return QStringLiteral("Из базы №%2 не загружена запись: %1. Причина: не загружена запись, к которой она "
+                                  "относится (%3, поле «%4»), — см. конфликт той записи; эта загрузится вместе с ней")
+                       .arg(what)
+                       .arg(sender_)
+                       .arg(parent, columnLabel(t.rule->table, col))
+                + tail;
+        return QStringLiteral("Из базы №%2 не загружена запись: %1. Причина: в этой базе нет записи, на которую она "
+                              "ссылается (%3, поле «%4»): та не была загружена. Загрузите пропущенные файлы базы №%2 "
+                              "или попросите её сделать полную выгрузку")
+                   .arg(what)
+                   .arg(sender_)
+                   .arg(parent, columnLabel(t.rule->table, col))
+            + tail;
     }
     return QString();
 }
@@ -640,6 +691,7 @@ void Loader::Load(const QString& path, const QString& workBase)
     deferredDeletions_.clear();
     deferredUpdates_.clear();
     parked_ = 0;
+    reuseFrom_ = 0;
     loadFileName_ = QFileInfo(path).fileName();
 
     // Triggers an older version left switched off are switched on again
@@ -669,8 +721,6 @@ void Loader::Load(const QString& path, const QString& workBase)
         manifest = unpackAndCheck(path, folder);
         cx_.addStatus(QStringLiteral("Сортировка записей для репликации"), repl::kRunning);
         cx_.readRules();
-        checkStar(manifest, path);
-        checkSenderPeriod(manifest, path);
         readExtracts(manifest);
         rows = deletionRows(folder, manifest);
         qint64 expected = qint64(rows.size());
@@ -692,11 +742,19 @@ void Loader::Load(const QString& path, const QString& workBase)
         // Everything of one load goes into one transaction, marked for the
         // triggers: a failed or killed load changes nothing and leaves
         // nothing behind.
+        // Rows are changed in a transaction that waits a little for a row
+        // another user is editing, rather than failing at once.
+        fb::TransactionOptions waiting = fb::TransactionOptions::readCommitted();
+        waiting.wait = true;
+        waiting.lockTimeout = std::max(1, cx_.lockWait);
+        cx_.restartTransaction(waiting);
         sender_ = manifest.dbNumber;
+        keys_.setFileSeq(manifest.format >= 2 ? manifest.seq : 0, reuseFrom_);
         markLoadTransaction();
         loadedAt_ = QDateTime::currentDateTime();
         const int c = cx_.main ? sender_ : 1;
         keys_.preloadTranslations(c);
+        preloadReusedIds(c);
         preloadDeletions(c);
         readCascades();
         if (cx_.main)
@@ -707,7 +765,13 @@ void Loader::Load(const QString& path, const QString& workBase)
         qint64 applied = 0;
         auto apply = [&](const std::vector<LoadRow>& batch) {
             for (const auto& lr : batch) {
-                ApplyRow(lr);
+                try {
+                    ApplyRow(lr);
+                } catch (const fb::Error& e) {
+                    if (!isLockConflict(e))
+                        throw;
+                    throw ReplError(lockedRowText(lr, e));
+                }
                 flushLoadWritesWhenLong();
                 ++applied;
                 if (cx_.observer) {
@@ -760,17 +824,21 @@ void Loader::Load(const QString& path, const QString& workBase)
             // Only the columns stay: later tables refer to them.
             std::vector<std::vector<QVariant>>().swap(t->ex.rows);
         }
-        cx_.total = applied;
         retryDeferredDeletions();
+        reapplied_ = 0;
         settleConflicts();
+        // Rows held by earlier loads and applied now count as processed too.
+        cx_.total = applied + reapplied_;
         resolveForwardReferences();
         recordSenderPeriod(manifest, path);
         flushLoadWrites();
         releaseLoadStatements();
         commit();
+        cx_.restartTransaction(fb::TransactionOptions::readCommitted());
     } catch (...) {
         releaseLoadStatements();
         cx_.rollbackQuietly();
+        cx_.restartTransaction(fb::TransactionOptions::readCommitted());
         conflicts_.clear();
         throw;
     }

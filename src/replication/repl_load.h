@@ -7,6 +7,8 @@
 
 #include "replication/repl_keys.h"
 
+#include <functional>
+
 namespace repl {
 
 class Loader {
@@ -46,6 +48,7 @@ private:
 
     // load (repl_load.cpp)
     Manifest unpackAndCheck(const QString& path, const QString& folder);
+    void checkManifest(const Manifest& m, const QString& path);
     void readExtracts(const Manifest& manifest);
     void loadTableRows(TableCtx* t, Extract&& extract, const Manifest& manifest);
     std::vector<LoadRow> tableRows(TableCtx* t);
@@ -67,12 +70,22 @@ private:
     QString missingParent(TableCtx& t, int rowIdx);
     // conflicts (repl_conflicts.cpp)
     void holdRefusedRow(TableCtx& t, int rowIdx, const fb::Error& e);
-    void holdRow(TableCtx& t, int rowIdx, const QString& reason);
+    void holdRow(TableCtx& t, int rowIdx, const QString& reason, bool reusedId = false);
+    QString reusedIdReason(TableCtx& t, int rowIdx, int localId);
+    void preloadReusedIds(int number);
+    // rows in a clerk's words (repl_words.cpp)
+    QString describeRow(const QString& table, const std::function<QVariant(const QString&)>& value,
+                        const std::function<int(const QString&, const QString&)>& ref);
+    QString describeFileRow(TableCtx& t, int rowIdx);
+    QString describeLocal(const QString& table, int localId);
+    QString addressText(int localId);
+    static bool isLockConflict(const fb::Error& e);
+    QString lockedRowText(const LoadRow& lr, const fb::Error& e);
     void settleConflicts();
     bool olderThanDeletion(const QString& table, int c, int id, const QVariant& upd);
     void recordDeletionReceived(const QString& table, int c, int id, const QDateTime& upd);
     void addConflict(const QString& table, int rowId, int sender, const QDateTime& upd, const QString& reason,
-                     bool deletion = false, int rowDb = 0, const QString& rowData = QString());
+                     bool deletion = false, int rowDb = 0, const QString& rowData = QString(), bool reusedId = false);
     void skipRow(const QString& table, int id) { skipped_.insert(table + QLatin1Char('#') + QString::number(id)); }
     void bindRow(TableCtx& t, int rowIdx, fb::Statement& st, int localIdForFixes);
     int InsertRow(TableCtx& t, int rowIdx);
@@ -137,8 +150,12 @@ private:
     std::vector<DeferredUpdate> deferredUpdates_; // of the table being applied, tried after its last row
     int parked_ = 0;                              // parked values given by the running load
     bool lastTry_ = false;    // applying rows held by earlier loads: a refusal leaves its conflict as it is
+    std::vector<int> boundColumns_; // bindRow: the extract column of each parameter bound
     QString loadFileName_;
     int sender_ = 0;
+    int reuseFrom_ = 0; // see KeyTranslator::setFileSeq
+    QString sameFileAs_; // the name the same upload was loaded under before (empty: another upload)
+    qint64 reapplied_ = 0; // rows and deletions of earlier loads' conflicts tried by this one
     QString learntStar_; // the star a district learns from the file being loaded
 
     QDateTime loadedAt_; // when the running load started applying rows

@@ -183,8 +183,8 @@ int main(int argc, char** argv)
                 err << "Файлы базы №" << sender << " ещё не загружались" << Qt::endl;
                 return 1;
             }
-            QTextStream(stdout) << "Положение отправителя (база №" << sender
-                                << ") сброшено: его следующий файл загрузится без проверки порядка" << Qt::endl;
+            QTextStream(stdout) << "Положение отправителя (база №" << sender << ") сброшено. "
+                                << TReplDM::resetSenderWarning(sender) << Qt::endl;
         }
     } catch (const geolira::Error& e) {
         log.finish();

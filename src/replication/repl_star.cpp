@@ -137,6 +137,11 @@ void Loader::checkSenderPeriod(const repl::Manifest& m, const QString& path)
                       QStringLiteral("select FROM_DATE, TO_DATE, MADE, FILE_NAME, SEQ from REPL_SENDERS where DB_ID = ?"));
     st->set(0, m.dbNumber);
     st->open();
+    // Rows known by a translation recorded by this file's number or a later
+    // one cannot be known to the sender's file, unless it is the very file
+    // that recorded them (decided below).
+    reuseFrom_ = m.format >= 2 ? m.seq : 0;
+    sameFileAs_.clear();
     if (!st->fetch()) {
         st->close();
         return;
@@ -154,6 +159,31 @@ void Loader::checkSenderPeriod(const repl::Manifest& m, const QString& path)
                                     .arg(m.dbNumber)
                               : QString();
     const bool numbered = m.format >= 2 && lastSeq > 0;
+    const bool sameFile = numbered && m.seq == lastSeq && m.made.isValid() && m.made == made;
+    if (sameFile) {
+        reuseFrom_ = 0;
+        sameFileAs_ = lastFile;
+    }
+    // A file numbered as one already loaded, or lower, but made after it: the
+    // sender's numbering went back, as when a database is restored from a
+    // copy. Its new rows may carry the ids of rows already received from it;
+    // nothing is loaded until the administrator has looked into it.
+    if (numbered && !sameFile && m.seq <= lastSeq && m.made.isValid() && made.isValid() && m.made > made)
+        throw ReplError(QStringLiteral("Файл %1 — выгрузка №%2 базы №%3, выгруженная %4, а из базы №%3 уже загружена "
+                                       "выгрузка №%5 (файл %6, выгружена %7): файл сделан позже, но номер выгрузки "
+                                       "пошёл назад. Так бывает, когда база №%3 восстановлена из старой копии: записи, "
+                                       "внесённые в неё после восстановления, могут получить номера (id) записей, "
+                                       "уже загруженных отсюда, и заменить их. Транспортный файл не загружен. "
+                                       "Выясните, что произошло с базой №%3; чтобы всё же принимать её файлы, "
+                                       "сбросьте положение отправителя (окно загрузки или geolira-repl reset-sender %3): "
+                                       "записи, пришедшие под номерами уже загруженных записей, не заменят их, а будут "
+                                       "показаны как конфликты.")
+                            .arg(name)
+                            .arg(m.seq)
+                            .arg(m.dbNumber)
+                            .arg(m.made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+                            .arg(lastSeq)
+                            .arg(lastFile, made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
     // A full upload of an older version's position (no number) is not
     // compared by time: it carries everything up to its own instant.
     const bool full = m.format >= 2 && m.full;
@@ -203,7 +233,17 @@ void Loader::recordSenderPeriod(const repl::Manifest& m, const QString& path)
     else
         st->setNull(3);
     st->set(4, loadedAt_);
-    st->set(5, storedName(QFileInfo(path).fileName(), 255));
+    // The same upload loaded again under another name (a renamed copy) is
+    // still known by the name it was first loaded under; the log says so.
+    const QString name = QFileInfo(path).fileName();
+    if (!sameFileAs_.isEmpty() && sameFileAs_ != name)
+        cx_.addStatus(QStringLiteral("Файл %1 — та же выгрузка №%2 базы №%3, что уже загружена из файла %4")
+                          .arg(name)
+                          .arg(m.seq)
+                          .arg(m.dbNumber)
+                          .arg(sameFileAs_),
+                      repl::kDone);
+    st->set(5, storedName(sameFileAs_.isEmpty() ? name : sameFileAs_, 255));
     if (m.format >= 2)
         st->set(6, m.seq);
     else

@@ -22,10 +22,6 @@ bool Loader::deferUpdate(TableCtx& t, int rowIdx, int c, int id, int localId, in
     const auto& row = t.ex.rows[rowIdx];
     if (!(LocalUpdateTime(T, localId) < row[t.colUpd].toDateTime()))
         return false;
-    // Where a field match is no conflict, only the sender's own rows are
-    // updated by a row identified by its translation alone.
-    if (!t.rule->conflictOnMatch && LocalRowOrigin(T, localId) != c)
-        return false;
     deferredUpdates_.push_back({row, c, id, localId, clash});
     return true;
 }

@@ -31,8 +31,31 @@ struct Uploader::Job {
     // key extract: a district sends the translations its rows refer to; the
     // main database sends, for every district's row it sends, the district's
     // own id of it (that district then knows its row back exactly).
-    std::vector<std::vector<QVariant>> keyRows;
+    // Written as they are found (a million rows' worth is never held in
+    // memory): the file, then its writer.
+    std::unique_ptr<QFile> keyFile;
+    std::unique_ptr<repl::ExtractWriter> keyWriter;
     QSet<QString> keySeen;
+
+    void addKeyRow(const std::vector<QVariant>& row)
+    {
+        openKeys();
+        keyWriter->addRow(row);
+    }
+    void openKeys()
+    {
+        if (!keyWriter) {
+            keyFile = std::make_unique<QFile>(QDir(work).filePath(repl::kKeysName + repl::kExtractSuffix));
+            if (!keyFile->open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(keyFile->fileName(), keyFile->errorString()));
+            keyWriter = std::make_unique<repl::ExtractWriter>(
+                *keyFile, repl::kKeysName,
+                std::vector<repl::ExtractColumn>{{QStringLiteral("TABLE_NAME"), fb::Type::Varchar, 50, 0},
+                                                 {QStringLiteral("DB_ID"), fb::Type::SmallInt, 0, 0},
+                                                 {QStringLiteral("ID_VALUE_FOREIGN"), fb::Type::Integer, 0, 0},
+                                                 {QStringLiteral("ID_VALUE_MY"), fb::Type::Integer, 0, 0}});
+        }
+    }
 };
 
 namespace {
@@ -241,7 +264,7 @@ void Uploader::writeTableExtract(Job& u, const repl::ReplRule& r)
             ks->setInt(QStringLiteral("V"), v);
             ks->open();
             while (ks->fetch())
-                u.keyRows.push_back({ks->value(0), ks->value(1), ks->value(2), ks->value(3)});
+                u.addKeyRow({ks->value(0), ks->value(1), ks->value(2), ks->value(3)});
         }
     }
     w.finish();
@@ -263,7 +286,7 @@ void Uploader::writeTableExtract(Job& u, const repl::ReplRule& r)
         while (ks.fetch()) {
             auto it = districtRows.constFind(ks.toInt(3));
             if (it != districtRows.constEnd() && *it == ks.toInt(1))
-                u.keyRows.push_back({ks.value(0), ks.value(1), ks.value(2), ks.value(3)});
+                u.addKeyRow({ks.value(0), ks.value(1), ks.value(2), ks.value(3)});
         }
     }
     cx_.setStatus(repl::kDone);
@@ -271,16 +294,18 @@ void Uploader::writeTableExtract(Job& u, const repl::ReplRule& r)
 
 void Uploader::writeKeyExtract(Job& u)
 {
-    repl::Extract keys;
-    keys.table = repl::kKeysName;
-    keys.columns = {{QStringLiteral("TABLE_NAME"), fb::Type::Varchar, 50, 0},
-                    {QStringLiteral("DB_ID"), fb::Type::SmallInt, 0, 0},
-                    {QStringLiteral("ID_VALUE_FOREIGN"), fb::Type::Integer, 0, 0},
-                    {QStringLiteral("ID_VALUE_MY"), fb::Type::Integer, 0, 0}};
-    keys.rows = std::move(u.keyRows);
-    const QString p = QDir(u.work).filePath(repl::kKeysName + repl::kExtractSuffix);
-    repl::writeExtractFile(p, keys);
-    u.entries.push_back(repl::describeFile(p, repl::kKeysName + repl::kExtractSuffix, qint64(keys.rows.size())));
+    u.openKeys();
+    u.keyWriter->finish();
+    const qint64 rows = u.keyWriter->rowCount();
+    u.keyWriter.reset();
+    u.keyFile->close();
+    const QString p = u.keyFile->fileName();
+    const bool failed = u.keyFile->error() != QFile::NoError;
+    const QString error = u.keyFile->errorString();
+    u.keyFile.reset();
+    if (failed)
+        throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(p, error));
+    u.entries.push_back(repl::describeFile(p, repl::kKeysName + repl::kExtractSuffix, rows));
 }
 
 void Uploader::writeDeletionExtract(Job& u)

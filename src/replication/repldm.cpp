@@ -108,7 +108,7 @@ std::vector<Conflict> readConflicts(fb::Attachment& att, int limit, bool openOnl
         c.sender = st.toInt(2);
         if (!st.isNull(3))
             c.upd = st.toDateTime(3);
-        c.reason = st.toString(4);
+        c.reason = repl::detail::textFromStored(st.toString(4));
         if (!st.isNull(5))
             c.settled = st.toDateTime(5);
         out.push_back(std::move(c));
@@ -118,14 +118,19 @@ std::vector<Conflict> readConflicts(fb::Attachment& att, int limit, bool openOnl
     return out;
 }
 
+// The reason first, in the clerk's words; when it does not end with the
+// table and ids for the administrator (a conflict stored by an older
+// version), they follow.
 QString conflictText(const Conflict& c)
 {
-    return QStringLiteral("%1, запись %2 базы №%3 (%4): %5")
-        .arg(c.table)
-        .arg(c.rowId)
-        .arg(c.sender)
-        .arg(c.upd.isValid() ? c.upd.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QStringLiteral("без времени"),
-             c.reason);
+    QString s = c.reason;
+    s += c.upd.isValid() ? QStringLiteral(" (изменение базы №%1 от %2)")
+                               .arg(c.sender)
+                               .arg(c.upd.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+                         : QStringLiteral(" (изменение базы №%1)").arg(c.sender);
+    if (!c.reason.contains(QLatin1Char('[') + c.table + QStringLiteral(", id ")))
+        s += QStringLiteral(" [%1, id %2 базы №%3]").arg(c.table).arg(c.rowId).arg(c.sender);
+    return s;
 }
 
 } // namespace repl
@@ -280,6 +285,20 @@ std::vector<TReplDM::SenderPosition> TReplDM::senders()
 QString TReplDM::senderText(const SenderPosition& p)
 {
     return repl::Loader::senderText(p);
+}
+
+void TReplDM::setLockWait(int seconds)
+{
+    cx_.lockWait = seconds;
+}
+
+QString TReplDM::resetSenderWarning(int db)
+{
+    return QStringLiteral("Следующий файл базы №%1 загрузится, какими бы ни были его дата и номер выгрузки; пропущенные "
+                          "файлы не будут замечены. Если база №%1 восстановлена из старой копии, её новые записи могут "
+                          "получить номера (id) записей, уже загруженных отсюда: такие записи не заменят загруженные, "
+                          "а будут показаны как конфликты.")
+        .arg(db);
 }
 
 bool TReplDM::ResetSender(int db)

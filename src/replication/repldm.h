@@ -115,6 +115,9 @@ public:
     // Where a transport file is unpacked; default: the program's folder + "tmp$load$".
     void setLoadWorkFolder(const QString& folder) { loadFolder_ = folder; }
     QString loadWorkFolder() const;
+    // How long a load waits for a row another user is editing before it
+    // stops (seconds; 10 unless set).
+    void setLockWait(int seconds);
 
     int DbNumber() const;
     bool IsMain() const;
@@ -177,6 +180,9 @@ public:
     // Forgets the position of a sender: its next file loads whatever it
     // follows (for a sender whose clock ran ahead, or a database restored
     // from a copy). False when nothing was recorded for it.
+    // What forgetting a sender's position lets through, for the question
+    // or the report of the reset.
+    static QString resetSenderWarning(int db);
     bool ResetSender(int db);
 
 private:

@@ -16,6 +16,11 @@ inline const QString kSep = QStringLiteral("\x1f");
 // PARAMS: the identity of the star's main database.
 inline const QString kStarParam = QStringLiteral("STAR_ID");
 
+// A row of a table in the user's words, capitalised: "Земельный участок".
+QString tableOne(const QString& table);
+// A column in the user's words ("Кадастровый номер"), or its name.
+QString columnLabel(const QString& table, const QString& column);
+
 inline QString quoted(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
@@ -77,6 +82,55 @@ inline QString nameFromStored(const QString& stored)
     if (!stored.startsWith(kUtf8Mark))
         return stored;
     return QString::fromUtf8(QByteArray::fromPercentEncoding(stored.mid(kUtf8Mark.size()).toUtf8()));
+}
+
+// A text for a WIN1251 column that keeps every character: one WIN1251 lacks
+// is written as "&#xHEX;" (its code point), as much as fits in length
+// characters. textFromStored gives the text back.
+inline QString storedText(const QString& text, int length)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        QString piece(c);
+        if (win1251Safe(piece) != piece || c == QLatin1Char('&')) {
+            char32_t code = c.unicode();
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                code = QChar::surrogateToUcs4(c, text[++i]);
+            piece = c == QLatin1Char('&') ? QStringLiteral("&#x26;")
+                                          : QStringLiteral("&#x%1;").arg(QString::number(quint32(code), 16).toUpper());
+        }
+        if (out.size() + piece.size() > length)
+            break;
+        out += piece;
+    }
+    return out;
+}
+
+inline QString textFromStored(const QString& stored)
+{
+    if (!stored.contains(QLatin1String("&#x")))
+        return stored;
+    QString out;
+    qsizetype i = 0;
+    while (i < stored.size()) {
+        const qsizetype at = stored.indexOf(QLatin1String("&#x"), i);
+        const qsizetype end = at < 0 ? -1 : stored.indexOf(QLatin1Char(';'), at);
+        bool ok = false;
+        const uint code = end > at + 3 && end - at <= 9 ? stored.mid(at + 3, end - at - 3).toUInt(&ok, 16) : 0;
+        if (at < 0 || !ok || code > 0x10FFFF) {
+            out += stored.mid(i, at < 0 ? -1 : at + 3 - i);
+            if (at < 0)
+                break;
+            i = at + 3;
+            continue;
+        }
+        out += stored.mid(i, at - i);
+        const char32_t c = code;
+        out += QString::fromUcs4(&c, 1);
+        i = end + 1;
+    }
+    return out;
 }
 
 inline int asInt(const QVariant& v)

@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace repl {
 
@@ -663,8 +664,86 @@ QString writeFailure(const QString& filePath, const QString& why)
     return QStringLiteral("Невозможно записать файл %1: %2").arg(QDir::toNativeSeparators(filePath), why);
 }
 
-QStringList unpackZip(const QString& archivePath, const QString& folder)
+namespace {
+
+quint32 le32(const char* p)
 {
+    return quint32(uchar(p[0])) | quint32(uchar(p[1])) << 8 | quint32(uchar(p[2])) << 16 | quint32(uchar(p[3])) << 24;
+}
+
+quint16 le16(const char* p)
+{
+    return quint16(uchar(p[0]) | uchar(p[1]) << 8);
+}
+
+// The archive is whole: it ends with its central directory, and every local
+// header says what the directory says of its entry (a file cut short, or a
+// byte changed in a header, is refused before anything is unpacked). The
+// data themselves are checked by their sums in the manifest.
+void checkArchiveWhole(const QString& path)
+{
+    const QString broken = QStringLiteral("Транспортный файл %1 повреждён (обрезан или изменён): %2")
+                               .arg(QFileInfo(path).fileName());
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReplError(QStringLiteral("Невозможно прочитать файл %1: %2").arg(path, f.errorString()));
+    const qint64 size = f.size();
+    const qint64 tailSize = std::min<qint64>(size, 22 + 0xFFFF);
+    f.seek(size - tailSize);
+    const QByteArray tail = f.read(tailSize);
+    qint64 eocd = -1;
+    for (qint64 i = tail.size() - 22; i >= 0; --i)
+        if (tail.at(i) == 'P' && tail.at(i + 1) == 'K' && tail.at(i + 2) == 5 && tail.at(i + 3) == 6
+            && i + 22 + le16(tail.constData() + i + 20) == tail.size()) {
+            eocd = i;
+            break;
+        }
+    if (eocd < 0)
+        throw ReplError(broken.arg(QStringLiteral("нет конца архива")));
+    const char* e = tail.constData() + eocd;
+    const quint16 count = le16(e + 10);
+    const quint32 dirSize = le32(e + 12);
+    const quint32 dirOffset = le32(e + 16);
+    if (count == 0xFFFF || dirSize == 0xFFFFFFFFu || dirOffset == 0xFFFFFFFFu)
+        return; // a ZIP64 archive: its own records describe it
+    const qint64 eocdAt = size - tailSize + eocd;
+    if (qint64(dirOffset) + dirSize > eocdAt)
+        throw ReplError(broken.arg(QStringLiteral("оглавление архива выходит за его пределы")));
+    f.seek(dirOffset);
+    const QByteArray dir = f.read(dirSize);
+    qint64 at = 0;
+    for (int n = 0; n < count; ++n) {
+        if (at + 46 > dir.size() || le32(dir.constData() + at) != 0x02014b50u)
+            throw ReplError(broken.arg(QStringLiteral("оглавление архива неполно")));
+        const char* c = dir.constData() + at;
+        const quint16 flags = le16(c + 8);
+        const quint16 nameLen = le16(c + 28);
+        const qint64 next = at + 46 + nameLen + le16(c + 30) + le16(c + 32);
+        const quint32 local = le32(c + 42);
+        if (next > dir.size() || qint64(local) + 30 + nameLen > dirOffset)
+            throw ReplError(broken.arg(QStringLiteral("оглавление архива неполно")));
+        const QByteArray name = dir.mid(at + 46, nameLen);
+        f.seek(local);
+        const QByteArray h = f.read(30 + nameLen);
+        // signature; version needed, flags, method, time, date; sums and sizes
+        // unless they follow the data; the name
+        const bool same = h.size() == 30 + nameLen && le32(h.constData()) == 0x04034b50u
+                          && h.mid(4, 10) == dir.mid(at + 6, 10)
+                          && ((flags & 0x8) != 0 || h.mid(14, 12) == dir.mid(at + 16, 12))
+                          && le16(h.constData() + 26) == nameLen && h.mid(30) == name;
+        if (!same)
+            throw ReplError(broken.arg(QStringLiteral("заголовок файла %1 не совпадает с оглавлением архива")
+                                           .arg(QString::fromUtf8(name))));
+        at = next;
+    }
+}
+
+} // namespace
+
+QStringList unpackZip(const QString& archivePath, const QString& folder,
+                      const std::function<void(const Manifest&)>& onManifest)
+{
+    checkArchiveWhole(archivePath);
     // No entry is written beyond the size its manifest states (the manifest
     // comes first in every file this program writes); before the manifest,
     // or for an entry it does not name, beyond a bound drawn from the
@@ -691,7 +770,8 @@ QStringList unpackZip(const QString& archivePath, const QString& folder)
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw ReplError(QStringLiteral("Невозможно записать файл %1: %2").arg(out.fileName(), out.errorString()));
             const bool known = stated.contains(name);
-            const qint64 limit = name == kManifestName ? std::min(bound, kManifestLimit) : stated.value(name, bound);
+            const qint64 limit = name == kManifestName ? std::min(bound, kManifestLimit)
+                                                       : std::min(bound, stated.value(name, bound));
             qint64 n = 0;
             try {
                 n = r.copyTo(out, limit);
@@ -717,12 +797,28 @@ QStringList unpackZip(const QString& archivePath, const QString& folder)
             out.close();
             if (name == kManifestName && out.open(QIODevice::ReadOnly)) {
                 // A manifest that cannot be read is refused by the caller.
+                std::optional<Manifest> manifest;
                 try {
-                    for (const auto& e : parseManifest(out.readAll()).entries)
-                        stated.insert(e.name, e.size);
+                    manifest = parseManifest(out.readAll());
                 } catch (const ReplError&) {
                 }
                 out.close();
+                if (manifest) {
+                    for (const auto& e : manifest->entries) {
+                        if (e.size > bound)
+                            throw ReplError(QStringLiteral("Оглавление транспортного файла указывает для файла %1 "
+                                                           "размер %2 байт — больше допустимого (%3 байт при размере "
+                                                           "транспортного файла %4 байт): транспортный файл повреждён "
+                                                           "или изменён")
+                                                .arg(e.name)
+                                                .arg(e.size)
+                                                .arg(bound)
+                                                .arg(archiveSize));
+                        stated.insert(e.name, e.size);
+                    }
+                    if (onManifest)
+                        onManifest(*manifest);
+                }
             }
             names << name;
         }

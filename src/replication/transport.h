@@ -170,10 +170,14 @@ QString writeFailure(const QString& filePath, const QString& why);
 
 // Unpacks a ZIP archive into folder. Accepts regular files with plain names
 // only (no folders, no "..", no links, no absolute paths); refuses anything
-// else before writing it. An entry longer than its manifest states (or the
-// bound above) is refused without writing the rest of it. Returns the names
-// written. Throws ReplError.
-QStringList unpackZip(const QString& archivePath, const QString& folder);
+// else before writing it. An entry longer than its manifest states or than
+// the bound above (a manifest stating more than the bound is refused as soon
+// as it is read) is refused without writing the rest of it. onManifest, when
+// given, sees the manifest (the first entry of every file this program
+// writes) before anything else is unpacked, and may refuse the file by
+// throwing. Returns the names written. Throws ReplError.
+QStringList unpackZip(const QString& archivePath, const QString& folder,
+                      const std::function<void(const Manifest&)>& onManifest = {});
 
 // Checks the unpacked files of folder against the manifest: every entry
 // present with its size and checksum, no file that the manifest does not name.

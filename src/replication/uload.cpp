@@ -146,9 +146,8 @@ void TfLoad::resetSender()
         return;
     const int db = cbSenders->currentData().toInt();
     if (QMessageBox::question(this, QStringLiteral("Внимание!"),
-                              QStringLiteral("Забыть положение отправителя (база №%1)? Его следующий файл загрузится, "
-                                             "какой бы ни была его дата и номер; пропущенные файлы не будут замечены.")
-                                  .arg(db))
+                              QStringLiteral("Забыть положение отправителя (база №%1)? ").arg(db)
+                                  + TReplDM::resetSenderWarning(db))
         != QMessageBox::Yes)
         return;
     try {

@@ -122,6 +122,24 @@ TEST_F(BadFiles, RefusedBeforeAnyChange)
              f.resize(f.size() / 2);
          },
          "транспортн"},
+        {"cut by its last 10 bytes",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.resize(f.size() - 10);
+         },
+         "повреждён (обрезан или изменён)"},
+        {"a byte flipped inside the first local header (its time)",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.seek(10);
+             char b = 0;
+             f.getChar(&b);
+             f.seek(10);
+             f.putChar(char(b ^ 0x10));
+         },
+         "повреждён (обрезан или изменён)"},
         {"altered extract",
          [](const QString& p) {
              // Same files, one value changed, the manifest of the original kept.
@@ -263,11 +281,17 @@ TEST_F(BadFiles, RowTheDatabaseRefusesIsAConflictOfItsOwn)
         const char* name;
         const char* table;
         std::function<void(repl::Extract&)> spoil;
+        const char* inReason; // what the stored reason tells, as read back
     };
     const Case cases[] = {
-        {"no number", "CAD_KV", [](repl::Extract& ex) { ex.rows.back()[ex.columnIndex("CADNUM")] = QVariant(); }},
+        {"no number", "CAD_KV", [](repl::Extract& ex) { ex.rows.back()[ex.columnIndex("CADNUM")] = QVariant(); },
+         "Из базы №2 не загружена запись: квартал"},
         {"character outside WIN1251", "OBREM",
-         [](repl::Extract& ex) { ex.rows.back()[ex.columnIndex("TEXTNAME")] = QString::fromUtf8("Қорық"); }},
+         [](repl::Extract& ex) { ex.rows.back()[ex.columnIndex("TEXTNAME")] = QString::fromUtf8("Қорық"); },
+         "Символ «Қ» (U+049A)"},
+        {"text longer than its column", "OBREM",
+         [](repl::Extract& ex) { ex.rows.back()[ex.columnIndex("TEXTNAME")] = QString(300, QChar(u'ж')); },
+         "не помещается в поле «Наименование»"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +313,10 @@ TEST_F(BadFiles, RowTheDatabaseRefusesIsAConflictOfItsOwn)
         EXPECT_EQ(k.rowId, rowId);
         EXPECT_TRUE(k.reason.contains(c.table) && k.reason.contains(QString::number(rowId))) << k.reason.toStdString();
         EXPECT_EQ(main->count("REPL_CONFLICTS"), 1);
+        const auto stored = repl::readConflicts(main->att);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_TRUE(stored.front().reason.contains(QString::fromUtf8(c.inReason))) << stored.front().reason.toStdString();
+        EXPECT_FALSE(stored.front().reason.contains("параметра")) << stored.front().reason.toStdString();
         EXPECT_EQ(main->count("ZU_CN"), 1);
         EXPECT_EQ(main->count("CAD_KV") + main->count("OBREM"), 2);
     }

@@ -11,14 +11,6 @@ namespace {
 
 class Exchange : public StarOfThree {
 public:
-    // District to main, main to both districts.
-    void exchange(Office& from)
-    {
-        main->dm->Load(from.uploadToday(files, QStringLiteral("L%1_%2").arg(from.number).arg(++n_)));
-        const QString g = main->uploadToday(files, QStringLiteral("G%1").arg(++n_));
-        d2->dm->Load(g);
-        d3->dm->Load(g);
-    }
     // The rows created in district n, equal in all three databases.
     void expectSameEverywhere(int n)
     {

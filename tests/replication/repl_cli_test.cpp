@@ -52,12 +52,13 @@ TEST(ReplCommand, ListsConflictsAndSendersAndResetsASender)
     Outcome r = repl(QStringList{"conflicts"} + dbArg);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     // The open conflicts; with --all the settled ones too.
-    EXPECT_TRUE(r.out.contains("Конфликт: CAD_ZU, запись 17 базы №3") && r.out.contains("Открытых конфликтов: 1")
+    EXPECT_TRUE(r.out.contains("Конфликт: совпадает (изменение базы №3) [CAD_ZU, id 17 базы №3]")
+                && r.out.contains("Открытых конфликтов: 1")
                 && !r.out.contains("ZU_PART"))
         << r.out.toStdString();
     r = repl(QStringList{"conflicts", "--all"} + dbArg);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains("ZU_PART, запись 18 базы №3") && r.out.contains("[решён 14.12.2027 09:30:00]")
+    EXPECT_TRUE(r.out.contains("[ZU_PART, id 18 базы №3]") && r.out.contains("[решён 14.12.2027 09:30:00]")
                 && r.out.contains("Конфликтов: 2"))
         << r.out.toStdString();
 

@@ -86,6 +86,15 @@ private:
     std::map<QString, QString> memo_;
 };
 
+struct Entered {
+    int street = 0, town = 0, raion = 0, kv = 0, plot = 0, part = 0, subject = 0, predcn = 0;
+};
+
+// What a district office enters through its windows: addresses, a quarter,
+// a plot with parts, land types, encumbrances and previous numbers, a
+// subject with an identity document, documents and a holding.
+Entered enterDistrictData(Office& o, const QString& tag);
+
 // A star of a main database (1) and districts 2 and 3 in a fresh folder,
 // with a folder "files" for their transport files. After each test every
 // replication trigger is still active and, unless a test turns it off, no
@@ -101,6 +110,12 @@ public:
     int plotIn(Office& o, const QString& cadnum = QStringLiteral("0001"));
     // A person with the given РНН.
     int subjectIn(Office& o, const QString& rnn, const QString& fam = QStringLiteral("Иванов"));
+    // Upload of everything changed today, under a name of its own.
+    QString upload(Office& o);
+    // The message of a refused load; empty when the file loaded.
+    static QString refusal(Office& o, const QString& file);
+    // District to main, main to both districts.
+    void exchange(Office& from);
 
     QTemporaryDir work;
     QString files;

@@ -11,23 +11,7 @@
 
 namespace {
 
-class StarRules : public StarOfThree {
-protected:
-    QString upload(Office& o)
-    {
-        return o.uploadToday(files, QStringLiteral("F%1_%2").arg(o.number).arg(++n_));
-    }
-    // The message of a refused load; empty when the file loaded.
-    static QString refusal(Office& o, const QString& file)
-    {
-        try {
-            o.dm->Load(file);
-        } catch (const repl::ReplError& e) {
-            return e.message();
-        }
-        return QString();
-    }
-};
+using StarRules = StarOfThree;
 
 // A file of another region or another star's main database, or a global file
 // that the main database did not send, changes nothing and names both sides.
@@ -387,6 +371,10 @@ TEST_F(StarRules, HeldRowsLoadOnceTheirConflictIsSettled)
     d3->exec("update CAD_ZU set CADNUM = '0002' where ID = ?", {plot3});
     main->dm->Load(upload(*d3));
     EXPECT_TRUE(main->dm->conflicts().empty());
+    // The held rows applied now are among the rows processed.
+    EXPECT_EQ(main->dm->newRows(), 3);
+    EXPECT_GE(main->dm->totalRows(), main->dm->newRows() + main->dm->updatedRows() + main->dm->deletedRows())
+        << main->log.summary.toStdString();
     EXPECT_EQ(main->count("CAD_ZU", "where CADNUM = '0002' and DB_ID = 3"), 1);
     EXPECT_EQ(main->count("ZU_UG", "where DB_ID = 3"), 1);
     EXPECT_EQ(main->count("ZU_PART", "where DB_ID = 3"), 1);

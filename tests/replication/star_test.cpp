@@ -9,56 +9,6 @@
 
 namespace {
 
-struct Entered {
-    int street = 0, town = 0, raion = 0, kv = 0, plot = 0, part = 0, subject = 0, predcn = 0;
-};
-
-// What a district office enters through its windows: addresses, a quarter,
-// a plot with parts, land types, encumbrances and previous numbers, a
-// subject with an identity document, documents and a holding.
-Entered enterDistrictData(Office& o, const QString& tag)
-{
-    Entered e;
-    e.town = o.exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (1, ?, '0102') returning ID",
-                    {QStringLiteral("Город ") + tag}).toInt();
-    e.street = o.exec("insert into ADR_OBJECT (PARENT_ID, TEXTNAME, ADR_OBJTYPE_KLKOD) values (?, 'Ленина', '0601') returning ID",
-                      {e.town}).toInt();
-    e.raion = o.exec("insert into CAD_RAION (CADNUM, TEXTNAME) values (?, ?) returning ID",
-                     {tag.right(3), QStringLiteral("Район ") + tag}).toInt();
-    e.kv = o.exec("insert into CAD_KV (CAD_RAION_ID, CADNUM) values (?, '001') returning ID", {e.raion}).toInt();
-    const int cn = o.exec("insert into ZU_CN (TEXTNAME) values (?) returning ID", {QStringLiteral("Для ИЖС ") + tag}).toInt();
-    const int obrem = o.exec("insert into OBREM (TEXTNAME) values (?) returning ID", {QStringLiteral("Сервитут ") + tag}).toInt();
-    e.plot = o.exec("insert into CAD_ZU (CAD_KV_ID, CADNUM, ADR_OBJECT_ID, SQUARE, KZ_SUB_KLKOD, ZU_CN_ID) "
-                    "values (?, '0001', ?, 1200, '01021', ?) returning ID",
-                    {e.kv, e.street, cn}).toInt();
-    e.part = o.exec("select ID from ZU_PART where CAD_ZU_ID = ?", {e.plot}).toInt();
-    o.exec("insert into ZU_PART (CAD_ZU_ID, ZU_PART_TYPE_ID, SQUARE, COMMENT) values (?, 2, 300, 'огород')", {e.plot});
-    o.exec("insert into ZU_UG (CAD_ZU_ID, UG_PODVID_KLKOD, SQUARE) values (?, '01005001', 1200)", {e.plot});
-    o.exec("insert into ZU_OBREM (CAD_ZU_ID, OBREM_ID) values (?, ?)", {e.plot, obrem});
-    e.predcn = o.exec("insert into CAD_ZU_PREDCN (CAD_ZU_ID, PRED_CN) values (?, '02-001-001-0009') returning ID", {e.plot}).toInt();
-    e.subject = o.exec("insert into SUBJECT (FAM_NAIM, IM, OTCH, DATARR, RNN, SUB_OPF_ID, ADR_OBJECT_ID) "
-                       "values (?, 'Иван', 'Петрович', ?, ?, 10, ?) returning ID",
-                       {QStringLiteral("Иванов ") + tag, QDate(1970, 5, 1), tag.rightJustified(12, '0'), e.street}).toInt();
-    const int udorg = o.exec("insert into UDDOC_ORG (TEXTNAME) values (?) returning ID", {QStringLiteral("РОВД ") + tag}).toInt();
-    o.exec("insert into UDDOC (SUBJECT_ID, UDDOC_TYPE_ID, UDDOC_ORG_ID, NOMER, DATAV) values (?, 8, ?, ?, ?)",
-           {e.subject, udorg, QStringLiteral("N-") + tag, QDate(2001, 2, 3)});
-    const int ustType = o.exec("insert into DOC_UST_TYPE (SHORTNAME, TEXTNAME) values ('Пост.', ?) returning ID",
-                               {QStringLiteral("Постановление ") + tag}).toInt();
-    const int ustOrg = o.exec("insert into DOC_UST_ORG (TEXTNAME, CAD_RAION_ID) values (?, ?) returning ID",
-                              {QStringLiteral("Акимат ") + tag, e.raion}).toInt();
-    const int ust = o.exec("insert into DOC_UST (DATAV, NOMER, DOC_UST_TYPE_ID, DOC_UST_ORG_ID) values (?, ?, ?, ?) returning ID",
-                           {QDate(2005, 1, 1), QStringLiteral("U-") + tag, ustType, ustOrg}).toInt();
-    const int udType = o.exec("insert into DOC_UD_TYPE (TEXTNAME, SHORTNAME) values (?, 'Акт') returning ID",
-                              {QStringLiteral("Акт ") + tag}).toInt();
-    const int udOrg = o.exec("insert into DOC_UD_ORG (TEXTNAME, CAD_RAION_ID) values (?, ?) returning ID",
-                             {QStringLiteral("Комитет ") + tag, e.raion}).toInt();
-    const int ud = o.exec("insert into DOC_UD (DATAV, NOMER, DOC_UD_TYPE_ID, DOC_UD_ORG_ID) values (?, ?, ?, ?) returning ID",
-                          {QDate(2005, 2, 2), QStringLiteral("D-") + tag, udType, udOrg}).toInt();
-    o.exec("insert into PO (ZU_PART_ID, SUBJECT_ID, PR_PODVID_KLKOD, DOC_UST_ID, DOC_UD_ID) values (?, ?, '01001001001001', ?, ?)",
-           {e.part, e.subject, ust, ud});
-    return e;
-}
-
 using Star = StarOfThree;
 
 auto fromDb(int n)

@@ -96,23 +96,26 @@ TEST(Zip, LinksAndFoldersAreNotPlainFilesAndTheTransportRefusesThem)
 // An entry that unpacks to more than its archive can honestly hold (a zip
 // bomb: 300 MB of zeros in a few hundred KB) is cut off at the size the
 // manifest states for it, or at a bound drawn from the archive's size when
-// no manifest came before it; the file is refused and nothing near its real
-// size is written.
+// no manifest came before it; a manifest stating more than that bound is
+// refused before the entry is unpacked at all. The file is refused and
+// nothing near its real size is written.
 TEST(Zip, EntryLargerThanStatedIsCutOffAndRefused)
 {
     constexpr qint64 kBomb = 300LL << 20;
-    const QByteArray manifest =
-        "<?xml version=\"1.0\"?>\n<manifest format=\"2\" kind=\"LTF\" db=\"2\" main=\"0\" from=\"01.01.2020\" "
-        "to=\"02.01.2020\"><file name=\"SUBJECT.XML\" rows=\"1\" size=\"4096\" sha256=\""
-        + QByteArray(64, '0') + "\"/></manifest>\n";
     struct Case {
         const char* what;
         bool manifestFirst;
+        qint64 stated;      // size of SUBJECT.XML in the manifest
         qint64 mostWritten; // of SUBJECT.XML
     };
-    for (const Case& c : {Case{"size stated by the manifest", true, 4096},
-                          Case{"no manifest before the entry", false, 64LL << 20}}) {
+    for (const Case& c : {Case{"size stated by the manifest", true, 4096, 4096},
+                          Case{"real size stated by the manifest", true, kBomb, 0},
+                          Case{"no manifest before the entry", false, 4096, 64LL << 20}}) {
         SCOPED_TRACE(c.what);
+        const QByteArray manifest =
+            "<?xml version=\"1.0\"?>\n<manifest format=\"2\" kind=\"LTF\" db=\"2\" main=\"0\" from=\"01.01.2020\" "
+            "to=\"02.01.2020\"><file name=\"SUBJECT.XML\" rows=\"1\" size=\"" + QByteArray::number(c.stated)
+            + "\" sha256=\"" + QByteArray(64, '0') + "\"/></manifest>\n";
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bomb.LTF"));
         archive* a = archive_write_new();
