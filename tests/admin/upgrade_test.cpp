@@ -241,3 +241,57 @@ TEST(UpgradedStar, ExchangesBothWaysWithoutConflict)
 }
 
 } // namespace
+
+namespace {
+
+// What check finds on a database of this version, and who mends it: check
+// --fix the generator and the trigger, upgrade everything.
+TEST(Check, FindsWhatNeedsMendingAndFixOrUpgradeMendsIt)
+{
+    struct Fault {
+        const char* sql;
+        const char* named;
+        bool mendedByFix;
+    };
+    const Fault faults[] = {
+        {"execute block as declare n bigint; begin n = gen_id(GEN_CAD_ZU_ID, -5); end", "GEN_CAD_ZU_ID", true},
+        {"alter trigger CAD_ZU_BU_CHK_DB inactive", "CAD_ZU_BU_CHK_DB", true},
+        {"alter index IDX_DEL_ROWS_UPD inactive", "IDX_DEL_ROWS_UPD", false},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.named);
+        TestDatabase db(TestDatabase::District, 2, true);
+        const ProgramRun clean = runProgram(QStringLiteral(GEOLIRA_ADMIN), {QStringLiteral("check"), db.path()});
+        EXPECT_EQ(clean.code, 0) << clean.out.toStdString() << clean.err.toStdString();
+        execute(db.path(), {QString::fromLatin1(f.sql)});
+
+        const ProgramRun found = runProgram(QStringLiteral(GEOLIRA_ADMIN),
+                                            {QStringLiteral("check"), db.path(), QStringLiteral("--no-validate")});
+        EXPECT_EQ(found.code, 3);
+        EXPECT_TRUE(found.out.contains(QLatin1String(f.named))) << found.out.toStdString();
+
+        const ProgramRun fix = runProgram(QStringLiteral(GEOLIRA_ADMIN),
+                                          {QStringLiteral("check"), db.path(), QStringLiteral("--no-validate"), QStringLiteral("--fix")});
+        EXPECT_EQ(fix.code, f.mendedByFix ? 0 : 3) << fix.out.toStdString();
+        if (!f.mendedByFix) {
+            upgradeQuietly(db.path());
+            const ProgramRun after = runProgram(QStringLiteral(GEOLIRA_ADMIN), {QStringLiteral("check"), db.path()});
+            EXPECT_EQ(after.code, 0) << after.out.toStdString();
+        }
+    }
+    // a plot registered after the generator was set right gets a new key
+    TestDatabase db(TestDatabase::District, 2, true);
+    execute(db.path(), {QStringLiteral("execute block as declare n bigint; begin n = gen_id(GEN_CAD_ZU_ID, -5); end")});
+    upgradeQuietly(db.path());
+    fb::Attachment att;
+    att.connect(sysdba(db.path()));
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr, QStringLiteral("select gen_id(GEN_CAD_ZU_ID, 0) - (select max(ID) from CAD_ZU) from RDB$DATABASE"));
+    st.open();
+    ASSERT_TRUE(st.fetch());
+    EXPECT_EQ(st.toInt64(0), 0);
+    st.close();
+    tr.commit();
+}
+
+} // namespace
