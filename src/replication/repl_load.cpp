@@ -35,6 +35,7 @@ repl::Manifest Loader::unpackAndCheck(const QString& path, const QString& folder
         throw ReplError(QStringLiteral("Файл %1 не является транспортным файлом: в нём нет оглавления %2")
                             .arg(QFileInfo(path).fileName(), repl::kManifestName));
     const repl::Manifest m = repl::parseManifest(mf.readAll());
+    repl::requireKnownSchema(m, QFileInfo(path).fileName());
     const QString expected = loadExtension().mid(1);
     if (m.kind != expected || m.main == cx_.main)
         throw ReplError(cx_.main ? QStringLiteral("В областную базу загружаются только локальные транспортные файлы (*.LTF); "

@@ -5,6 +5,7 @@
 
 #include "connection/dm.h"
 #include "dbinit/schemaversion.h"
+#include "replication/transport.h"
 #include "support/testdb.h"
 
 namespace {
@@ -115,6 +116,56 @@ TEST(SchemaVersion, OlderDatabaseIsNamedAndNotOpened)
         expectRefusedEverywhere(path, dir, dbinit::kExitOlderDatabase,
                                 {QStringLiteral("версия схемы 1"), QStringLiteral("с версией %1").arg(dbinit::kSchemaVersion),
                                  QStringLiteral("geolira-admin upgrade")});
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A transport file names the schema of the database that wrote it; a file
+// of an older database (no version named) is version 1 and loads, a newer
+// one is refused naming the upgrade.
+TEST(TransportSchema, NewerFilesAreRefusedOlderOnesLoad)
+{
+    struct Case {
+        int schema;
+        bool written; // the attribute appears in the manifest
+        bool refused;
+    };
+    const Case cases[] = {
+        {1, false, false},
+        {dbinit::kSchemaVersion, true, false},
+        {dbinit::kSchemaVersion + 1, true, true},
+    };
+    for (const Case& c : cases) {
+        repl::Manifest m;
+        m.kind = QStringLiteral("GTF");
+        m.dbNumber = 1;
+        m.main = true;
+        m.from = QDate(2026, 1, 1);
+        m.to = QDate(2026, 1, 31);
+        m.made = QDateTime(QDate(2026, 1, 31), QTime(12, 0));
+        m.seq = 3;
+        m.prevSeq = 2;
+        m.prevFrom = QDate(2025, 12, 1);
+        m.prevTo = QDate(2025, 12, 31);
+        m.schema = c.schema;
+        const QByteArray xml = repl::manifestXml(m);
+        EXPECT_EQ(xml.contains("schema="), c.written) << xml.toStdString();
+        const repl::Manifest read = repl::parseManifest(xml);
+        EXPECT_EQ(read.schema, c.schema);
+        if (c.refused) {
+            try {
+                repl::requireKnownSchema(read, QStringLiteral("UPL_20260131.GTF"));
+                ADD_FAILURE() << "a newer file was accepted";
+            } catch (const geolira::Error& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("версия схемы %1").arg(c.schema))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("geolira-admin upgrade")));
+            }
+        } else {
+            EXPECT_NO_THROW(repl::requireKnownSchema(read, QStringLiteral("UPL_20260131.GTF")));
+        }
     }
 }
 
