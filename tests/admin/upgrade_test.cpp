@@ -295,3 +295,66 @@ TEST(Check, FindsWhatNeedsMendingAndFixOrUpgradeMendsIt)
 }
 
 } // namespace
+
+namespace {
+
+QString uploadFrom(const QString& db, const QString& folder)
+{
+    QDir().mkpath(folder);
+    const ProgramRun r = runProgram(QStringLiteral(GEOLIRA_REPL), {QStringLiteral("upload"), QStringLiteral("--database"), db,
+                                                                   QStringLiteral("--folder"), folder});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    return r.out.trimmed().split(QLatin1Char('\n')).last();
+}
+
+ProgramRun loadInto(const QString& db, const QString& file)
+{
+    return runProgram(QStringLiteral(GEOLIRA_REPL), {QStringLiteral("load"), QStringLiteral("--database"), db, file});
+}
+
+// The district upgraded first: its first numbered file never reached the
+// main (an older main refuses it), and its second, loaded once the main is
+// upgraded, is stopped as a gap until the first has been loaded.
+TEST(UpgradedStar, AFileMissedBeforeTheFirstNumberedOneIsAGap)
+{
+    QTemporaryDir dir;
+    const QString main = restore(fixtureBackup({"v1", true}), dir, QStringLiteral("main.fdb"));
+    const QString district = restore(fixtureBackup({"v1", false}), dir, QStringLiteral("district.fdb"));
+    upgradeQuietly(main);
+    upgradeQuietly(district);
+    // the last old exchange was a week ago
+    execute(main, {QStringLiteral("update REPL_SENDERS set FROM_DATE = FROM_DATE - 7, TO_DATE = TO_DATE - 7, "
+                                  "MADE = MADE - 7 where DB_ID = 2")});
+    execute(district, {QStringLiteral("update PARAMS set PAR_VALUE = '%1' where PAR_NAME = 'REPL_DATE'")
+                           .arg(QDate::currentDate().addDays(-7).toString(QStringLiteral("dd.MM.yyyy")))});
+
+    // a district in use for a month: its oldest change is older than the
+    // files' periods, so neither file is a full upload
+    execute(district, {QStringLiteral("execute block as begin "
+                                      "rdb$set_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD', 2); "
+                                      "update CAD_ZU set UPD = dateadd(-30 day to UPD) where ID = (select min(ID) from CAD_ZU); end")});
+    const QString first = uploadFrom(district, dir.filePath(QStringLiteral("first")));
+    execute(district, {QStringLiteral("update CAD_ZU set OCENKA = coalesce(OCENKA, 0) + 1 where ID = (select max(ID) from CAD_ZU)")});
+    const QString second = uploadFrom(district, dir.filePath(QStringLiteral("second")));
+
+    const ProgramRun gap = loadInto(main, second);
+    EXPECT_EQ(gap.code, 1);
+    EXPECT_TRUE(gap.err.contains(QStringLiteral("выгрузка №1"))) << gap.err.toStdString();
+    {
+        fb::Attachment att;
+        att.connect(sysdba(main));
+        fb::Transaction tr(att);
+        fb::Statement st(att, tr, QStringLiteral("select SEQ from REPL_SENDERS where DB_ID = 2"));
+        st.open();
+        ASSERT_TRUE(st.fetch());
+        EXPECT_TRUE(st.isNull(0)); // nothing of the refused file recorded
+        st.close();
+        tr.commit();
+    }
+    const ProgramRun one = loadInto(main, first);
+    EXPECT_EQ(one.code, 0) << one.err.toStdString();
+    const ProgramRun two = loadInto(main, second);
+    EXPECT_EQ(two.code, 0) << two.err.toStdString();
+}
+
+} // namespace
