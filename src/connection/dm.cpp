@@ -439,7 +439,7 @@ QString ReactivateReplicationTriggers(fb::Attachment& att, bool* allActive)
         if (allActive)
             *allActive = false;
         return QStringLiteral("Триггеры репликации отключены (%1): изменения не отмечаются для выгрузки. "
-                              "Включить их не удалось (%2): их включит администратор (geolira-admin check --fix).")
+                              "Включить их не удалось (%2): их включит администратор (geolira-admin check --fix) или пользователь с ролью DB_MANAGER.")
             .arg(inactive.join(QStringLiteral(", ")), e.message());
     }
     return QStringLiteral("Включены триггеры репликации, оставленные отключенными прежней загрузкой: %1")
