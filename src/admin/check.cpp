@@ -79,10 +79,21 @@ QStringList CheckReport::lines() const
         out << QStringLiteral("База данных новее программы: нужна программа версии %1 или новее").arg(minProgram);
     if (pendingSteps > 0)
         out << QStringLiteral("Не выполнено шагов обновления: %1 (geolira-admin upgrade)").arg(pendingSteps);
+    // rules some row breaks, and rules the next upgrade adds at once
+    QStringList blocked;
+    for (const BrokenRow& r : brokenRows)
+        if (!blocked.contains(r.rule))
+            blocked << r.rule;
+    QStringList addable;
+    for (const QString& rule : pendingRules)
+        if (!blocked.contains(rule))
+            addable << rule;
     if (pendingRules.isEmpty())
         out << QStringLiteral("Отложенных правил нет");
-    else
-        out << QStringLiteral("Отложенные правила (есть нарушающие их строки): %1").arg(pendingRules.join(QStringLiteral(", ")));
+    if (!blocked.isEmpty())
+        out << QStringLiteral("Отложенные правила (есть нарушающие их строки): %1").arg(blocked.join(QStringLiteral(", ")));
+    if (!addable.isEmpty())
+        out << QStringLiteral("Правила, которые добавит geolira-admin upgrade: %1").arg(addable.join(QStringLiteral(", ")));
     for (const BrokenRow& r : brokenRows)
         out << QStringLiteral("  ") + r.text();
     out << (inactiveTriggers.isEmpty() ? QStringLiteral("Отключенных триггеров нет")
@@ -95,13 +106,15 @@ QStringList CheckReport::lines() const
                    .arg(g.generator)
                    .arg(g.value)
                    .arg(g.highestKey);
-    if (openConflicts.isEmpty())
+    if (exchangeRead && openConflicts.isEmpty())
         out << QStringLiteral("Открытых конфликтов обмена нет");
     for (const QString& c : openConflicts)
         out << QStringLiteral("Открытые конфликты: ") + c;
     for (const QString& f : lastFiles)
         out << QStringLiteral("Последний загруженный файл: ") + f;
-    if (validation.isEmpty())
+    if (!validated)
+        out << QStringLiteral("Проверка gfix -v -full не выполнялась");
+    else if (validation.isEmpty())
         out << QStringLiteral("Проверка gfix -v -full: ошибок нет");
     for (const QString& v : validation)
         out << QStringLiteral("gfix: ") + v;
@@ -147,6 +160,7 @@ CheckReport check(const fb::ConnectParams& params, bool validateFile, bool fix)
     r.laggingGenerators = laggingGenerators(att);
 
     if (r.pendingSteps == 0) {
+        r.exchangeRead = true;
         fb::Transaction tr(att, fb::TransactionOptions::snapshot(true));
         {
             fb::Statement st(att, tr, QStringLiteral(
@@ -171,8 +185,10 @@ CheckReport check(const fb::ConnectParams& params, bool validateFile, bool fix)
         tr.commit();
     }
     att.close();
-    if (validateFile)
+    if (validateFile) {
         r.validation = validate(params.database, params.user, params.password);
+        r.validated = true;
+    }
     return r;
 }
 

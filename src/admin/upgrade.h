@@ -126,6 +126,8 @@ struct CheckReport {
     QStringList openConflicts; // per sender
     QStringList lastFiles;     // per sender
     QStringList validation;
+    bool validated = false;    // gfix was run
+    bool exchangeRead = false; // conflicts and senders were read (not before the steps)
     bool newer = false;
     bool allWell() const;
     QStringList lines() const;
