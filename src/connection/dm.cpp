@@ -3,6 +3,9 @@
 #include "connection/cliconnect.h"
 #include "connection/loginui.h"
 
+#include "admin/upgrade.h"
+#include "dbinit/schemaversion.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -95,6 +98,8 @@ void TDM::connectDirect(const fb::ConnectParams& params)
     disconnect();
     try {
         d->att.connect(params);
+        // nothing is read from a database of another schema
+        dbinit::requireCurrentSchema(d->att, params.database);
         d->currentRole = params.role;
         d->dbNumber = ReadDbNumber();
         d->isMain = ReadIsMain();
@@ -236,6 +241,79 @@ void TDM::ShowLoginInfo()
 
 // --- the connect-and-login loop
 
+namespace {
+
+bool isLocalFile(const QString& path)
+{
+    const qsizetype colon = path.indexOf(QLatin1Char(':'));
+    if (colon <= 1)
+        return true;
+    const QString head = path.left(colon);
+    return head.contains(QLatin1Char('/')) || head.contains(QLatin1Char('\\'));
+}
+
+} // namespace
+
+// An older database is upgraded only by a manager on a local file, after a
+// question and with the backup; everyone else is told and nothing opens.
+bool TDM::offerUpgrade(LoginUi& ui, const dbinit::SchemaVersionError& e, const fb::ConnectParams& params)
+{
+    if (e.fit() != dbinit::SchemaFit::Older || params.role != QLatin1String("DB_MANAGER")
+        || !isLocalFile(params.database)) {
+        ui.message(QMessageBox::Critical, kConnectCaption, e.message(), QMessageBox::Ok);
+        return false;
+    }
+    const QString question =
+        QStringLiteral("База данных %1 создана прежней версией программы (версия схемы %2, программа работает с версией %3).\n"
+                       "Обновить ее сейчас? Сначала будет сделана резервная копия; данные не изменяются.")
+            .arg(params.database)
+            .arg(e.state().version)
+            .arg(dbinit::kSchemaVersion);
+    if (ui.message(QMessageBox::Question, QStringLiteral("Обновление базы данных"), question,
+                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    admin::UpgradeOptions o;
+    o.database = params.database;
+    o.user = params.user;
+    o.password = params.password;
+    emit statusText(4, QStringLiteral("Обновление базы данных..."));
+    const admin::UpgradeResult r = admin::upgrade(o, [this](const QString& line) { emit statusText(4, line); });
+    emit statusText(4, QString());
+    QString text = QStringLiteral("База данных обновлена: версия схемы %1 -> %2.\nРезервная копия прежней версии: %3")
+                       .arg(r.fromVersion)
+                       .arg(r.toVersion)
+                       .arg(r.backupPath);
+    if (!r.pendingRules.isEmpty())
+        text += QStringLiteral("\n\nОтложены правила: строк, нарушающих их, %1 (список: %2). "
+                               "Исправьте эти строки и повторите обновление (geolira-admin upgrade).")
+                    .arg(r.brokenRows.size())
+                    .arg(r.rowsFile);
+    if (!r.validation.isEmpty())
+        text += QStringLiteral("\n\nПроверка gfix: ") + r.validation.join(QStringLiteral("; "));
+    ui.message(r.pendingRules.isEmpty() && r.validation.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+               QStringLiteral("Обновление базы данных"), text, QMessageBox::Ok);
+    return true;
+}
+
+QString LoginNotes(fb::Attachment& att, const QString& role)
+{
+    QStringList notes;
+    const QStringList triggers = admin::inactiveTriggers(att);
+    if (!triggers.isEmpty())
+        notes << QStringLiteral("Отключены триггеры (%1): изменения могут не отмечаться для выгрузки. "
+                                "Администратору: geolira-admin check --fix.")
+                     .arg(triggers.join(QStringLiteral(", ")));
+    if (role == QLatin1String("DB_MANAGER")) {
+        const QStringList rules = admin::pendingRules(att);
+        if (!rules.isEmpty())
+            notes << QStringLiteral("Отложены правила данных (%1): в базе есть строки, которые их нарушают. "
+                                    "Список строк: geolira-admin check; после исправления строк правила добавит "
+                                    "geolira-admin upgrade.")
+                         .arg(rules.join(QStringLiteral(", ")));
+    }
+    return notes.join(QStringLiteral("\n\n"));
+}
+
 bool TDM::Connect(LoginUi& ui)
 {
     disconnect();
@@ -266,13 +344,20 @@ bool TDM::Connect(LoginUi& ui)
         params.password = input.password;
         params.role = input.role;
         try {
-            connectDirect(params);
+            try {
+                connectDirect(params);
+            } catch (const dbinit::SchemaVersionError& e) {
+                d->close();
+                if (!offerUpgrade(ui, e, params))
+                    return false;
+                connectDirect(params);
+            }
             WriteLastLogin(input.role, input.user);
             emit statusText(4, input.user);
             ShowLoginInfo();
-            const QString triggers = ReactivateReplicationTriggers(d->att);
-            if (!triggers.isEmpty())
-                ui.message(QMessageBox::Warning, QStringLiteral("Внимание!"), triggers, QMessageBox::Ok);
+            const QString notes = LoginNotes(d->att, input.role);
+            if (!notes.isEmpty())
+                ui.message(QMessageBox::Warning, QStringLiteral("Внимание!"), notes, QMessageBox::Ok);
             return true;
         } catch (const fb::Error& e) {
             d->close();
@@ -308,6 +393,12 @@ bool TDM::Connect(LoginUi& ui)
                 if (answer != QMessageBox::Retry)
                     return false;
             }
+        } catch (const geolira::Error& e) {
+            // a database of another schema, or an upgrade that failed (the
+            // database is as its backup or its last completed step left it)
+            d->close();
+            ui.message(QMessageBox::Critical, kConnectCaption, e.message(), QMessageBox::Ok);
+            return false;
         }
     }
 }
@@ -348,7 +439,7 @@ QString ReactivateReplicationTriggers(fb::Attachment& att, bool* allActive)
         if (allActive)
             *allActive = false;
         return QStringLiteral("Триггеры репликации отключены (%1): изменения не отмечаются для выгрузки. "
-                              "Включить их не удалось (%2): их включит вход в программу пользователя с ролью DB_MANAGER.")
+                              "Включить их не удалось (%2): их включит администратор (geolira-admin check --fix) или пользователь с ролью DB_MANAGER.")
             .arg(inactive.join(QStringLiteral(", ")), e.message());
     }
     return QStringLiteral("Включены триггеры репликации, оставленные отключенными прежней загрузкой: %1")

@@ -10,6 +10,9 @@
 #include <memory>
 
 class LoginUi;
+namespace dbinit {
+class SchemaVersionError;
+}
 
 class TDM : public QObject {
     Q_OBJECT
@@ -73,9 +76,15 @@ signals:
     void statusText(int panel, const QString& text); // status-bar panels 1..4
 
 private:
+    bool offerUpgrade(LoginUi& ui, const dbinit::SchemaVersionError& e, const fb::ConnectParams& params);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// What a user is told after logging in: triggers switched off (everyone),
+// rules of the data still pending (a manager). Reads only.
+QString LoginNotes(fb::Attachment& att, const QString& role);
 
 // Switches on again the replication triggers (<T>_BU_CHK_DB, <T>_BD of every
 // REPL_TABLES rule, CAD_ZU_AI) that an older version's load left inactive.

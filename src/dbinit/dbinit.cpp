@@ -3,6 +3,7 @@
 
 #include "dbinit/changelog.h"
 #include "dbinit/sample.h"
+#include "dbinit/schemaversion.h"
 #include "dbinit/stamps.h"
 
 #include "assets/assets.h"
@@ -422,6 +423,16 @@ void createDatabase(const Options& options, const std::function<void(const QStri
         // a load's rows without the columns' values: with them a load is a
         // quarter slower (bench_load_log)
         installChangeLog(att, LoadEntries::WithoutValues);
+        for (const QString& sql : versionTableSql()) {
+            fb::Transaction tr(att);
+            att.executeImmediate(tr, sql);
+            tr.commit();
+        }
+        {
+            fb::Transaction tr(att);
+            writeSchemaVersion(att, tr, kSchemaVersion);
+            tr.commit();
+        }
         ensureAddressRoot(att);
         if (o.demo) {
             say(QStringLiteral("Демонстрационные данные"));

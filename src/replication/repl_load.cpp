@@ -57,6 +57,7 @@ repl::Manifest Loader::unpackAndCheck(const QString& path, const QString& folder
 
 void Loader::checkManifest(const repl::Manifest& m, const QString& path)
 {
+    repl::requireKnownSchema(m, QFileInfo(path).fileName());
     const QString expected = loadExtension().mid(1);
     if (m.kind != expected || m.main == cx_.main)
         throw ReplError(cx_.main ? QStringLiteral("В областную базу загружаются только локальные транспортные файлы (*.LTF); "

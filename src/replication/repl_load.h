@@ -44,6 +44,8 @@ private:
     // the star and its senders (repl_star.cpp)
     void checkStar(const Manifest& m, const QString& path);
     void checkSenderPeriod(const Manifest& m, const QString& path);
+    [[noreturn]] void throwMissedBeforeFirstNumbered(const Manifest& m, const QString& name, const QString& lastFile,
+                                                     const QDate& from, const QDate& to, const QDateTime& made);
     void recordSenderPeriod(const Manifest& m, const QString& path);
 
     // load (repl_load.cpp)

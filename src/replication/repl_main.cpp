@@ -1,6 +1,7 @@
 // geolira-repl: uploads and loads transport files without the windows, for
 // scheduled exchanges between offices.
 #include "connection/cliconnect.h"
+#include "dbinit/schemaversion.h"
 #include "fb/fb.h"
 #include "replication/repldm.h"
 
@@ -126,6 +127,7 @@ int main(int argc, char** argv)
     try {
         fb::Attachment att;
         att.connect(connection.params(p));
+        dbinit::requireCurrentSchema(att, p.value(dbOpt));
         const repl::DbRole role = repl::readDbRole(att);
         TReplDM dm(att, role.number, role.main, &log);
         if (command == QLatin1String("upload")) {
@@ -186,6 +188,10 @@ int main(int argc, char** argv)
             QTextStream(stdout) << "Положение отправителя (база №" << sender << ") сброшено. "
                                 << TReplDM::resetSenderWarning(sender) << Qt::endl;
         }
+    } catch (const dbinit::SchemaVersionError& e) {
+        log.finish();
+        err << "Ошибка: " << e.message() << Qt::endl;
+        return e.exitCode();
     } catch (const geolira::Error& e) {
         log.finish();
         err << "Ошибка: " << e.message() << Qt::endl;

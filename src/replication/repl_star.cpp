@@ -199,6 +199,8 @@ void Loader::checkSenderPeriod(const repl::Manifest& m, const QString& path)
     // A file that begins no later than the last one ended leaves nothing out,
     // whatever uploads were made between.
     const bool covers = QDateTime(m.from, QTime(0, 0)) <= effectiveEnd(to, made);
+    if (m.format >= 2 && lastSeq == 0 && m.prevSeq > 0 && !covers)
+        throwMissedBeforeFirstNumbered(m, name, lastFile, from, to, made);
     if (numbered && m.seq > lastSeq + 1 && !covers) {
         const QString missing = m.prevSeq == lastSeq + 1
                                     ? QStringLiteral("выгрузка №%1 (период %2)").arg(m.prevSeq).arg(periodText(m.prevFrom, m.prevTo))
@@ -218,6 +220,26 @@ void Loader::checkSenderPeriod(const repl::Manifest& m, const QString& path)
                             .arg(lastFile, periodText(from, to, made), missing,
                                  repl::dateText(to.addDays(1)), repl::dateText(m.from.addDays(-1))));
     }
+}
+
+// The sender's files loaded here so far carried no number (an older
+// version), and this one names an upload before it: that upload never
+// arrived (a database of an older version refused it, or it was lost), and
+// its changes are missing unless this file's period covers it.
+void Loader::throwMissedBeforeFirstNumbered(const repl::Manifest& m, const QString& name, const QString& lastFile,
+                                            const QDate& from, const QDate& to, const QDateTime& made)
+{
+    throw ReplError(QStringLiteral("Файл %1 — выгрузка №%2 базы №%3 (период %4), а выгрузка №%5 (период %6), сделанная "
+                                   "до него, сюда не загружена (последний загруженный файл %7, период %8, без номера): "
+                                   "изменения с %9 по %10 не загружены. Загрузите пропущенный файл или попросите базу "
+                                   "№%3 сделать полную выгрузку (с начала её данных)")
+                        .arg(name)
+                        .arg(m.seq)
+                        .arg(m.dbNumber)
+                        .arg(periodText(m.from, m.to, m.made))
+                        .arg(m.prevSeq)
+                        .arg(periodText(m.prevFrom, m.prevTo), lastFile, periodText(from, to, made),
+                             repl::dateText(to.addDays(1)), repl::dateText(m.from.addDays(-1))));
 }
 
 void Loader::recordSenderPeriod(const repl::Manifest& m, const QString& path)

@@ -4,6 +4,7 @@
 #include "replication/repldm_p.h"
 
 #include "connection/utils.h"
+#include "dbinit/schemaversion.h"
 
 #include <QDir>
 #include <QFile>
@@ -354,6 +355,7 @@ void Uploader::packAndVerify(Job& u)
     m.made = u.made;
     m.entries = u.entries;
     m.byTime = true;
+    m.schema = dbinit::kSchemaVersion;
     fillUploadIdentity(m, u.from);
     const QString manifestPath = QDir(u.work).filePath(repl::kManifestName);
     {

@@ -1,5 +1,7 @@
 #include "replication/transport.h"
 
+#include "dbinit/schemaversion.h"
+
 #include "zip/zip.h"
 
 #include <QCryptographicHash>
@@ -542,6 +544,8 @@ QByteArray manifestXml(const Manifest& m)
         if (m.byTime)
             xml.writeAttribute(QStringLiteral("order"), QStringLiteral("upd"));
     }
+    if (m.schema > 1)
+        xml.writeAttribute(QStringLiteral("schema"), QString::number(m.schema));
     for (const auto& e : m.entries) {
         xml.writeEmptyElement(QStringLiteral("file"));
         xml.writeAttribute(QStringLiteral("name"), e.name);
@@ -552,6 +556,19 @@ QByteArray manifestXml(const Manifest& m)
     xml.writeEndElement();
     xml.writeEndDocument();
     return out;
+}
+
+void requireKnownSchema(const Manifest& m, const QString& fileName)
+{
+    if (m.schema <= dbinit::kSchemaVersion)
+        return;
+    throw ReplError(QStringLiteral("Транспортный файл %1 выгружен из базы данных более новой версии (версия схемы %2), "
+                                   "а эта программа работает с версией схемы %3. Сначала установите новую программу и "
+                                   "обновите эту базу данных (geolira-admin upgrade), затем загрузите файл снова. "
+                                   "База данных не изменена.")
+                        .arg(fileName)
+                        .arg(m.schema)
+                        .arg(dbinit::kSchemaVersion));
 }
 
 Manifest parseManifest(const QByteArray& data)
@@ -598,6 +615,11 @@ Manifest parseManifest(const QByteArray& data)
             m.prevTo = QDate::fromString(a.value(QLatin1String("prev-to")).toString(), kDateFormat);
         }
         m.full = a.value(QLatin1String("full")) == QLatin1String("1");
+    }
+    if (a.hasAttribute(QLatin1String("schema"))) {
+        m.schema = a.value(QLatin1String("schema")).toInt(&ok);
+        if (!ok || m.schema < 1)
+            bad(fileName, QStringLiteral("неверная версия схемы"));
     }
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("file"))

@@ -142,12 +142,19 @@ struct Manifest {
     QDate prevFrom, prevTo; // that upload's period
     bool full = false;   // the period covers every change the sender ever made
     bool byTime = false; // table extracts in order of UPD (nulls first), DB_ID, ID: loaded in bounded parts
+    // The schema version of the sending database (absent in files of
+    // databases before the version was recorded: 1).
+    int schema = 1;
     std::vector<ManifestEntry> entries;
 
     const ManifestEntry* find(const QString& name) const;
 };
 
 QByteArray manifestXml(const Manifest& manifest);
+// Refuses a file written by a database of a newer schema than this
+// program's: that database's rows may need columns and rules this one lacks.
+// Throws ReplError naming both versions and the upgrade.
+void requireKnownSchema(const Manifest& manifest, const QString& fileName);
 Manifest parseManifest(const QByteArray& xml); // throws ReplError
 
 // Size and SHA-256 (hex) of a file. Throws ReplError.

@@ -8,6 +8,7 @@
 // Prints nothing but errors.
 #include "assets/assets.h"
 #include "connection/cliconnect.h"
+#include "dbinit/schemaversion.h"
 #include "fb/fb.h"
 #include "reports/extract.h"
 #include "reports/form22.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv)
         } catch (const fb::Error& e) {
             throw reports::ReportError(connectErrorText(e, cp.database));
         }
+        // an older database computes its forms with its old procedures
+        dbinit::requireCurrentSchema(att, cp.database);
         fb::Transaction tr(att, fb::TransactionOptions::snapshot());
         const QString tplDir = reports::templateFolder();
         if (form) {
@@ -130,6 +133,9 @@ int main(int argc, char** argv)
             }
         }
         tr.commit();
+    } catch (const dbinit::SchemaVersionError& e) {
+        err << "Ошибка: " << e.message() << Qt::endl;
+        return e.exitCode();
     } catch (const geolira::Error& e) { // the report's, the workbook's and the server's refusals
         err << "Ошибка: " << e.message() << Qt::endl;
         return 1;

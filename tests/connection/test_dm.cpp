@@ -2,6 +2,7 @@
 #include "connection/login.h"
 #include "connection/loginui.h"
 #include "support/testdb.h"
+#include "dbinit/schemaversion.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,131 @@ protected:
     std::unique_ptr<TestDatabase> db;
     TDM dm;
 };
+
+// A database of the first release (its gbak backup among the upgrade's
+// fixtures), restored into dir.
+QString restoreFirstRelease(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("office.fdb"));
+    QProcess gbak;
+    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral(GEOLIRA_FIXTURES "/v1-district.fbk"), path});
+    gbak.waitForFinished(120000);
+    EXPECT_EQ(gbak.exitCode(), 0) << gbak.readAll().toStdString();
+    return path;
+}
+
+int schemaVersionOf(const QString& path)
+{
+    fb::Attachment att;
+    fb::ConnectParams p;
+    p.database = path;
+    p.user = QStringLiteral("SYSDBA");
+    att.connect(p);
+    return dbinit::readSchemaState(att).version;
+}
+
+// An older database: a clerk, or a manager who says no, is told and nothing
+// opens or changes; a manager who says yes gets the upgrade with its backup,
+// then the program, and is told which rules wait for corrected rows.
+TEST_F(ConnectLoop, OlderDatabaseIsUpgradedOnlyByAManagerWhoAgrees)
+{
+    struct Case {
+        const char* role;
+        std::deque<QMessageBox::StandardButton> answers;
+        bool connects;
+        QStringList kinds;
+    };
+    const Case cases[] = {
+        {"DB_EDITOR", {QMessageBox::Ok}, false, {"login", "message"}},
+        {"DB_VIEWER", {QMessageBox::Ok}, false, {"login", "message"}},
+        {"DB_MANAGER", {QMessageBox::No}, false, {"login", "message"}},
+        {"DB_MANAGER", {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Ok}, true,
+         {"login", "message", "message", "message"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        QTemporaryDir dir;
+        const QString path = restoreFirstRelease(dir);
+        TDM::WriteDbPath(path);
+        ui.calls.clear();
+        ui.logins = {sysdba(QString::fromLatin1(c.role))};
+        ui.answers = c.answers;
+        EXPECT_EQ(dm.Connect(ui), c.connects);
+        EXPECT_EQ(dm.isConnected(), c.connects);
+        EXPECT_EQ(ui.kinds(), c.kinds);
+        ASSERT_GE(ui.calls.size(), 2u);
+        const auto& first = ui.calls[1];
+        EXPECT_TRUE(first.text.contains(QStringLiteral("версия схемы 1"))) << first.text.toStdString();
+        const QStringList backups = QDir(dir.path()).entryList({QStringLiteral("office-v1-*.fbk")});
+        if (!c.connects) {
+            if (QLatin1String(c.role) != QLatin1String("DB_MANAGER")) {
+                EXPECT_EQ(first.icon, QMessageBox::Critical);
+                EXPECT_TRUE(first.text.contains(QStringLiteral("администратор"))) << first.text.toStdString();
+            }
+            EXPECT_EQ(schemaVersionOf(path), 1);
+            EXPECT_TRUE(backups.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(first.buttons, QMessageBox::Yes | QMessageBox::No);
+        ASSERT_EQ(backups.size(), 1);
+        EXPECT_TRUE(ui.calls[2].text.contains(dir.filePath(backups.first()))) << ui.calls[2].text.toStdString();
+        EXPECT_TRUE(ui.calls[3].text.contains(QStringLiteral("CHK_CAD_ZU_SQUARE"))) << ui.calls[3].text.toStdString();
+        dm.disconnect();
+        EXPECT_EQ(schemaVersionOf(path), dbinit::kSchemaVersion);
+        // a clerk on the upgraded database is not told of the pending rules
+        ui.calls.clear();
+        ui.logins = {sysdba(QStringLiteral("DB_EDITOR"))};
+        EXPECT_TRUE(dm.Connect(ui));
+        EXPECT_EQ(ui.kinds(), (QStringList{"login"}));
+        dm.disconnect();
+    }
+}
+
+TEST_F(ConnectLoop, NewerDatabaseIsRefusedEvenToAManager)
+{
+    const auto& db = makeDb();
+    {
+        fb::Attachment att;
+        att.connect(db.params());
+        fb::Transaction tr(att);
+        att.executeImmediate(tr, QStringLiteral("update DB_VERSION set SCHEMA_VERSION = SCHEMA_VERSION + 1"));
+        tr.commit();
+    }
+    TDM::WriteDbPath(db.path());
+    ui.logins = {sysdba()};
+    ui.answers = {QMessageBox::Ok};
+    EXPECT_FALSE(dm.Connect(ui));
+    ASSERT_EQ(ui.kinds(), (QStringList{"login", "message"}));
+    EXPECT_EQ(ui.calls[1].icon, QMessageBox::Critical);
+    EXPECT_TRUE(ui.calls[1].text.contains(QStringLiteral("версия схемы %1").arg(dbinit::kSchemaVersion + 1)));
+    EXPECT_EQ(schemaVersionOf(db.path()), dbinit::kSchemaVersion + 1);
+}
+
+TEST_F(ConnectLoop, SwitchedOffTriggersAreToldNotRepairedAtLogin)
+{
+    const auto& db = makeDb();
+    {
+        fb::Attachment att;
+        att.connect(db.params());
+        fb::Transaction tr(att);
+        att.executeImmediate(tr, QStringLiteral("alter trigger CAD_ZU_BD inactive"));
+        tr.commit();
+    }
+    TDM::WriteDbPath(db.path());
+    ui.logins = {sysdba(QStringLiteral("DB_EDITOR"))};
+    ui.answers = {QMessageBox::Ok};
+    ASSERT_TRUE(dm.Connect(ui));
+    ASSERT_EQ(ui.kinds(), (QStringList{"login", "message"}));
+    EXPECT_TRUE(ui.calls[1].text.contains(QStringLiteral("CAD_ZU_BD"))) << ui.calls[1].text.toStdString();
+    fb::Transaction tr(dm.DBConn());
+    fb::Statement st(dm.DBConn(), tr, QStringLiteral(
+        "select RDB$TRIGGER_INACTIVE from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'CAD_ZU_BD'"));
+    st.open();
+    ASSERT_TRUE(st.fetch());
+    EXPECT_EQ(st.toInt(0), 1);
+    st.close();
+    tr.commit();
+}
 
 TEST_F(ConnectLoop, FirstRunAsksForPathWithEmptyTextThenStoresLogin)
 {

@@ -52,7 +52,7 @@ check "package version" test "$(dpkg-deb -f "$DEB" Version)" = "$VERSION"
 ROOT="$WORK/root"
 mkdir "$ROOT"
 dpkg-deb -x "$DEB" "$ROOT" || { echo "FAILED: dpkg-deb -x" >&2; exit 1; }
-for f in usr/bin/geolira usr/bin/geolira-initdb usr/bin/geolira-repl usr/bin/geolira-report; do
+for f in usr/bin/geolira usr/bin/geolira-initdb usr/bin/geolira-repl usr/bin/geolira-report usr/bin/geolira-admin; do
     check "$f is an executable" test -x "$ROOT/$f"
 done
 for f in usr/share/geolira/database/10_tables.sql usr/share/geolira/help/Main_window.htm \
@@ -62,6 +62,7 @@ for f in usr/share/geolira/database/10_tables.sql usr/share/geolira/help/Main_wi
          usr/share/icons/hicolor/256x256/apps/geolira.png \
          usr/share/man/man1/geolira.1.gz usr/share/man/man1/geolira-initdb.1.gz \
          usr/share/man/man1/geolira-repl.1.gz usr/share/man/man1/geolira-report.1.gz \
+         usr/share/man/man1/geolira-admin.1.gz \
          usr/share/doc/geolira/copyright usr/share/doc/geolira/changelog.gz; do
     check "$f is in the package" test -s "$ROOT/$f"
 done
@@ -140,6 +141,7 @@ if [ $rc -ne 0 ] || ! grep -q -- '--database' "$WORK/help.out" || ! grep -q 'FIL
     fail "geolira --help from the package (exit $rc)"
 fi
 run "$BIN/geolira-repl" --help >"$WORK/repl.out" 2>&1 || { cat "$WORK/repl.out" >&2; fail "geolira-repl --help"; }
+run "$BIN/geolira-admin" check "$DB" --no-validate >"$WORK/admin.out" 2>&1 || { cat "$WORK/admin.out" >&2; fail "geolira-admin check of a new database"; }
 
 # A missing folder is named with both places looked in, and nothing else
 # (least of all the build folder) stands in for it.

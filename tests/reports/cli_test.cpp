@@ -4,6 +4,8 @@
 #include "reports/xlsxbook.h"
 #include "support/testdb.h"
 
+#include "dbinit/schemaversion.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -111,13 +113,22 @@ TEST(GeoliraReport, ScheduledRunCases)
         tr.commit();
     }
     QTemporaryDir dir;
-    // A database without the project's objects: every form-22 cell fails.
+    // A database without the project's objects (but of this schema version,
+    // so that it is opened at all): every form-22 cell fails.
     const QString bare = dir.filePath(QStringLiteral("bare.fdb"));
     {
         fb::Attachment att;
         fb::ConnectParams cp = db.params(QString());
         cp.database = bare;
         att.create(cp);
+        for (const QString& sql : dbinit::versionTableSql()) {
+            fb::Transaction tr(att);
+            att.executeImmediate(tr, sql);
+            tr.commit();
+        }
+        fb::Transaction tr(att);
+        dbinit::writeSchemaVersion(att, tr, dbinit::kSchemaVersion);
+        tr.commit();
     }
     const QByteArray oldBytes = "an earlier workbook";
     enum Before { Absent, Present, ReadOnly };
