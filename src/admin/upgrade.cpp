@@ -175,6 +175,35 @@ void step4(fb::Attachment& att)
     reachVersion(att, 4);
 }
 
+// Step 5: the key translations remember the upload that made them and a
+// conflict can hold a row that came under a reused id (a district restored
+// from an older copy); a plot keeps one whole part.
+void step5(fb::Attachment& att)
+{
+    if (!fieldExists(att, QStringLiteral("REPL_KEYS_TRANSL"), QStringLiteral("SEQ")))
+        ddl(att, QStringLiteral("alter table REPL_KEYS_TRANSL add SEQ integer"));
+    if (!fieldExists(att, QStringLiteral("REPL_CONFLICTS"), QStringLiteral("REUSED_ID")))
+        ddl(att, QStringLiteral("alter table REPL_CONFLICTS add REUSED_ID smallint default 0 not null"));
+    ddl(att, QStringLiteral("create or alter exception E_ZU_PART_WHOLE "
+                            "'У участка уже есть часть «Весь участок»: вторая такая часть не сохраняется'"));
+    ddl(att, QStringLiteral("grant usage on exception E_ZU_PART_WHOLE to public"));
+    // Rows stored before keep their parts as they are: the trigger judges
+    // only what is written from now on.
+    ddl(att, QStringLiteral(
+        "create or alter trigger ZU_PART_BIU_WHOLE for ZU_PART active before insert or update position 20 as\n"
+        "declare plot integer;\n"
+        "begin\n"
+        "  if (new.ZU_PART_TYPE_ID is distinct from 1) then exit;\n"
+        "  if (rdb$get_context('USER_TRANSACTION', 'GEOLIRA_REPL_LOAD') is not null) then exit;\n"
+        "  if (updating and old.ZU_PART_TYPE_ID = 1 and old.CAD_ZU_ID = new.CAD_ZU_ID) then exit;\n"
+        "  select ID from CAD_ZU where ID = new.CAD_ZU_ID with lock into :plot;\n"
+        "  if (exists(select 1 from ZU_PART\n"
+        "              where CAD_ZU_ID = new.CAD_ZU_ID and ZU_PART_TYPE_ID = 1 and ID is distinct from new.ID)) then\n"
+        "    exception E_ZU_PART_WHOLE;\n"
+        "end"));
+    reachVersion(att, 5);
+}
+
 QString quoteList(const QStringList& names)
 {
     return names.join(QStringLiteral(", "));
@@ -225,6 +254,7 @@ const std::vector<Step>& steps()
         {2, QStringLiteral("учет версии, загрузки по интервалам ключей, номера выгрузок, открытые конфликты"), step2},
         {3, QStringLiteral("журнал изменений участков"), step3},
         {4, QStringLiteral("правила данных (проверки площадей, дат, сроков и ставок)"), step4},
+        {5, QStringLiteral("номера выгрузок в переводе ключей, повторно выданные коды, одна часть «Весь участок»"), step5},
     };
     return list;
 }
