@@ -2,6 +2,7 @@
 // (a clerk's edit of each dimension, annulments, deletions, two clerks at
 // once) the facts the triggers kept equal the facts rebuilt from scratch,
 // and the forms over the facts give the reference procedures' rows.
+#include "dbinit/dbinit.h"
 #include "dbinit/sample.h"
 #include "fb/fb.h"
 #include "factscheck.h"
@@ -158,6 +159,41 @@ TEST(ReportFactsSynthetic, FactsAndFormsOfAGeneratedDatabase)
     dbinit::insertSyntheticData(att, o, {});
     expectFactsDerived(att, "generated");
     expectFormsEqualReference(att, "generated");
+}
+
+// The page cache written into a database's header: later attachments open
+// the database with it; the size follows the database's.
+TEST(DatabasePageCache, SetForTheSizeAndKeptInTheHeader)
+{
+    TestDatabase db(TestDatabase::District, 2);
+    const auto buffers = [&]() {
+        fb::Attachment att;
+        att.connect(db.params());
+        fb::Transaction tr(att, fb::TransactionOptions::snapshot());
+        fb::Statement st(att, tr, QStringLiteral("select MON$PAGE_BUFFERS, MON$PAGES from MON$DATABASE"));
+        st.open();
+        EXPECT_TRUE(st.fetch());
+        const std::pair<qint64, qint64> r{st.toInt64(0), st.toInt64(1)};
+        st.close();
+        tr.commit();
+        return r;
+    };
+    {
+        fb::ConnectParams p = db.params();
+        p.setPageBuffers = 5000;
+        fb::Attachment att;
+        att.connect(p);
+    }
+    EXPECT_EQ(buffers().first, 5000);
+    const int set = dbinit::setPageBuffersForSize(db.params());
+    const auto [now, pages] = buffers();
+    EXPECT_EQ(now, set);
+    EXPECT_EQ(set, dbinit::pageBuffersForSize(pages));
+    // a small database gets the engine's default, a region's the upper bound,
+    // one in between an eighth of its pages
+    const std::pair<qint64, int> sizes[] = {{0, 2048}, {16384, 2048}, {40000, 5000}, {131072, 16384}, {250000, 16384}};
+    for (const auto& [dbPages, expected] : sizes)
+        EXPECT_EQ(dbinit::pageBuffersForSize(dbPages), expected) << dbPages;
 }
 
 } // namespace
