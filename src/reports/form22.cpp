@@ -366,6 +366,124 @@ bool runGroup(fb::Attachment& att, fb::Transaction& tr, int head, const std::vec
     }
 }
 
+// The rows of one head in a two-pass run.
+struct HeadRows {
+    int head;
+    const std::vector<RowCells>* rows;
+};
+
+// The aggregates of a pass, one per (entry, row, column condition) in order;
+// flag k belongs to the k-th row of all entries.
+QStringList passAggregates(const std::vector<HeadRows>& entries, bool counting)
+{
+    QStringList aggs;
+    int k = 0;
+    for (const HeadRows& e : entries)
+        for (const RowCells& r : *e.rows) {
+            const QString flag = u"zu_ug.f%1 = 1"_s.arg(k++);
+            for (int col : r.cols) {
+                const QString cond = flag + (col == 0 ? QString() : u" and ("_s + bareCondition(col) + u")"_s);
+                aggs.append(counting ? u"count(distinct iif("_s + cond + u", zu_ug.subject_id, null))"_s
+                                     : u"sum(iif("_s + cond + u", zu_ug.square, 0))"_s);
+            }
+        }
+    return aggs;
+}
+
+// Every area head (plain land types, land types of plots with live holdings)
+// in one pass: each plot once with its holdings, every row condition a flag
+// per plot, then the plot's land types grouped by code and flags.
+QString areaPassSql(const std::vector<HeadRows>& entries)
+{
+    QStringList plotFlags, flags, groupBy;
+    int k = 0;
+    for (const HeadRows& e : entries)
+        for (const RowCells& r : *e.rows) {
+            const QString cond = kHeads[e.head].kind == Head::Holdings
+                ? u"po.id is not null and po.doc_ann_id is null and ("_s + rowCondition(r.row) + u")"_s
+                : u"("_s + rowCondition(r.row) + u")"_s;
+            plotFlags.append(u"max(iif("_s + cond + u", 1, 0)) f%1"_s.arg(k));
+            flags.append(u"h.f%1 f%1"_s.arg(k));
+            ++k;
+        }
+    for (int i = 1; i <= k + 1; ++i)
+        groupBy.append(QString::number(i));
+    const QString inner = u"select zu_ug.ug_podvid_klkod ug_podvid_klkod, "_s + flags.join(u", "_s)
+        + u", sum(zu_ug.square) square\nfrom (select cad_zu.id zid, "_s + plotFlags.join(u",\n  "_s)
+        + u"\nfrom cad_zu inner join adr_object on (cad_zu.adr_object_id = adr_object.id) "
+          "left join zu_part on (zu_part.cad_zu_id = cad_zu.id) left join po on (zu_part.id = po.zu_part_id) "
+          "left join subject on (po.subject_id = subject.id) left join sub_opf on (subject.sub_opf_id = sub_opf.id)\n"
+          "group by cad_zu.id) h inner join zu_ug on (zu_ug.cad_zu_id = h.zid)\ngroup by "_s
+        + groupBy.join(u", "_s);
+    return u"select "_s + passAggregates(entries, false).join(u",\n  "_s) + u"\nfrom ("_s + inner + u") zu_ug"_s;
+}
+
+// Both counting heads in one pass over the live holdings with their plots'
+// land types (head 9 counts a holder whatever the land types, head 10 only
+// through a land-type row).
+QString countPassSql(const std::vector<HeadRows>& entries)
+{
+    QStringList flags, any, groupBy;
+    int k = 0;
+    for (const HeadRows& e : entries)
+        for (const RowCells& r : *e.rows) {
+            any.append(u"("_s + rowCondition(r.row) + u")"_s);
+            const bool landTypes = QString::fromUtf8(kHeads[e.head].joins).contains(u"zu_ug"_s);
+            flags.append(u"iif("_s + (landTypes ? u"zu_ug.id is not null and "_s : QString()) + any.last()
+                         + u", 1, 0) f%1"_s.arg(k++));
+        }
+    for (int i = 1; i <= k + 2; ++i)
+        groupBy.append(QString::number(i));
+    const QString inner = u"select po.subject_id subject_id, zu_ug.ug_podvid_klkod ug_podvid_klkod, "_s
+        + flags.join(u",\n  "_s) + u"\n"_s + QString::fromUtf8(COUNTED)
+        + u"left join zu_ug on (cad_zu.id = zu_ug.cad_zu_id)\nwhere (po.doc_ann_id is null) and ("_s
+        + any.join(u"\n or "_s) + u")\ngroup by "_s + groupBy.join(u", "_s);
+    return u"select "_s + passAggregates(entries, true).join(u",\n  "_s) + u"\nfrom ("_s + inner + u") zu_ug"_s;
+}
+
+// Runs one pass and stores its cells; false when it failed (cells may be
+// half stored: the caller computes them again).
+bool runPass(fb::Attachment& att, fb::Transaction& tr, const QString& sql, const std::vector<HeadRows>& entries,
+             Form22Result& res)
+{
+    ++res.statements;
+    try {
+        fb::Statement st(att, tr, sql);
+        st.open();
+        const bool any = st.fetch();
+        int base = 0;
+        for (const HeadRows& e : entries)
+            for (const RowCells& r : *e.rows) {
+                for (const CellPos& p : r.cells) {
+                    const int idx = base + int(std::find(r.cols.begin(), r.cols.end(), p.col) - r.cols.begin());
+                    res.matrix[size_t(p.line)][size_t(p.column)] = any ? cellValue(st, idx) : 0;
+                }
+                base += int(r.cols.size());
+            }
+        st.close();
+        return true;
+    } catch (const fb::Error&) {
+        return false;
+    }
+}
+
+// Whether every head's own grouped statement prepares: a head whose row or
+// column conditions name a table its joins lack must fail as it does alone,
+// so the two-pass run (whose joins hold every table) is not used then.
+bool headsPrepare(fb::Attachment& att, fb::Transaction& tr, const std::vector<std::vector<RowCells>>& byHead)
+{
+    try {
+        for (int head = 1; head <= 10; ++head) {
+            if (!byHead[size_t(head)].empty()) {
+                fb::Statement st(att, tr, groupSql(head, byHead[size_t(head)]));
+            }
+        }
+        return true;
+    } catch (const fb::Error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 Form22Result computeForm22Grouped(fb::Attachment& att, fb::Transaction& tr, const Form22Template& tpl,
@@ -403,6 +521,36 @@ Form22Result computeForm22Grouped(fb::Attachment& att, fb::Transaction& tr, cons
             n += int(r.cells.size());
         return n;
     };
+    // Two passes: every area head in one, both counting heads in the other.
+    // When a head would fail alone, or a pass fails, the heads run one by one.
+    if (headsPrepare(att, tr, byHead)) {
+        std::vector<HeadRows> area, counting;
+        for (int head = 1; head <= 10; ++head)
+            if (!byHead[size_t(head)].empty())
+                (kHeads[head].kind == Head::Count ? counting : area).push_back({head, &byHead[size_t(head)]});
+        bool ok = true;
+        int passDone = 0;
+        for (const auto* entries : {&area, &counting}) {
+            if (entries->empty())
+                continue;
+            if (progress && !progress(passDone)) {
+                res.cancelled = true;
+                return res;
+            }
+            if (!runPass(att, tr, entries == &area ? areaPassSql(area) : countPassSql(counting), *entries, res)) {
+                ok = false;
+                break;
+            }
+            for (const HeadRows& e : *entries)
+                passDone += cellsOf(*e.rows);
+        }
+        if (ok) {
+            if (progress && !progress(passDone))
+                res.cancelled = true;
+            return res;
+        }
+        res.matrix = {};
+    }
     for (int head = 1; head <= 10; ++head) {
         const auto& rows = byHead[size_t(head)];
         if (rows.empty())
