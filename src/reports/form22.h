@@ -3,11 +3,9 @@
 // condition and a column condition chosen by the cell template Form22.txt.
 //
 // The per-cell statement is the definition of a cell. The grouped run
-// computes every area cell in one pass and every counting cell in another,
-// with conditional sums over flags of the row conditions and the column
-// conditions; when a head would fail alone or a pass fails, the heads run one
-// statement each, and a failing head falls back to its rows and cells one by
-// one, so the results are equal cell for cell.
+// computes all cells of one head and row in one statement with conditional
+// sums over the column conditions; a group whose statement fails falls back
+// to its cells one by one, so the results are equal cell for cell.
 #pragma once
 
 #include "fb/fb.h"

@@ -222,7 +222,6 @@ TEST_F(Form22, ShippedTemplateGroupedEqualsPerCellWithoutFailures)
     EXPECT_TRUE(perCell.failures.empty());
     EXPECT_EQ(perCell.statements, kForm22Cells);
     EXPECT_LT(grouped.statements, 100);
-    EXPECT_EQ(grouped.statements, 2); // the area heads in one pass, the counting heads in another
     for (int r = 0; r < kForm22Rows; ++r) {
         bool any = false;
         for (int c = 0; c < kForm22Cols; ++c) {
