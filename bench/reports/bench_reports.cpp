@@ -234,8 +234,10 @@ double saves(fb::Attachment& att, bool plot, int n)
     int plotId = 0, holdingId = 0;
     {
         fb::Transaction tr(att, fb::TransactionOptions::snapshot());
+        // a holding of temporary land use (only those carry a rent) in the middle of the table
         fb::Statement st(att, tr, u"select first 1 p.CAD_ZU_ID, po.ID from PO po join ZU_PART p on p.ID = po.ZU_PART_ID "
-                                  "where po.ID >= (select max(ID) / 2 from PO) order by po.ID"_s);
+                                  "where po.ID >= (select max(ID) / 2 from PO) and po.PR_PODVID_KLKOD starting with '02002' "
+                                  "order by po.ID"_s);
         st.open();
         if (st.fetch()) {
             plotId = st.toInt(0);
@@ -288,9 +290,21 @@ double firstLoad(const QString& dir, const QString& file, bool facts, qint64* ro
 
 } // namespace
 
+int runBench(QCoreApplication& app);
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    try {
+        return runBench(app);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+int runBench(QCoreApplication& app)
+{
     int small = 10000, large = 100000;
     bool perCell = true;
     int pages = 0;
