@@ -142,22 +142,25 @@ begin
      where po.DOC_ANN_ID is not null;
 end^
 
-create trigger PO_AIUD_FACT for PO active after insert or update or delete position 20 as
+-- A holding's own columns (right, term, rent) are copied into its facts in
+-- place; a new part, holder or document rewrites them from the rows referred to.
+create or alter trigger PO_AIUD_FACT for PO active after insert or update or delete position 20 as
 begin
   if (deleting or (updating and new.ID <> old.ID)) then
     delete from REP_FACT where PO_ID = old.ID;
   if (inserting
       or (updating and (new.ID <> old.ID
                         or new.ZU_PART_ID <> old.ZU_PART_ID or new.SUBJECT_ID <> old.SUBJECT_ID
-                        or new.PR_PODVID_KLKOD <> old.PR_PODVID_KLKOD or new.SROK is distinct from old.SROK
-                        or new.AR_STAV is distinct from old.AR_STAV or new.DOC_UD_ID <> old.DOC_UD_ID
-                        or new.DOC_ANN_ID is distinct from old.DOC_ANN_ID))) then
+                        or new.DOC_UD_ID <> old.DOC_UD_ID or new.DOC_ANN_ID is distinct from old.DOC_ANN_ID))) then
     execute procedure REP_FACT_PUT (new.ID, new.ZU_PART_ID, new.SUBJECT_ID, new.PR_PODVID_KLKOD, new.SROK,
                                     new.AR_STAV, new.DOC_UD_ID, new.DOC_ANN_ID);
+  else if (updating and (new.PR_PODVID_KLKOD <> old.PR_PODVID_KLKOD or new.SROK is distinct from old.SROK
+                         or new.AR_STAV is distinct from old.AR_STAV)) then
+    update REP_FACT set PR = new.PR_PODVID_KLKOD, SROK = new.SROK, AR_STAV = new.AR_STAV where PO_ID = new.ID;
 end^
 
 -- A certifying document's new date moves the registrations it certifies.
-create trigger DOC_UD_AU_FACT for DOC_UD active after update position 20 as
+create or alter trigger DOC_UD_AU_FACT for DOC_UD active after update position 20 as
 declare id integer;
 begin
   if (new.DATAV <> old.DATAV or new.ID <> old.ID) then
@@ -166,7 +169,7 @@ begin
 end^
 
 -- A title document's new date moves the endings it annuls.
-create trigger DOC_UST_AU_FACT for DOC_UST active after update position 20 as
+create or alter trigger DOC_UST_AU_FACT for DOC_UST active after update position 20 as
 declare id integer;
 begin
   if (new.DATAV <> old.DATAV or new.ID <> old.ID) then
@@ -174,7 +177,7 @@ begin
       execute procedure REP_FACT_REFRESH (:id);
 end^
 
-create trigger ZU_PART_AU_FACT for ZU_PART active after update position 20 as
+create or alter trigger ZU_PART_AU_FACT for ZU_PART active after update position 20 as
 declare id integer;
 begin
   if (new.SQUARE <> old.SQUARE or new.CAD_ZU_ID <> old.CAD_ZU_ID or new.ID <> old.ID) then
@@ -182,7 +185,7 @@ begin
       execute procedure REP_FACT_REFRESH (:id);
 end^
 
-create trigger CAD_ZU_AU_FACT for CAD_ZU active after update position 20 as
+create or alter trigger CAD_ZU_AU_FACT for CAD_ZU active after update position 20 as
 declare id integer;
 begin
   if (new.KZ_SUB_KLKOD <> old.KZ_SUB_KLKOD or new.SQUARE <> old.SQUARE
@@ -193,7 +196,7 @@ begin
 end^
 
 -- A quarter moved to another district moves the facts of its plots.
-create trigger CAD_KV_AU_FACT for CAD_KV active after update position 20 as
+create or alter trigger CAD_KV_AU_FACT for CAD_KV active after update position 20 as
 declare id integer;
 begin
   if (new.CAD_RAION_ID <> old.CAD_RAION_ID or new.ID <> old.ID) then
@@ -202,7 +205,7 @@ begin
       execute procedure REP_FACT_REFRESH (:id);
 end^
 
-create trigger SUBJECT_AU_FACT for SUBJECT active after update position 20 as
+create or alter trigger SUBJECT_AU_FACT for SUBJECT active after update position 20 as
 declare id integer;
 begin
   if (new.SUB_OPF_ID <> old.SUB_OPF_ID or new.ID <> old.ID) then
@@ -235,7 +238,7 @@ grant select on CAD_ZU to procedure REP_FACT_REBUILD;
 grant select on CAD_KV to procedure REP_FACT_REBUILD;
 grant select on SUBJECT to procedure REP_FACT_REBUILD;
 
-grant delete on REP_FACT to trigger PO_AIUD_FACT;
+grant update, delete on REP_FACT to trigger PO_AIUD_FACT;
 grant execute on procedure REP_FACT_PUT to trigger PO_AIUD_FACT;
 grant select on PO to trigger DOC_UD_AU_FACT;
 grant execute on procedure REP_FACT_REFRESH to trigger DOC_UD_AU_FACT;

@@ -98,9 +98,9 @@ bool hasRelation(fb::Attachment& att, const QString& name)
 // A database made by an earlier build gets the registration facts as an
 // upgrade gives them: every statement of 65_facts.sql, then the facts
 // rebuilt from the holdings and the statistics of the new indexes. The
-// report procedures of this build (70_reports.sql, 75_report_facts.sql) are
-// put in every time (the tables and views are the same; a procedure may have
-// changed).
+// facts' triggers and the report procedures of this build (65_facts.sql,
+// 70_reports.sql, 75_report_facts.sql) are put in every time (the tables and
+// views are the same; a trigger or procedure may have changed).
 void upgrade(const QString& path)
 {
     fb::Attachment att;
@@ -117,9 +117,10 @@ void upgrade(const QString& path)
         run(att, u"set statistics index IDX_REP_FACT_DATAV"_s);
         std::printf("facts added in %.1f s\n", t.nsecsElapsed() / 1e9);
     }
-    for (const QString& file : {u"70_reports.sql"_s, u"75_report_facts.sql"_s})
+    for (const QString& file : {u"65_facts.sql"_s, u"70_reports.sql"_s, u"75_report_facts.sql"_s})
         for (const QString& sql : scriptStatements(file))
-            if (sql.startsWith(u"create or alter procedure"_s, Qt::CaseInsensitive))
+            if (sql.startsWith(u"create or alter procedure"_s, Qt::CaseInsensitive)
+                || sql.startsWith(u"create or alter trigger"_s, Qt::CaseInsensitive))
                 run(att, sql);
     att.close();
 }
