@@ -1,4 +1,8 @@
--- Report procedures of the period forms 26, 27, 28, 68, 69, 70, 71, 72.
+-- Reference procedures of the period forms 26, 27, 28, 68, 69, 70, 71, 72
+-- (REP_REF_FORM_NN), computed from the holdings and their documents, parts,
+-- plots and quarters themselves. The forms the program runs (REP_FORM_NN,
+-- 75_report_facts.sql) read the registration facts instead and must give the
+-- same rows; the tests and bench_reports compare the two.
 --
 -- Every form takes the period VDATE_START..VDATE_END (both days included; an
 -- empty bound leaves that side open) and the district numbers text VRAION as
@@ -162,7 +166,7 @@ begin
 end^
 
 -- Form 26: rights registered and ended in the period by land category.
-create or alter procedure REP_FORM_26 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
+create or alter procedure REP_REF_FORM_26 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
 returns (
   KLKOD varchar(14),
   TEXTNAME varchar(252),
@@ -267,7 +271,7 @@ begin
 end^
 
 -- Form 27: rights registered in the period by right subtype and kind of holder.
-create or alter procedure REP_FORM_27 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
+create or alter procedure REP_REF_FORM_27 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
 returns (
   KLKOD varchar(14),
   TEXTNAME varchar(252),
@@ -354,7 +358,7 @@ begin
 end^
 
 -- Form 28: rights registered and ended in the period by cadastral district.
-create or alter procedure REP_FORM_28 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
+create or alter procedure REP_REF_FORM_28 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
 returns (
   KLKOD varchar(14),
   TEXTNAME varchar(252),
@@ -458,7 +462,7 @@ end^
 
 -- Form 68: rights registered and ended in the period by organisational-legal
 -- form of the holder (natural persons first, then state, then other forms).
-create or alter procedure REP_FORM_68 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
+create or alter procedure REP_REF_FORM_68 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
 returns (
   SHORTNAME varchar(50),
   TEXTNAME varchar(252),
@@ -600,7 +604,7 @@ end^
 
 -- Form 69: land-type composition (ZU_UG) of the plots with rights registered
 -- in the period, by land type and land category.
-create or alter procedure REP_FORM_69 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
+create or alter procedure REP_REF_FORM_69 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
 returns (
   KLKOD varchar(14),
   TEXTNAME varchar(252),
@@ -680,7 +684,7 @@ end^
 
 -- Form 70: plots with rights registered in the period by purpose (ZU_CN):
 -- plot areas, built-up areas, cadastral value, encumbered plots.
-create or alter procedure REP_FORM_70 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
+create or alter procedure REP_REF_FORM_70 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
 returns (
   TEXTNAME varchar(252),
   PLOTS integer,
@@ -757,7 +761,7 @@ begin
 end^
 
 -- Form 71: rights ended in the period (annulled holdings) by land category.
-create or alter procedure REP_FORM_71 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
+create or alter procedure REP_REF_FORM_71 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
 returns (
   KLKOD varchar(14),
   TEXTNAME varchar(252),
@@ -853,7 +857,7 @@ end^
 
 -- Form 72: temporary land use (rights "02002") registered in the period by land
 -- category: terms, payment and rent.
-create or alter procedure REP_FORM_72 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
+create or alter procedure REP_REF_FORM_72 (VDATE_START date, VDATE_END date, VRAION varchar(1000))
 returns (
   KLKOD varchar(14),
   TEXTNAME varchar(252),
@@ -954,144 +958,144 @@ end^
 set term ; ^
 
 -- Every role may run every form.
-grant execute on procedure REP_FORM_26 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
-grant execute on procedure REP_FORM_27 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
-grant execute on procedure REP_FORM_28 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
-grant execute on procedure REP_FORM_68 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
-grant execute on procedure REP_FORM_69 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
-grant execute on procedure REP_FORM_70 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
-grant execute on procedure REP_FORM_71 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
-grant execute on procedure REP_FORM_72 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
+grant execute on procedure REP_REF_FORM_26 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
+grant execute on procedure REP_REF_FORM_27 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
+grant execute on procedure REP_REF_FORM_28 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
+grant execute on procedure REP_REF_FORM_68 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
+grant execute on procedure REP_REF_FORM_69 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
+grant execute on procedure REP_REF_FORM_70 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
+grant execute on procedure REP_REF_FORM_71 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
+grant execute on procedure REP_REF_FORM_72 to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
 grant execute on procedure REP_RAION_FILTER to role DB_VIEWER, role DB_EDITOR, role DB_REPLICATOR, role DB_MANAGER;
 
-grant execute on procedure REP_RAION_FILTER to procedure REP_FORM_26;
-grant select on DOC_UD to procedure REP_FORM_26;
-grant select on DOC_UST to procedure REP_FORM_26;
-grant select on PO to procedure REP_FORM_26;
-grant select on ZU_PART to procedure REP_FORM_26;
-grant select on CAD_ZU to procedure REP_FORM_26;
-grant select on CAD_KV to procedure REP_FORM_26;
-grant select on SUBJECT to procedure REP_FORM_26;
-grant select on SUB_OPF to procedure REP_FORM_26;
-grant select on KZ_MAIN to procedure REP_FORM_26;
-grant select on PR_PODVID to procedure REP_FORM_26;
-grant select on CAD_RAION to procedure REP_FORM_26;
-grant select on UG to procedure REP_FORM_26;
-grant select on ZU_UG to procedure REP_FORM_26;
-grant select on ZU_CN to procedure REP_FORM_26;
-grant select on ZU_OBREM to procedure REP_FORM_26;
-grant execute on procedure REP_RAION_FILTER to procedure REP_FORM_27;
-grant select on DOC_UD to procedure REP_FORM_27;
-grant select on DOC_UST to procedure REP_FORM_27;
-grant select on PO to procedure REP_FORM_27;
-grant select on ZU_PART to procedure REP_FORM_27;
-grant select on CAD_ZU to procedure REP_FORM_27;
-grant select on CAD_KV to procedure REP_FORM_27;
-grant select on SUBJECT to procedure REP_FORM_27;
-grant select on SUB_OPF to procedure REP_FORM_27;
-grant select on KZ_MAIN to procedure REP_FORM_27;
-grant select on PR_PODVID to procedure REP_FORM_27;
-grant select on CAD_RAION to procedure REP_FORM_27;
-grant select on UG to procedure REP_FORM_27;
-grant select on ZU_UG to procedure REP_FORM_27;
-grant select on ZU_CN to procedure REP_FORM_27;
-grant select on ZU_OBREM to procedure REP_FORM_27;
-grant execute on procedure REP_RAION_FILTER to procedure REP_FORM_28;
-grant select on DOC_UD to procedure REP_FORM_28;
-grant select on DOC_UST to procedure REP_FORM_28;
-grant select on PO to procedure REP_FORM_28;
-grant select on ZU_PART to procedure REP_FORM_28;
-grant select on CAD_ZU to procedure REP_FORM_28;
-grant select on CAD_KV to procedure REP_FORM_28;
-grant select on SUBJECT to procedure REP_FORM_28;
-grant select on SUB_OPF to procedure REP_FORM_28;
-grant select on KZ_MAIN to procedure REP_FORM_28;
-grant select on PR_PODVID to procedure REP_FORM_28;
-grant select on CAD_RAION to procedure REP_FORM_28;
-grant select on UG to procedure REP_FORM_28;
-grant select on ZU_UG to procedure REP_FORM_28;
-grant select on ZU_CN to procedure REP_FORM_28;
-grant select on ZU_OBREM to procedure REP_FORM_28;
-grant execute on procedure REP_RAION_FILTER to procedure REP_FORM_68;
-grant select on DOC_UD to procedure REP_FORM_68;
-grant select on DOC_UST to procedure REP_FORM_68;
-grant select on PO to procedure REP_FORM_68;
-grant select on ZU_PART to procedure REP_FORM_68;
-grant select on CAD_ZU to procedure REP_FORM_68;
-grant select on CAD_KV to procedure REP_FORM_68;
-grant select on SUBJECT to procedure REP_FORM_68;
-grant select on SUB_OPF to procedure REP_FORM_68;
-grant select on KZ_MAIN to procedure REP_FORM_68;
-grant select on PR_PODVID to procedure REP_FORM_68;
-grant select on CAD_RAION to procedure REP_FORM_68;
-grant select on UG to procedure REP_FORM_68;
-grant select on ZU_UG to procedure REP_FORM_68;
-grant select on ZU_CN to procedure REP_FORM_68;
-grant select on ZU_OBREM to procedure REP_FORM_68;
-grant execute on procedure REP_RAION_FILTER to procedure REP_FORM_69;
-grant select on DOC_UD to procedure REP_FORM_69;
-grant select on DOC_UST to procedure REP_FORM_69;
-grant select on PO to procedure REP_FORM_69;
-grant select on ZU_PART to procedure REP_FORM_69;
-grant select on CAD_ZU to procedure REP_FORM_69;
-grant select on CAD_KV to procedure REP_FORM_69;
-grant select on SUBJECT to procedure REP_FORM_69;
-grant select on SUB_OPF to procedure REP_FORM_69;
-grant select on KZ_MAIN to procedure REP_FORM_69;
-grant select on PR_PODVID to procedure REP_FORM_69;
-grant select on CAD_RAION to procedure REP_FORM_69;
-grant select on UG to procedure REP_FORM_69;
-grant select on ZU_UG to procedure REP_FORM_69;
-grant select on ZU_CN to procedure REP_FORM_69;
-grant select on ZU_OBREM to procedure REP_FORM_69;
-grant execute on procedure REP_RAION_FILTER to procedure REP_FORM_70;
-grant select on DOC_UD to procedure REP_FORM_70;
-grant select on DOC_UST to procedure REP_FORM_70;
-grant select on PO to procedure REP_FORM_70;
-grant select on ZU_PART to procedure REP_FORM_70;
-grant select on CAD_ZU to procedure REP_FORM_70;
-grant select on CAD_KV to procedure REP_FORM_70;
-grant select on SUBJECT to procedure REP_FORM_70;
-grant select on SUB_OPF to procedure REP_FORM_70;
-grant select on KZ_MAIN to procedure REP_FORM_70;
-grant select on PR_PODVID to procedure REP_FORM_70;
-grant select on CAD_RAION to procedure REP_FORM_70;
-grant select on UG to procedure REP_FORM_70;
-grant select on ZU_UG to procedure REP_FORM_70;
-grant select on ZU_CN to procedure REP_FORM_70;
-grant select on ZU_OBREM to procedure REP_FORM_70;
-grant execute on procedure REP_RAION_FILTER to procedure REP_FORM_71;
-grant select on DOC_UD to procedure REP_FORM_71;
-grant select on DOC_UST to procedure REP_FORM_71;
-grant select on PO to procedure REP_FORM_71;
-grant select on ZU_PART to procedure REP_FORM_71;
-grant select on CAD_ZU to procedure REP_FORM_71;
-grant select on CAD_KV to procedure REP_FORM_71;
-grant select on SUBJECT to procedure REP_FORM_71;
-grant select on SUB_OPF to procedure REP_FORM_71;
-grant select on KZ_MAIN to procedure REP_FORM_71;
-grant select on PR_PODVID to procedure REP_FORM_71;
-grant select on CAD_RAION to procedure REP_FORM_71;
-grant select on UG to procedure REP_FORM_71;
-grant select on ZU_UG to procedure REP_FORM_71;
-grant select on ZU_CN to procedure REP_FORM_71;
-grant select on ZU_OBREM to procedure REP_FORM_71;
-grant execute on procedure REP_RAION_FILTER to procedure REP_FORM_72;
-grant select on DOC_UD to procedure REP_FORM_72;
-grant select on DOC_UST to procedure REP_FORM_72;
-grant select on PO to procedure REP_FORM_72;
-grant select on ZU_PART to procedure REP_FORM_72;
-grant select on CAD_ZU to procedure REP_FORM_72;
-grant select on CAD_KV to procedure REP_FORM_72;
-grant select on SUBJECT to procedure REP_FORM_72;
-grant select on SUB_OPF to procedure REP_FORM_72;
-grant select on KZ_MAIN to procedure REP_FORM_72;
-grant select on PR_PODVID to procedure REP_FORM_72;
-grant select on CAD_RAION to procedure REP_FORM_72;
-grant select on UG to procedure REP_FORM_72;
-grant select on ZU_UG to procedure REP_FORM_72;
-grant select on ZU_CN to procedure REP_FORM_72;
-grant select on ZU_OBREM to procedure REP_FORM_72;
+grant execute on procedure REP_RAION_FILTER to procedure REP_REF_FORM_26;
+grant select on DOC_UD to procedure REP_REF_FORM_26;
+grant select on DOC_UST to procedure REP_REF_FORM_26;
+grant select on PO to procedure REP_REF_FORM_26;
+grant select on ZU_PART to procedure REP_REF_FORM_26;
+grant select on CAD_ZU to procedure REP_REF_FORM_26;
+grant select on CAD_KV to procedure REP_REF_FORM_26;
+grant select on SUBJECT to procedure REP_REF_FORM_26;
+grant select on SUB_OPF to procedure REP_REF_FORM_26;
+grant select on KZ_MAIN to procedure REP_REF_FORM_26;
+grant select on PR_PODVID to procedure REP_REF_FORM_26;
+grant select on CAD_RAION to procedure REP_REF_FORM_26;
+grant select on UG to procedure REP_REF_FORM_26;
+grant select on ZU_UG to procedure REP_REF_FORM_26;
+grant select on ZU_CN to procedure REP_REF_FORM_26;
+grant select on ZU_OBREM to procedure REP_REF_FORM_26;
+grant execute on procedure REP_RAION_FILTER to procedure REP_REF_FORM_27;
+grant select on DOC_UD to procedure REP_REF_FORM_27;
+grant select on DOC_UST to procedure REP_REF_FORM_27;
+grant select on PO to procedure REP_REF_FORM_27;
+grant select on ZU_PART to procedure REP_REF_FORM_27;
+grant select on CAD_ZU to procedure REP_REF_FORM_27;
+grant select on CAD_KV to procedure REP_REF_FORM_27;
+grant select on SUBJECT to procedure REP_REF_FORM_27;
+grant select on SUB_OPF to procedure REP_REF_FORM_27;
+grant select on KZ_MAIN to procedure REP_REF_FORM_27;
+grant select on PR_PODVID to procedure REP_REF_FORM_27;
+grant select on CAD_RAION to procedure REP_REF_FORM_27;
+grant select on UG to procedure REP_REF_FORM_27;
+grant select on ZU_UG to procedure REP_REF_FORM_27;
+grant select on ZU_CN to procedure REP_REF_FORM_27;
+grant select on ZU_OBREM to procedure REP_REF_FORM_27;
+grant execute on procedure REP_RAION_FILTER to procedure REP_REF_FORM_28;
+grant select on DOC_UD to procedure REP_REF_FORM_28;
+grant select on DOC_UST to procedure REP_REF_FORM_28;
+grant select on PO to procedure REP_REF_FORM_28;
+grant select on ZU_PART to procedure REP_REF_FORM_28;
+grant select on CAD_ZU to procedure REP_REF_FORM_28;
+grant select on CAD_KV to procedure REP_REF_FORM_28;
+grant select on SUBJECT to procedure REP_REF_FORM_28;
+grant select on SUB_OPF to procedure REP_REF_FORM_28;
+grant select on KZ_MAIN to procedure REP_REF_FORM_28;
+grant select on PR_PODVID to procedure REP_REF_FORM_28;
+grant select on CAD_RAION to procedure REP_REF_FORM_28;
+grant select on UG to procedure REP_REF_FORM_28;
+grant select on ZU_UG to procedure REP_REF_FORM_28;
+grant select on ZU_CN to procedure REP_REF_FORM_28;
+grant select on ZU_OBREM to procedure REP_REF_FORM_28;
+grant execute on procedure REP_RAION_FILTER to procedure REP_REF_FORM_68;
+grant select on DOC_UD to procedure REP_REF_FORM_68;
+grant select on DOC_UST to procedure REP_REF_FORM_68;
+grant select on PO to procedure REP_REF_FORM_68;
+grant select on ZU_PART to procedure REP_REF_FORM_68;
+grant select on CAD_ZU to procedure REP_REF_FORM_68;
+grant select on CAD_KV to procedure REP_REF_FORM_68;
+grant select on SUBJECT to procedure REP_REF_FORM_68;
+grant select on SUB_OPF to procedure REP_REF_FORM_68;
+grant select on KZ_MAIN to procedure REP_REF_FORM_68;
+grant select on PR_PODVID to procedure REP_REF_FORM_68;
+grant select on CAD_RAION to procedure REP_REF_FORM_68;
+grant select on UG to procedure REP_REF_FORM_68;
+grant select on ZU_UG to procedure REP_REF_FORM_68;
+grant select on ZU_CN to procedure REP_REF_FORM_68;
+grant select on ZU_OBREM to procedure REP_REF_FORM_68;
+grant execute on procedure REP_RAION_FILTER to procedure REP_REF_FORM_69;
+grant select on DOC_UD to procedure REP_REF_FORM_69;
+grant select on DOC_UST to procedure REP_REF_FORM_69;
+grant select on PO to procedure REP_REF_FORM_69;
+grant select on ZU_PART to procedure REP_REF_FORM_69;
+grant select on CAD_ZU to procedure REP_REF_FORM_69;
+grant select on CAD_KV to procedure REP_REF_FORM_69;
+grant select on SUBJECT to procedure REP_REF_FORM_69;
+grant select on SUB_OPF to procedure REP_REF_FORM_69;
+grant select on KZ_MAIN to procedure REP_REF_FORM_69;
+grant select on PR_PODVID to procedure REP_REF_FORM_69;
+grant select on CAD_RAION to procedure REP_REF_FORM_69;
+grant select on UG to procedure REP_REF_FORM_69;
+grant select on ZU_UG to procedure REP_REF_FORM_69;
+grant select on ZU_CN to procedure REP_REF_FORM_69;
+grant select on ZU_OBREM to procedure REP_REF_FORM_69;
+grant execute on procedure REP_RAION_FILTER to procedure REP_REF_FORM_70;
+grant select on DOC_UD to procedure REP_REF_FORM_70;
+grant select on DOC_UST to procedure REP_REF_FORM_70;
+grant select on PO to procedure REP_REF_FORM_70;
+grant select on ZU_PART to procedure REP_REF_FORM_70;
+grant select on CAD_ZU to procedure REP_REF_FORM_70;
+grant select on CAD_KV to procedure REP_REF_FORM_70;
+grant select on SUBJECT to procedure REP_REF_FORM_70;
+grant select on SUB_OPF to procedure REP_REF_FORM_70;
+grant select on KZ_MAIN to procedure REP_REF_FORM_70;
+grant select on PR_PODVID to procedure REP_REF_FORM_70;
+grant select on CAD_RAION to procedure REP_REF_FORM_70;
+grant select on UG to procedure REP_REF_FORM_70;
+grant select on ZU_UG to procedure REP_REF_FORM_70;
+grant select on ZU_CN to procedure REP_REF_FORM_70;
+grant select on ZU_OBREM to procedure REP_REF_FORM_70;
+grant execute on procedure REP_RAION_FILTER to procedure REP_REF_FORM_71;
+grant select on DOC_UD to procedure REP_REF_FORM_71;
+grant select on DOC_UST to procedure REP_REF_FORM_71;
+grant select on PO to procedure REP_REF_FORM_71;
+grant select on ZU_PART to procedure REP_REF_FORM_71;
+grant select on CAD_ZU to procedure REP_REF_FORM_71;
+grant select on CAD_KV to procedure REP_REF_FORM_71;
+grant select on SUBJECT to procedure REP_REF_FORM_71;
+grant select on SUB_OPF to procedure REP_REF_FORM_71;
+grant select on KZ_MAIN to procedure REP_REF_FORM_71;
+grant select on PR_PODVID to procedure REP_REF_FORM_71;
+grant select on CAD_RAION to procedure REP_REF_FORM_71;
+grant select on UG to procedure REP_REF_FORM_71;
+grant select on ZU_UG to procedure REP_REF_FORM_71;
+grant select on ZU_CN to procedure REP_REF_FORM_71;
+grant select on ZU_OBREM to procedure REP_REF_FORM_71;
+grant execute on procedure REP_RAION_FILTER to procedure REP_REF_FORM_72;
+grant select on DOC_UD to procedure REP_REF_FORM_72;
+grant select on DOC_UST to procedure REP_REF_FORM_72;
+grant select on PO to procedure REP_REF_FORM_72;
+grant select on ZU_PART to procedure REP_REF_FORM_72;
+grant select on CAD_ZU to procedure REP_REF_FORM_72;
+grant select on CAD_KV to procedure REP_REF_FORM_72;
+grant select on SUBJECT to procedure REP_REF_FORM_72;
+grant select on SUB_OPF to procedure REP_REF_FORM_72;
+grant select on KZ_MAIN to procedure REP_REF_FORM_72;
+grant select on PR_PODVID to procedure REP_REF_FORM_72;
+grant select on CAD_RAION to procedure REP_REF_FORM_72;
+grant select on UG to procedure REP_REF_FORM_72;
+grant select on ZU_UG to procedure REP_REF_FORM_72;
+grant select on ZU_CN to procedure REP_REF_FORM_72;
+grant select on ZU_OBREM to procedure REP_REF_FORM_72;
 grant select on CAD_RAION to procedure REP_RAION_FILTER;
 grant select on DOC_UD to view REP_PARTS_REGISTERED;
 grant select on PO to view REP_PARTS_REGISTERED;
@@ -1115,37 +1119,37 @@ grant select on CAD_ZU to view REP_HOLDINGS_ENDED;
 grant select on CAD_KV to view REP_HOLDINGS_ENDED;
 grant select on SUBJECT to view REP_HOLDINGS_ENDED;
 grant select on SUB_OPF to view REP_HOLDINGS_ENDED;
-grant select on REP_PARTS_REGISTERED to procedure REP_FORM_26;
-grant select on REP_PARTS_REGISTERED to procedure REP_FORM_27;
-grant select on REP_PARTS_REGISTERED to procedure REP_FORM_28;
-grant select on REP_PARTS_REGISTERED to procedure REP_FORM_68;
-grant select on REP_PARTS_REGISTERED to procedure REP_FORM_69;
-grant select on REP_PARTS_REGISTERED to procedure REP_FORM_70;
-grant select on REP_PARTS_REGISTERED to procedure REP_FORM_71;
-grant select on REP_PARTS_REGISTERED to procedure REP_FORM_72;
-grant select on REP_HOLDINGS_ANNULLED to procedure REP_FORM_26;
-grant select on REP_HOLDINGS_ANNULLED to procedure REP_FORM_28;
-grant select on REP_HOLDINGS_ANNULLED to procedure REP_FORM_68;
-grant select on REP_HOLDINGS_ANNULLED to procedure REP_FORM_71;
-grant execute on procedure REP_ENDED_ACCESS to procedure REP_FORM_26;
-grant execute on procedure REP_ENDED_ACCESS to procedure REP_FORM_28;
-grant execute on procedure REP_ENDED_ACCESS to procedure REP_FORM_68;
-grant execute on procedure REP_ENDED_ACCESS to procedure REP_FORM_71;
+grant select on REP_PARTS_REGISTERED to procedure REP_REF_FORM_26;
+grant select on REP_PARTS_REGISTERED to procedure REP_REF_FORM_27;
+grant select on REP_PARTS_REGISTERED to procedure REP_REF_FORM_28;
+grant select on REP_PARTS_REGISTERED to procedure REP_REF_FORM_68;
+grant select on REP_PARTS_REGISTERED to procedure REP_REF_FORM_69;
+grant select on REP_PARTS_REGISTERED to procedure REP_REF_FORM_70;
+grant select on REP_PARTS_REGISTERED to procedure REP_REF_FORM_71;
+grant select on REP_PARTS_REGISTERED to procedure REP_REF_FORM_72;
+grant select on REP_HOLDINGS_ANNULLED to procedure REP_REF_FORM_26;
+grant select on REP_HOLDINGS_ANNULLED to procedure REP_REF_FORM_28;
+grant select on REP_HOLDINGS_ANNULLED to procedure REP_REF_FORM_68;
+grant select on REP_HOLDINGS_ANNULLED to procedure REP_REF_FORM_71;
+grant execute on procedure REP_ENDED_ACCESS to procedure REP_REF_FORM_26;
+grant execute on procedure REP_ENDED_ACCESS to procedure REP_REF_FORM_28;
+grant execute on procedure REP_ENDED_ACCESS to procedure REP_REF_FORM_68;
+grant execute on procedure REP_ENDED_ACCESS to procedure REP_REF_FORM_71;
 grant select on PO to procedure REP_ENDED_ACCESS;
 grant select on DOC_UST to procedure REP_ENDED_ACCESS;
-grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_26;
-grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_26;
-grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_27;
-grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_27;
-grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_28;
-grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_28;
-grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_68;
-grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_68;
-grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_69;
-grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_69;
-grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_70;
-grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_70;
-grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_71;
-grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_71;
-grant select on REP_HOLDINGS_REGISTERED to procedure REP_FORM_72;
-grant select on REP_HOLDINGS_ENDED to procedure REP_FORM_72;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_REF_FORM_26;
+grant select on REP_HOLDINGS_ENDED to procedure REP_REF_FORM_26;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_REF_FORM_27;
+grant select on REP_HOLDINGS_ENDED to procedure REP_REF_FORM_27;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_REF_FORM_28;
+grant select on REP_HOLDINGS_ENDED to procedure REP_REF_FORM_28;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_REF_FORM_68;
+grant select on REP_HOLDINGS_ENDED to procedure REP_REF_FORM_68;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_REF_FORM_69;
+grant select on REP_HOLDINGS_ENDED to procedure REP_REF_FORM_69;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_REF_FORM_70;
+grant select on REP_HOLDINGS_ENDED to procedure REP_REF_FORM_70;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_REF_FORM_71;
+grant select on REP_HOLDINGS_ENDED to procedure REP_REF_FORM_71;
+grant select on REP_HOLDINGS_REGISTERED to procedure REP_REF_FORM_72;
+grant select on REP_HOLDINGS_ENDED to procedure REP_REF_FORM_72;

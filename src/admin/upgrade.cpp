@@ -92,7 +92,7 @@ void reachVersion(fb::Attachment& att, int version)
 // Step 2: the version table, and the replication bookkeeping of this
 // release: inserted keys recorded as runs, the star's identity and the
 // uploads' sequence numbers, conflicts that stay open until settled.
-void step2(fb::Attachment& att)
+void step2(fb::Attachment& att, const QString&)
 {
     if (!relationExists(att, QStringLiteral("DB_VERSION")))
         for (const QString& sql : dbinit::versionTableSql())
@@ -141,7 +141,7 @@ void step2(fb::Attachment& att)
 
 // Step 3: the change log of the plot tables (its triggers are generated
 // objects, made by the rebuild).
-void step3(fb::Attachment& att)
+void step3(fb::Attachment& att, const QString&)
 {
     if (!relationExists(att, QStringLiteral("CHANGE_LOG")))
         ddl(att, QStringLiteral("create table CHANGE_LOG (\n"
@@ -169,7 +169,7 @@ void step3(fb::Attachment& att)
 }
 
 // Step 4: the rules of the data; a rule some row breaks stays pending.
-void step4(fb::Attachment& att)
+void step4(fb::Attachment& att, const QString&)
 {
     addRules(att);
     reachVersion(att, 4);
@@ -178,7 +178,7 @@ void step4(fb::Attachment& att)
 // Step 5: the key translations remember the upload that made them and a
 // conflict can hold a row that came under a reused id (a district restored
 // from an older copy); a plot keeps one whole part.
-void step5(fb::Attachment& att)
+void step5(fb::Attachment& att, const QString&)
 {
     if (!fieldExists(att, QStringLiteral("REPL_KEYS_TRANSL"), QStringLiteral("SEQ")))
         ddl(att, QStringLiteral("alter table REPL_KEYS_TRANSL add SEQ integer"));
@@ -204,6 +204,67 @@ void step5(fb::Attachment& att)
     reachVersion(att, 5);
 }
 
+// The statements of a schema script that make or replace routines and
+// triggers (create or alter ...) and grant rights: run again, they change
+// nothing that is already as the script says.
+QStringList replaceableStatements(const QString& scriptsDir, const QString& file)
+{
+    QFile f(QDir(scriptsDir).filePath(file));
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Не удается прочитать скрипт %1").arg(f.fileName()));
+    static const QRegularExpression re(QStringLiteral("^(create\\s+or\\s+alter\\s+(procedure|trigger)|grant)\\s"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString& sql : dbinit::splitScript(QString::fromUtf8(f.readAll())))
+        if (re.match(sql).hasMatch())
+            out << sql;
+    return out;
+}
+
+// Step 6: the registration facts the period forms read, kept by triggers of
+// the holdings and the tables they draw on, filled from the holdings stored.
+void step6(fb::Attachment& att, const QString& scriptsDir)
+{
+    if (!relationExists(att, QStringLiteral("REP_FACT")))
+        ddl(att, QStringLiteral("create table REP_FACT (\n"
+                                "  PO_ID    integer not null,\n"
+                                "  REG      smallint not null,\n"
+                                "  DATAV    date not null,\n"
+                                "  RID      integer not null,\n"
+                                "  CAT      char(2) not null,\n"
+                                "  PR       char(14) not null,\n"
+                                "  OPF      integer not null,\n"
+                                "  SID      integer not null,\n"
+                                "  PART_ID  integer not null,\n"
+                                "  PSQ      integer not null,\n"
+                                "  ZID      integer not null,\n"
+                                "  SROK     smallint,\n"
+                                "  AR_STAV  integer,\n"
+                                "  CN       integer not null,\n"
+                                "  ZSQ      integer not null,\n"
+                                "  SQ_POSTR integer,\n"
+                                "  OCENKA   integer,\n"
+                                "  constraint PK_REP_FACT primary key (PO_ID, REG)\n"
+                                ")"));
+    if (!indexExists(att, QStringLiteral("IDX_REP_FACT_DATAV")))
+        ddl(att, QStringLiteral("create index IDX_REP_FACT_DATAV on REP_FACT (DATAV)"));
+    // the procedures and triggers that keep the facts, as this program has them
+    for (const QString& sql : replaceableStatements(scriptsDir, QStringLiteral("65_facts.sql")))
+        ddl(att, sql);
+    {
+        // the facts of every holding stored; the version in the same transaction
+        fb::Transaction tr(att, fb::TransactionOptions{});
+        try {
+            att.executeImmediate(tr, QStringLiteral("execute procedure REP_FACT_REBUILD"));
+            dbinit::writeSchemaVersion(att, tr, 6);
+            tr.commit();
+        } catch (const fb::Error& e) {
+            tr.rollbackQuietly();
+            fail(QStringLiteral("Не удалось заполнить факты регистрации: %1").arg(e.message()));
+        }
+    }
+}
+
 QString quoteList(const QStringList& names)
 {
     return names.join(QStringLiteral(", "));
@@ -217,6 +278,64 @@ QString checkedName(const QString& name)
     if (!re.match(name).hasMatch())
         fail(QStringLiteral("Недопустимое имя объекта: \"%1\"").arg(name));
     return name;
+}
+
+// Takes back, one by one, every right given to a procedure or trigger
+// (revoke all on all would consult the server's user list).
+void revokeGrantedTo(fb::Attachment& att, const QString& kind, const QString& routine)
+{
+    struct Right {
+        QString privilege, object, field;
+        int objectType = 0;
+    };
+    std::vector<Right> rights;
+    {
+        fb::Transaction tr(att, fb::TransactionOptions::snapshot(true));
+        fb::Statement st(att, tr, QStringLiteral(
+            "select RDB$PRIVILEGE, RDB$RELATION_NAME, coalesce(RDB$FIELD_NAME, ''), RDB$OBJECT_TYPE "
+            "from RDB$USER_PRIVILEGES where RDB$USER = :N and RDB$USER_TYPE = :T"));
+        st.setText(QStringLiteral("N"), routine);
+        st.setInt(QStringLiteral("T"), kind == QLatin1String("trigger") ? 2 : 5);
+        st.open();
+        while (st.fetch())
+            rights.push_back({st.toString(0).trimmed(), st.toString(1).trimmed(), st.toString(2).trimmed(), st.toInt(3)});
+        st.close();
+        tr.commit();
+    }
+    for (const Right& r : rights) {
+        QString what;
+        if (r.privilege == QLatin1String("S"))
+            what = QStringLiteral("select");
+        else if (r.privilege == QLatin1String("I"))
+            what = QStringLiteral("insert");
+        else if (r.privilege == QLatin1String("U"))
+            what = r.field.isEmpty() ? QStringLiteral("update") : QStringLiteral("update (%1)").arg(checkedName(r.field));
+        else if (r.privilege == QLatin1String("D"))
+            what = QStringLiteral("delete");
+        else if (r.privilege == QLatin1String("R"))
+            what = r.field.isEmpty() ? QStringLiteral("references")
+                                     : QStringLiteral("references (%1)").arg(checkedName(r.field));
+        else if (r.privilege == QLatin1String("X"))
+            what = QStringLiteral("execute");
+        else if (r.privilege == QLatin1String("G"))
+            what = QStringLiteral("usage");
+        else
+            continue;
+        QString on;
+        switch (r.objectType) {
+        case 0: // a table
+        case 1: // a view
+            on = QString();
+            break;
+        case 5: on = QStringLiteral("procedure"); break;
+        case 7: on = QStringLiteral("exception"); break;
+        case 14: on = QStringLiteral("sequence"); break;
+        case 15: on = QStringLiteral("function"); break;
+        default: continue;
+        }
+        ddl(att, QStringLiteral("revoke %1 on %2%3 from %4 %5")
+                     .arg(what, on.isEmpty() ? on : on + QLatin1Char(' '), checkedName(r.object), kind, routine));
+    }
 }
 
 QStringList names(fb::Attachment& att, const QString& sql)
@@ -255,6 +374,7 @@ const std::vector<Step>& steps()
         {3, QStringLiteral("журнал изменений участков"), step3},
         {4, QStringLiteral("правила данных (проверки площадей, дат, сроков и ставок)"), step4},
         {5, QStringLiteral("номера выгрузок в переводе ключей, повторно выданные коды, одна часть «Весь участок»"), step5},
+        {6, QStringLiteral("факты регистрации для отчетов"), step6},
     };
     return list;
 }
@@ -416,15 +536,26 @@ void rebuildGenerated(fb::Attachment& att, const QString& scriptsDir)
     // as geolira-initdb makes them
     dbinit::installChangeLog(att, dbinit::LoadEntries::WithoutValues);
 
-    // the report procedures, as the scripts write them
-    QFile f(QDir(scriptsDir).filePath(QStringLiteral("70_reports.sql")));
-    if (!f.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Не удается прочитать скрипт %1").arg(f.fileName()));
-    static const QRegularExpression proc(QStringLiteral("^create\\s+or\\s+alter\\s+procedure\\s"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    for (const QString& sql : dbinit::splitScript(QString::fromUtf8(f.readAll())))
-        if (proc.match(sql).hasMatch())
-            ddl(att, sql);
+    // the registration facts' routines and triggers, the report procedures
+    // (the reference ones, then those over the facts) and their grants, as
+    // the scripts write them
+    QStringList routines, grants;
+    for (const QString& file : {QStringLiteral("65_facts.sql"), QStringLiteral("70_reports.sql"),
+                                QStringLiteral("75_report_facts.sql")})
+        for (const QString& sql : replaceableStatements(scriptsDir, file))
+            (sql.startsWith(QLatin1String("grant"), Qt::CaseInsensitive) ? grants : routines) << sql;
+    static const QRegularExpression made(
+        QStringLiteral("^create\\s+or\\s+alter\\s+(procedure|trigger)\\s+([A-Za-z0-9_$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& sql : routines) {
+        ddl(att, sql);
+        // what an earlier body of the routine was given and this one no
+        // longer reads goes; the scripts' grants below give what it reads now
+        const QRegularExpressionMatch m = made.match(sql);
+        revokeGrantedTo(att, m.captured(1).toLower(), checkedName(m.captured(2).toUpper()));
+    }
+    for (const QString& sql : grants)
+        ddl(att, sql);
 }
 
 void recomputeStatistics(fb::Attachment& att)
@@ -504,7 +635,7 @@ UpgradeResult upgrade(const UpgradeOptions& o, const std::function<void(const QS
         if (s.version <= dbinit::readSchemaState(att).version)
             continue;
         say(QStringLiteral("Шаг %1: %2").arg(s.version).arg(s.title));
-        s.run(att);
+        s.run(att, scripts);
         if (o.stopAfterStep > 0 && s.version >= o.stopAfterStep) {
             result.stopped = true;
             result.toVersion = s.version;
@@ -540,6 +671,8 @@ UpgradeResult upgrade(const UpgradeOptions& o, const std::function<void(const QS
     say(QStringLiteral("Статистика индексов"));
     recomputeStatistics(att);
     att.close();
+    // the page cache sized for what the database holds now
+    say(QStringLiteral("Кэш страниц БД: %1").arg(dbinit::setPageBuffersForSize(params)));
     if (!o.skipValidation) {
         say(QStringLiteral("Проверка базы данных (gfix -v -full)"));
         result.validation = validate(o.database, o.user, o.password);

@@ -23,7 +23,9 @@ namespace admin {
 struct Step {
     int version; // the schema version the step reaches
     QString title;
-    std::function<void(fb::Attachment&)> run; // commits its own work, the version last
+    // commits its own work, the version last; scriptsDir: the schema scripts
+    // of this program, for the objects a step makes as they stand now
+    std::function<void(fb::Attachment&, const QString& scriptsDir)> run;
 };
 
 // Steps 2 .. dbinit::kSchemaVersion, in order.
@@ -76,8 +78,9 @@ std::vector<LaggingGenerator> laggingGenerators(fb::Attachment& att);
 void fixGenerators(fb::Attachment& att);
 
 // Every object the program generates, made again from its lists: key and
-// stamp triggers, change-log triggers, report procedures; inactive triggers
-// and indexes switched on.
+// stamp triggers, change-log triggers, the registration facts' procedures
+// and triggers, report procedures and their grants; inactive triggers and
+// indexes switched on.
 void rebuildGenerated(fb::Attachment& att, const QString& scriptsDir);
 
 // Recomputes the selectivity of every index.

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace dbinit {
@@ -372,6 +373,35 @@ void applyScripts(fb::Attachment& att, const QString& scriptsDir)
     }
 }
 
+int pageBuffersForSize(qint64 databasePages)
+{
+    return int(std::clamp<qint64>(databasePages / 8, 2048, 16384));
+}
+
+int setPageBuffersForSize(const fb::ConnectParams& params)
+{
+    qint64 pages = 0;
+    {
+        fb::Attachment att;
+        att.connect(params);
+        fb::Transaction tr(att, fb::TransactionOptions::snapshot());
+        fb::Statement st(att, tr, QStringLiteral("select MON$PAGES from MON$DATABASE"));
+        st.open();
+        if (st.fetch())
+            pages = st.toInt64(0);
+        st.close();
+        tr.commit();
+        att.close();
+    }
+    const int buffers = pageBuffersForSize(pages);
+    fb::ConnectParams set = params;
+    set.setPageBuffers = buffers;
+    fb::Attachment att;
+    att.connect(set);
+    att.close();
+    return buffers;
+}
+
 void createDatabase(const Options& options, const std::function<void(const QString&)>& progress)
 {
     Options o = options;
@@ -458,6 +488,7 @@ void createDatabase(const Options& options, const std::function<void(const QStri
             att.connect(sync);
             att.close();
         }
+        say(QStringLiteral("Кэш страниц БД: %1").arg(setPageBuffersForSize(params)));
     } catch (...) {
         try {
             att.dropDatabase();

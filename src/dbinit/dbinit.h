@@ -56,4 +56,18 @@ QStringList splitScript(const QString& text);
 // with the generated key and stamp triggers (dbinit/stamps.h).
 void applyScripts(fb::Attachment& att, const QString& scriptsDir);
 
+// The page cache, in pages, for a database of databasePages pages: an eighth
+// of the database, at least 2,048 pages (the engine's default) and at most
+// 16,384 (128 MB of 8 KB pages). The reports and the lists read the register
+// tables' indexes and the registration facts over and over; an eighth holds
+// them at a region's size.
+int pageBuffersForSize(qint64 databasePages);
+
+// Sizes the database's page cache for its size now (pageBuffersForSize) and
+// writes it into the database's header, as gfix -buffers does: every later
+// attachment of the embedded engine, and a server's shared cache, opens the
+// database with it. Owner or SYSDBA only. Returns the pages set. Throws
+// fb::Error.
+int setPageBuffersForSize(const fb::ConnectParams& params);
+
 } // namespace dbinit

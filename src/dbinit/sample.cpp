@@ -540,7 +540,7 @@ QStringList deferredIndexes(fb::Attachment& att)
     fb::Statement st(att, tr, QStringLiteral(
         "select trim(i.RDB$INDEX_NAME) from RDB$INDICES i "
         "where i.RDB$RELATION_NAME in ('ADR_OBJECT', 'SUBJECT', 'UDDOC', 'DOC_UST', 'DOC_UD', 'CAD_KV', "
-        "'CAD_ZU', 'ZU_PART', 'ZU_UG', 'ZU_OBREM', 'CAD_ZU_PREDCN', 'PO', 'CHANGE_LOG') "
+        "'CAD_ZU', 'ZU_PART', 'ZU_UG', 'ZU_OBREM', 'CAD_ZU_PREDCN', 'PO', 'CHANGE_LOG', 'REP_FACT') "
         "and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0 and coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 "
         "and not exists (select 1 from RDB$RELATION_CONSTRAINTS c where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
         "order by 1"));
@@ -562,7 +562,7 @@ QStringList filledTableIndexes(fb::Attachment& att)
     fb::Statement st(att, tr, QStringLiteral(
         "select trim(RDB$INDEX_NAME) from RDB$INDICES "
         "where RDB$RELATION_NAME in ('ADR_OBJECT', 'SUBJECT', 'UDDOC', 'DOC_UST', 'DOC_UD', 'CAD_KV', "
-        "'CAD_ZU', 'ZU_PART', 'ZU_UG', 'ZU_OBREM', 'CAD_ZU_PREDCN', 'PO', 'CHANGE_LOG') "
+        "'CAD_ZU', 'ZU_PART', 'ZU_UG', 'ZU_OBREM', 'CAD_ZU_PREDCN', 'PO', 'CHANGE_LOG', 'REP_FACT') "
         "and coalesce(RDB$INDEX_INACTIVE, 0) = 0 order by 1"));
     st.open();
     while (st.fetch())

@@ -16,7 +16,7 @@
 namespace dbinit {
 
 // The schema this program makes and works with.
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 // The schema of a database without DB_VERSION.
 constexpr int kOldestSchemaVersion = 1;
 

@@ -36,6 +36,8 @@ IXpbBuilder* buildDpb(Status& st, const ConnectParams& p)
         dpb->insertInt(&st, isc_dpb_force_write, p.forcedWrites ? 1 : 0);
     if (p.cachePages > 0)
         dpb->insertInt(&st, isc_dpb_num_buffers, p.cachePages);
+    if (p.setPageBuffers > 0)
+        dpb->insertInt(&st, isc_dpb_set_page_buffers, p.setPageBuffers);
     st.check();
     return dpb;
 }

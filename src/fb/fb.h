@@ -40,6 +40,9 @@ struct ConnectParams {
     // > 0: pages of the database's cache when this attachment opens it
     // first (a bulk fill); 0: the server's default
     int cachePages = 0;
+    // > 0: writes this page cache into the database's header for good
+    // (as gfix -buffers does; the owner only); 0: leaves it as it is
+    int setPageBuffers = 0;
 };
 
 class Transaction;
