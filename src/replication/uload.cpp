@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -66,6 +67,9 @@ TfLoad::TfLoad(fb::Attachment& att, int dbNumber, bool isMain, QWidget* parent)
     grConflicts->setWordWrap(true);
     grConflicts->setTextElideMode(Qt::ElideNone);
     grConflicts->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Enter on a conflict shows it whole, however small the window.
+    grConflicts->setToolTip(QStringLiteral("Enter: конфликт целиком"));
+    grConflicts->installEventFilter(this);
     lbConflicts->hide();
     grConflicts->hide();
 
@@ -211,6 +215,9 @@ void TfLoad::showConflicts(const std::vector<repl::Conflict>& conflicts)
         auto* why = new QTableWidgetItem(c.reason);
         why->setToolTip(c.reason);
         grConflicts->setItem(r, 4, why);
+        // a tall wrapped reason keeps the short cells beside its first line
+        for (int col = 0; col < grConflicts->columnCount(); ++col)
+            grConflicts->item(r, col)->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     // The short columns fit their contents; the reason wraps in the rest.
     for (int col = 0; col + 1 < grConflicts->columnCount(); ++col)
@@ -219,6 +226,38 @@ void TfLoad::showConflicts(const std::vector<repl::Conflict>& conflicts)
     grConflicts->resizeRowsToContents();
     lbConflicts->setVisible(!conflicts.empty());
     grConflicts->setVisible(!conflicts.empty());
+}
+
+void TfLoad::showConflict(int row)
+{
+    if (row < 0 || row >= grConflicts->rowCount())
+        return;
+    const auto cell = [&](int col) {
+        const QTableWidgetItem* it = grConflicts->item(row, col);
+        return it ? it->text() : QString();
+    };
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Конфликт загрузки"), cell(4), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("ConflictDetails"));
+    box.setInformativeText(QStringLiteral("Таблица: %1\nЗапись %2 базы №%3\nИзменена: %4")
+                               .arg(cell(0), cell(1), cell(2), cell(3).isEmpty() ? QStringLiteral("—") : cell(3)));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
+
+bool TfLoad::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grConflicts && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept(); // the key is the list's, not the window's «Загрузить»
+                return false;
+            }
+            showConflict(grConflicts->currentRow());
+            return true;
+        }
+    }
+    return TfTransfer::eventFilter(watched, event);
 }
 
 void TfLoad::runLoad()

@@ -35,6 +35,11 @@ public:
     void chooseFile();
     void runLoad();
     void showConflicts(const std::vector<repl::Conflict>& conflicts);
+    // One conflict whole in a message (Enter on its row).
+    void showConflict(int row);
+    // Enter in the conflicts list opens the current conflict instead of
+    // starting the load again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showOpenConflicts();
     void refreshSenders();
     void resetSender();

@@ -145,6 +145,28 @@ TEST(ReplicationWindows, LoadWindowListsConflicts)
     EXPECT_GT(needed.height(), load->grConflicts->fontMetrics().height()) << "the reason fits one line: nothing tested";
     EXPECT_GE(load->grConflicts->rowHeight(0), needed.height());
     EXPECT_LE(load->grConflicts->columnViewportPosition(4) + reasonWidth, load->grConflicts->viewport()->width() + 1);
+    // Enter on the row shows the conflict whole, whatever the window's size.
+    EXPECT_EQ(load->grConflicts->item(0, 4)->textAlignment(), int(Qt::AlignLeft | Qt::AlignTop));
+    QString shown, details;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        shown = box->text();
+        details = box->informativeText();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    QTimer::singleShot(3000, &poll, &QTimer::stop);
+    load->grConflicts->setFocus();
+    load->grConflicts->setCurrentCell(0, 0);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(load->grConflicts, &press);
+    EXPECT_EQ(shown, reason);
+    EXPECT_TRUE(details.contains("Обременения")) << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral("Запись %1 базы №2").arg(obrem))) << details.toStdString();
     QLabel* summary = load->findChild<QLabel*>("lbRows");
     EXPECT_TRUE(summary->wordWrap());
     EXPECT_TRUE(summary->text().contains("конфликтов-1"));
