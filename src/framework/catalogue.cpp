@@ -8,6 +8,8 @@
 #include <QMap>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace registers {
 
@@ -16,6 +18,7 @@ namespace {
 struct Entry {
     Factory create;
     Summary summary;
+    const void* source = nullptr; // the declaration or class it was made from; null: a function of its own
 };
 
 QMap<RegisterId, Entry>& entries()
@@ -43,15 +46,36 @@ std::unique_ptr<TfChildGrid> createModal(RegisterId number)
 
 } // namespace
 
+namespace detail {
+
+void add(RegisterId number, Factory f, Summary summary, const void* source)
+{
+    if (!number.isValid())
+        throw std::logic_error("registers::add: a register is added under its part's number");
+    auto it = entries().find(number);
+    if (it != entries().end() && (source == nullptr || it->source != source))
+        throw std::logic_error("registers::add: register number " + std::to_string(number.number())
+                               + " is already taken by another register");
+    entries().insert(number, {std::move(f), std::move(summary), source});
+}
+
+} // namespace detail
+
 void add(RegisterId number, Factory f, Summary summary)
 {
-    Q_ASSERT_X(number.isValid(), "registers::add", "a register is added under its part's number");
-    entries().insert(number, {std::move(f), std::move(summary)});
+    detail::add(number, std::move(f), std::move(summary), nullptr);
 }
 
 void add(const RegisterDef& def, Summary summary)
 {
-    add(def.number, [def](QWidget* parent) -> TfChild* { return new TfChildGrid(def, parent); }, std::move(summary));
+    detail::add(def.number, [def](QWidget* parent) -> TfChild* { return new TfChildGrid(def, parent); },
+                std::move(summary), &def);
+}
+
+void replace(RegisterId number, Factory f, Summary summary)
+{
+    entries().remove(number);
+    add(number, std::move(f), std::move(summary));
 }
 
 void remove(RegisterId number)

@@ -9,6 +9,7 @@
 
 #include <compare>
 #include <functional>
+#include <typeinfo>
 
 class QWidget;
 class TfChild;
@@ -37,6 +38,14 @@ using Factory = std::function<TfChild*(QWidget* parent)>;
 // added, returned by ShowDetailRegister instead of the chosen row's ID.
 using Summary = std::function<QString(int masterId)>;
 
+// A number holds one register: adding another register under a number
+// already taken throws std::logic_error (two parts gave the same number).
+// Adding the same register again (its declaration, its class) only renews
+// its entry, so a registration function may run more than once.
+namespace detail {
+void add(RegisterId number, Factory f, Summary summary, const void* source);
+}
+// A register made by a function of its own: the number must be free.
 void add(RegisterId number, Factory f, Summary summary = {});
 // A plain register: a grid browser built from its declaration.
 void add(const RegisterDef& def, Summary summary = {});
@@ -45,8 +54,12 @@ void add(const RegisterDef& def, Summary summary = {});
 template <class Window>
 void add(RegisterId number, Summary summary = {})
 {
-    add(number, [](QWidget* parent) -> TfChild* { return new Window(parent); }, std::move(summary));
+    detail::add(number, [](QWidget* parent) -> TfChild* { return new Window(parent); }, std::move(summary),
+                &typeid(Window));
 }
+// Puts another register in a number's place, whatever held it (a program or
+// test that stands in a window of its own for one of the program's).
+void replace(RegisterId number, Factory f, Summary summary = {});
 
 // Takes a register out of the catalogue (a program or test without it).
 void remove(RegisterId number);

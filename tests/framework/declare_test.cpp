@@ -209,3 +209,25 @@ TEST_F(DeclareTest, GeneratorOrderAndOpeningFollowFromTheTable)
     EXPECT_TRUE(RegisterDef{}.keyGenerator().isEmpty());
     EXPECT_TRUE(RegisterDef{}.orderClause().isEmpty());
 }
+
+TEST(Catalogue, ANumberHoldsOneRegisterAndTheSameOneMayBeAddedAgain)
+{
+    const RegisterId free{9901};
+    registers::remove(free);
+    const RegisterDef one{.number = free, .objectName = u"fOne"_s, .caption = u"Один"_s, .table = u"CAD_RAION"_s};
+    const RegisterDef other{.number = free, .objectName = u"fOther"_s, .caption = u"Другой"_s, .table = u"CAD_RAION"_s};
+    registers::add(one);
+    EXPECT_NO_THROW(registers::add(one)); // a registration function run twice
+    EXPECT_THROW(registers::add(other), std::logic_error);
+    EXPECT_THROW(registers::add(free, [](QWidget*) -> TfChild* { return nullptr; }), std::logic_error);
+    // a stand-in is put in the number's place only by saying so
+    bool made = false;
+    registers::replace(free, [&](QWidget*) -> TfChild* {
+        made = true;
+        return nullptr;
+    });
+    EXPECT_EQ(registers::CreateRegister(free), nullptr);
+    EXPECT_TRUE(made);
+    registers::remove(free);
+    EXPECT_FALSE(registers::has(free));
+}

@@ -342,7 +342,11 @@ TEST_F(Plots, HoldingsListNotRegisteredIsHarmless)
 TEST_F(Plots, HoldingsOfThePlotThroughItsPart)
 {
     seedPlotBooks();
-    registers::add(Reg::PO, [](QWidget* parent) -> TfChild* { return new FakePO(parent); });
+    registers::replace(Reg::PO, [](QWidget* parent) -> TfChild* { return new FakePO(parent); });
+    // the next test's registration puts the holdings' own window back
+    struct Restore {
+        ~Restore() { registers::remove(Reg::PO); }
+    } restore;
     const int plot = addPlot(QStringLiteral("001"), 1000);
     const int part = scalar(QStringLiteral("select id from zu_part where cad_zu_id = %1").arg(plot));
     auto* w = openPlots();
