@@ -358,3 +358,55 @@ TEST(UpgradedStar, AFileMissedBeforeTheFirstNumberedOneIsAGap)
 }
 
 } // namespace
+
+namespace {
+
+// The release just before this one (no DB_VERSION yet, its rules already in
+// place): the upgrade keeps every row as it is and ends with a fresh
+// database's metadata, nothing pending.
+class LastRelease : public ::testing::TestWithParam<bool> {};
+
+} // namespace
+
+TEST_P(LastRelease, UpgradesToNowWithEveryRowKeptAndNothingPending)
+{
+    const bool main = GetParam();
+    QTemporaryDir dir;
+    const QString path = restore(fixtureBackup({"v1-b229b77", main}), dir, QStringLiteral("office.fdb"));
+    std::map<QString, QStringList> columns;
+    std::map<QString, QStringList> before;
+    {
+        fb::Attachment att;
+        att.connect(sysdba(path));
+        EXPECT_EQ(dbinit::readSchemaState(att).version, 1);
+        before = metadata::data(att, nullptr, &columns);
+    }
+    const admin::UpgradeResult r = upgradeQuietly(path, 0, true);
+    EXPECT_EQ(r.fromVersion, 1);
+    EXPECT_EQ(r.toVersion, dbinit::kSchemaVersion);
+    EXPECT_TRUE(r.validation.isEmpty()) << r.validation.join('\n').toStdString();
+    EXPECT_TRUE(r.brokenRows.empty());
+    EXPECT_TRUE(r.pendingRules.isEmpty()) << r.pendingRules.join(' ').toStdString();
+    {
+        fb::Attachment att;
+        att.connect(sysdba(path));
+        auto after = metadata::data(att, &columns);
+        for (const auto& [table, rows] : before)
+            EXPECT_EQ(after[table], rows) << table.toStdString();
+        // the facts of every holding stored before are there
+        fb::Transaction tr(att);
+        fb::Statement st(att, tr, QStringLiteral("select (select count(*) from PO), (select count(*) from REP_FACT "
+                                                 "where REG = 1) from RDB$DATABASE"));
+        st.open();
+        ASSERT_TRUE(st.fetch());
+        EXPECT_GT(st.toInt(0), 0);
+        EXPECT_GT(st.toInt(1), 0);
+        st.close();
+        tr.commit();
+    }
+    const TestDatabase reference = main ? TestDatabase(TestDatabase::Main) : TestDatabase(TestDatabase::District, 2);
+    EXPECT_EQ(metadata::difference(metadataOf(reference.path()), metadataOf(path)), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Offices, LastRelease, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "main" : "district"; });
